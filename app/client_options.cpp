@@ -1,0 +1,79 @@
+#include "app/client_options.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace sheep::app {
+namespace {
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string item;
+  while (std::getline(ss, item, ','))
+    if (!item.empty()) out.push_back(item);
+  return out;
+}
+
+std::string TrimSlash(std::string s) {
+  while (!s.empty() && s.back() == '/') s.pop_back();
+  return s;
+}
+}  // namespace
+
+std::string ClientUsage() {
+  return "usage: sheep_client [--server URL] [--website-servers A,B] [--app-servers A,B]\n"
+         "                    [--identity-server URL] [--data-dir DIR] [--seconds N] [--log FILE]\n";
+}
+
+ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
+  ClientOptions o;
+  auto need = [&](size_t& i) -> std::optional<std::string> {
+    if (i + 1 >= args.size()) {
+      o.error = args[i] + " needs a value";
+      return std::nullopt;
+    }
+    return args[++i];
+  };
+  for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--server") {
+      if (auto v = need(i)) {
+        std::string base = TrimSlash(*v);
+        o.websiteServers = {base + "/web1", base + "/web2"};
+        o.appServers = {base + "/app1", base + "/app2"};
+        o.identityServer = base + "/identity";
+      }
+    } else if (a == "--website-servers") {
+      if (auto v = need(i)) o.websiteServers = SplitList(*v);
+    } else if (a == "--app-servers") {
+      if (auto v = need(i)) o.appServers = SplitList(*v);
+    } else if (a == "--identity-server") {
+      if (auto v = need(i)) o.identityServer = TrimSlash(*v);
+    } else if (a == "--data-dir") {
+      if (auto v = need(i)) o.dataDir = *v;
+    } else if (a == "--log") {
+      if (auto v = need(i)) o.logFile = *v;
+    } else if (a == "--seconds") {
+      if (auto v = need(i)) {
+        double s = 0;
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
+        if (ec != std::errc() || p != v->data() + v->size() || s < 0)
+          o.error = "--seconds needs a number of seconds";
+        else
+          o.seconds = s;
+      }
+    } else {
+      o.error = "unknown option " + a;
+    }
+  }
+  if (o.error.empty() && (o.websiteServers.size() == 1 || o.appServers.size() == 1)) {
+    // One address serves as both entries of its list.
+    if (o.websiteServers.size() == 1) o.websiteServers.push_back(o.websiteServers[0]);
+    if (o.appServers.size() == 1) o.appServers.push_back(o.appServers[0]);
+  }
+  return o;
+}
+
+}  // namespace sheep::app

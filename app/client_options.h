@@ -1,0 +1,26 @@
+#pragma once
+// Command line of the client executable.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sheep::app {
+
+struct ClientOptions {
+  std::vector<std::string> websiteServers;  // two website-server base addresses
+  std::vector<std::string> appServers;      // two application-server base addresses
+  std::string identityServer;               // identity service base address
+  std::string dataDir = "run/client-data";
+  std::optional<double> seconds;            // run this long; none: until interrupted
+  std::string logFile;                      // also write the log there
+  std::string error;                        // set when the command line is bad
+  bool help = false;
+};
+
+// --server URL sets every base address from the local server's layout
+// (URL/web1, URL/web2, URL/app1, URL/app2, URL/identity); --website-servers A,B
+// and --app-servers A,B set them apart.
+ClientOptions ParseClientOptions(const std::vector<std::string>& args);
+std::string ClientUsage();
+
+}  // namespace sheep::app

@@ -1,0 +1,58 @@
+// The client, headless: builds the scene and runs the frame loop on the real
+// clock against the servers named on the command line.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/client_options.h"
+#include "app/main_scene.h"
+#include "engine/core/log.h"
+#include "engine/net/curl_transport.h"
+#include "engine/platform/files.h"
+#include "engine/platform/prefs.h"
+#include "engine/runtime/engine.h"
+
+namespace {
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace sheep::app;
+  ClientOptions options = ParseClientOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.help) {
+    std::fputs(ClientUsage().c_str(), stdout);
+    return 0;
+  }
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "%s\n%s", options.error.c_str(), ClientUsage().c_str());
+    return 2;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  std::filesystem::path data = std::filesystem::absolute(options.dataDir);
+  std::filesystem::create_directories(data);
+  if (!options.logFile.empty()) eng::Log::SetFile(options.logFile);
+  eng::Log::Info("client starting; data folder " + data.string());
+  eng::Prefs::Open(data);
+
+  eng::EngineConfig config;
+  config.clock = std::make_shared<eng::SystemClock>();
+  config.transport = std::make_shared<eng::CurlTransport>();
+  config.dataFolder = data;
+  {
+    eng::Engine engine(config);
+    RegisterMainScene(options);
+    engine.world().LoadSceneNow(kMainSceneName);
+    double limit = options.seconds.value_or(-1);
+    engine.RunRealtime([&] { return !g_stop && (limit < 0 || engine.realtimeSinceStartup() < limit); });
+    eng::Prefs::Save();
+    // Logging may have been switched off by the game; the shutdown line is the app's own.
+    eng::Log::SetEnabled(true);
+    eng::Log::Info("client stopped after " + std::to_string(engine.frameCount()) + " frames");
+  }
+  return 0;
+}

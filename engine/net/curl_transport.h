@@ -1,0 +1,37 @@
+#pragma once
+// Real HTTP(S) transport on libcurl. One worker thread drives every transfer;
+// `done` runs on that thread. Requests share one in-memory cookie store.
+#include <cstdint>
+#include <memory>
+
+#include "engine/net/transport.h"
+
+namespace eng {
+
+class CurlTransport : public Transport {
+ public:
+  struct Options {
+    // Safety nets only: the engine applies its own, shorter time-outs.
+    long connectTimeoutSeconds = 60;
+    long timeoutSeconds = 60;
+  };
+
+  CurlTransport();
+  explicit CurlTransport(Options options);
+  // Requests still open are dropped without calling their `done`.
+  ~CurlTransport() override;
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+
+  void Start(const HttpRequest& request, Done done) override;
+  // Once Cancel returns, `done` of that request is never called (a callback
+  // already running on the worker is waited for).
+  void Cancel(uint64_t id) override;
+  void ClearCookies() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

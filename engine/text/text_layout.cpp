@@ -1,0 +1,236 @@
+#include "engine/text/text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/text/utf8.h"
+
+namespace eng {
+namespace {
+
+// Icons sit on the baseline like a capital letter with a little descent.
+constexpr float kIconInkTop = -0.8f, kIconInkBottom = 0.2f;
+// Float sums of advances must not push an exact fit onto the next line.
+constexpr float kFitSlack = 1e-3f;
+
+struct Item {
+  char32_t codePoint;
+  size_t begin, end;
+  int run;
+  float size;
+  float advance;
+  FontMetrics::Glyph glyph;  // ink scaled to px
+  bool space;
+  bool newline;
+};
+
+std::vector<Item> Itemize(FontMetrics& metrics, const std::vector<RichRun>& runs) {
+  std::vector<Item> items;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const RichRun& run = runs[r];
+    const float size = std::max(run.style.size, 0.f);
+    const int runIndex = static_cast<int>(r);
+    if (run.icon) {
+      FontMetrics::Glyph g{0, size, true, kIconInkTop * size, kIconInkBottom * size};
+      items.push_back({0, run.sourceBegin, run.sourceEnd, runIndex, size, size, g, false, false});
+      continue;
+    }
+    for (size_t pos = 0; pos < run.text.size();) {
+      const Utf8Step step = DecodeUtf8(run.text, pos);
+      const size_t begin = run.sourceBegin + pos;
+      pos += step.length;
+      const char32_t cp = step.codePoint;
+      if (cp == '\r') continue;  // CRLF reads as LF
+      if (cp == '\n') {
+        items.push_back({cp, begin, begin + step.length, runIndex, size, 0, {}, false, true});
+        continue;
+      }
+      const bool space = cp == ' ' || cp == '\t';
+      FontMetrics::Glyph g = metrics.GlyphFor(space ? U' ' : cp, run.style.bold);
+      g.advance *= size;
+      g.inkTop *= size;
+      g.inkBottom *= size;
+      items.push_back({cp, begin, begin + step.length, runIndex, size, g.advance, g, space, false});
+    }
+  }
+  return items;
+}
+
+struct LineSpan {
+  size_t first, last;  // placed items [first, last)
+  size_t contentEnd;   // items after this are trailing spaces
+  size_t byteBegin;    // for a line without items
+};
+
+float Advance(const std::vector<Item>& items, size_t from, size_t to) {
+  float w = 0;
+  for (size_t k = from; k < to; ++k) w += items[k].advance;
+  return w;
+}
+
+// Greedy breaking of one paragraph (no '\n' inside) into spans.
+void BreakParagraph(const std::vector<Item>& items, size_t p, size_t q, size_t byteBegin, bool wrap,
+                    float maxWidth, std::vector<LineSpan>& out) {
+  const float limit = maxWidth + kFitSlack;
+  size_t lineStart = p, contentEnd = p;
+  float x = 0;
+  bool hasWord = false;
+  auto emit = [&](size_t last) {
+    out.push_back({lineStart, last, contentEnd, lineStart < q ? items[lineStart].begin : byteBegin});
+  };
+
+  size_t i = p;
+  while (i < q) {
+    if (items[i].space) {
+      x += items[i].advance;
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    float w = 0;
+    while (j < q && !items[j].space) w += items[j++].advance;
+
+    if (!wrap || x + w <= limit) {
+      x += w;
+      i = contentEnd = j;
+      hasWord = true;
+      continue;
+    }
+    if (hasWord) {  // move the word down; the spaces before it are dropped
+      emit(contentEnd);
+      lineStart = contentEnd = i;
+      x = 0;
+      hasWord = false;
+      continue;
+    }
+    // The word alone is too wide: break it between characters, keeping at
+    // least one on each line so that a tiny width still makes progress.
+    for (size_t k = i; k < j; ++k) {
+      if (x + items[k].advance > limit && contentEnd > lineStart) {
+        emit(k);
+        lineStart = contentEnd = k;
+        x = 0;
+      }
+      x += items[k].advance;
+      contentEnd = k + 1;
+    }
+    i = j;
+    hasWord = true;
+  }
+  emit(q);
+}
+
+}  // namespace
+
+float VerticalOffset(VAlign align, float boxHeight, float textHeight) {
+  switch (align) {
+    case VAlign::Top: return 0;
+    case VAlign::Middle: return (boxHeight - textHeight) / 2;
+    case VAlign::Bottom: return boxHeight - textHeight;
+  }
+  return 0;
+}
+
+Layout LayoutText(FontMetrics& metrics, const TextStyle& style, std::string_view text, float maxWidth) {
+  Layout layout;
+  const RunStyle base{std::nullopt, style.fontSize, style.bold, style.italic};
+  if (style.richText) {
+    layout.runs = ParseRichText(text, base);
+  } else if (!text.empty()) {
+    layout.runs.push_back({std::string(text), 0, text.size(), base, std::nullopt});
+  }
+  const std::vector<Item> items = Itemize(metrics, layout.runs);
+  if (items.empty()) return layout;
+
+  const bool wrap = style.wrap && std::isfinite(maxWidth);
+  const float width = std::max(maxWidth, 0.f);
+  std::vector<LineSpan> spans;
+  size_t p = 0, byteBegin = 0;
+  while (true) {
+    size_t q = p;
+    while (q < items.size() && !items[q].newline) ++q;
+    BreakParagraph(items, p, q, byteBegin, wrap, width, spans);
+
+    size_t lastInk = p;
+    for (size_t k = p; k < q; ++k)
+      if (!items[k].space) lastInk = k + 1;
+    layout.preferredWidth = std::max(layout.preferredWidth, Advance(items, p, lastInk));
+
+    if (q == items.size()) break;
+    byteBegin = items[q].end;
+    p = q + 1;
+  }
+
+  const float baseAscent = metrics.Ascent() * std::max(style.fontSize, 0.f);
+  const float baseBelow = (metrics.LineHeight() - metrics.Ascent()) * std::max(style.fontSize, 0.f);
+  float top = 0;
+  for (const LineSpan& s : spans) {
+    LayoutLine line;
+    float ascent = 0, below = 0;
+    for (size_t k = s.first; k < s.last; ++k) {
+      ascent = std::max(ascent, metrics.Ascent() * items[k].size);
+      below = std::max(below, (metrics.LineHeight() - metrics.Ascent()) * items[k].size);
+    }
+    if (s.first == s.last) {
+      ascent = baseAscent;
+      below = baseBelow;
+    }
+    line.begin = s.byteBegin;
+    line.end = s.contentEnd > s.first ? items[s.contentEnd - 1].end : s.byteBegin;
+    line.width = Advance(items, s.first, s.contentEnd);
+    line.top = top;
+    line.baseline = top + ascent;
+    line.height = (ascent + below) * style.lineSpacing;
+    top += line.height;
+    layout.width = std::max(layout.width, line.width);
+    layout.lines.push_back(line);
+  }
+  layout.lineCount = static_cast<int>(layout.lines.size());
+  layout.height = layout.preferredHeight = top;
+
+  const float box = std::isfinite(maxWidth) ? width : layout.width;
+  bool anyInk = false;
+  for (size_t n = 0; n < spans.size(); ++n) {
+    LayoutLine& line = layout.lines[n];
+    switch (style.hAlign) {
+      case HAlign::Left: line.x = 0; break;
+      case HAlign::Center: line.x = (box - line.width) / 2; break;
+      case HAlign::Right: line.x = box - line.width; break;
+    }
+    float pen = line.x;
+    for (size_t k = spans[n].first; k < spans[n].last; ++k) {
+      const Item& it = items[k];
+      layout.glyphs.push_back({it.codePoint, it.glyph.index, it.begin, it.end, static_cast<int>(n), it.run, pen,
+                               it.advance});
+      pen += it.advance;
+      if (!it.glyph.hasInk) continue;
+      const float inkTop = line.baseline + it.glyph.inkTop, inkBottom = line.baseline + it.glyph.inkBottom;
+      layout.inkTop = anyInk ? std::min(layout.inkTop, inkTop) : inkTop;
+      layout.inkBottom = anyInk ? std::max(layout.inkBottom, inkBottom) : inkBottom;
+      anyInk = true;
+    }
+  }
+  layout.renderedHeight = anyInk ? layout.inkBottom - layout.inkTop : 0;
+  return layout;
+}
+
+namespace {
+
+class FixedMetrics final : public FontMetrics {
+ public:
+  Glyph GlyphFor(char32_t cp, bool) override {
+    if (cp <= 0x20) return {0, 0.5f, false, 0, 0};
+    return {0, 0.5f, true, -0.8f, 0.2f};
+  }
+  float Ascent() const override { return 0.9f; }
+  float LineHeight() const override { return 1.2f; }
+};
+
+}  // namespace
+
+Layout FixedMetricsText::Measure(const TextStyle& style, std::string_view text, float maxWidth) {
+  FixedMetrics metrics;
+  return LayoutText(metrics, style, text, maxWidth);
+}
+
+}  // namespace eng

@@ -1,0 +1,111 @@
+#pragma once
+// Text measuring: line breaking and the numbers the interface layer needs
+// (line count, preferred and rendered heights). Coordinates are pixels, y down
+// from the top of the text block.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "engine/text/rich_text.h"
+
+namespace eng {
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+struct TextStyle {
+  float fontSize = 14;  // px
+  bool bold = false;
+  bool italic = false;
+  bool richText = true;
+  bool wrap = true;
+  float lineSpacing = 1;  // multiplies the line height
+  HAlign hAlign = HAlign::Left;
+  VAlign vAlign = VAlign::Top;
+};
+
+struct LayoutLine {
+  // Bytes of the input shown on this line; spaces dropped at a wrap and the
+  // '\n' are outside it. With rich text the range includes the tags.
+  size_t begin = 0, end = 0;
+  float x = 0;       // left edge after horizontal alignment
+  float width = 0;   // trailing spaces do not count
+  float top = 0;
+  float height = 0;  // already multiplied by the line spacing
+  float baseline = 0;
+};
+
+// One placed character or icon.
+struct LayoutGlyph {
+  char32_t codePoint = 0;  // U+FFFD for invalid input, 0 for an icon
+  uint32_t glyphIndex = 0; // in the font of the layout that made it (0 without a font)
+  size_t begin = 0, end = 0;
+  int line = 0;
+  int run = 0;             // index into Layout::runs
+  float x = 0;             // pen position, alignment included
+  float advance = 0;
+};
+
+struct Layout {
+  std::vector<LayoutLine> lines;
+  std::vector<LayoutGlyph> glyphs;
+  std::vector<RichRun> runs;  // styles the glyphs refer to
+  int lineCount = 0;          // 0 for a text that shows nothing
+  float width = 0;            // widest line
+  float height = 0;           // sum of the line heights
+  float inkTop = 0, inkBottom = 0;  // vertical bounds of the drawn glyphs
+  float renderedHeight = 0;   // inkBottom - inkTop; 0 without ink
+  float preferredWidth = 0;   // widest line with wrapping off
+  float preferredHeight = 0;  // the height this text needs at the given width (same as height)
+};
+
+// Offset of the text block's top inside a box of the given height.
+float VerticalOffset(VAlign align, float boxHeight, float textHeight);
+
+class TextLayout {
+ public:
+  virtual ~TextLayout() = default;
+  // Wraps at spaces (a word longer than maxWidth is broken between
+  // characters) when style.wrap is on and maxWidth is finite; '\n' always
+  // breaks. Alignment is relative to maxWidth, or to the widest line when
+  // maxWidth is infinite.
+  virtual Layout Measure(const TextStyle& style, std::string_view utf8Text, float maxWidth) = 0;
+};
+
+inline constexpr float kUnlimitedWidth = std::numeric_limits<float>::infinity();
+
+// Metrics of a font at 1 px; the layout scales them by the run's size.
+class FontMetrics {
+ public:
+  struct Glyph {
+    uint32_t index = 0;
+    float advance = 0;
+    bool hasInk = false;
+    float inkTop = 0, inkBottom = 0;  // relative to the baseline, y down
+  };
+  virtual ~FontMetrics() = default;
+  virtual Glyph GlyphFor(char32_t codePoint, bool bold) = 0;
+  virtual float Ascent() const = 0;      // line top to baseline
+  virtual float LineHeight() const = 0;
+};
+
+// The line breaker both layouts share.
+Layout LayoutText(FontMetrics& metrics, const TextStyle& style, std::string_view utf8Text, float maxWidth);
+
+// Deterministic numbers for layout tests: every code point advances
+// 0.5 × size, a line is 1.2 × size with the baseline 0.9 × size below its
+// top, and a visible character's ink spans 0.8 × size above the baseline to
+// 0.2 × size below it (a one-line text renders 1.0 × size tall).
+class FixedMetricsText final : public TextLayout {
+ public:
+  Layout Measure(const TextStyle& style, std::string_view utf8Text, float maxWidth) override;
+};
+
+// The process-wide layout: FreeType unless a test put another in place.
+TextLayout& DefaultTextLayout();
+// nullptr restores FreeType. The caller keeps the object alive while set.
+void SetDefaultTextLayout(TextLayout* layout);
+
+}  // namespace eng

@@ -1,0 +1,107 @@
+#pragma once
+// Local stand-in for the game's website servers, application servers and
+// identity service, all on one loopback port:
+//   http://127.0.0.1:PORT/web1, /web2      website servers 0 and 1
+//   http://127.0.0.1:PORT/app1, /app2      application servers 0 and 1
+//   http://127.0.0.1:PORT/identity         identity service
+//   GET /health                            {"status":"ok"}
+// Features register their calls as routes below a base; one handler serves
+// both servers of its kind and learns which one was asked.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/log.h"
+#include "server/state.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace sheep::server {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+struct Request {
+  int serverIndex = 0;  // 0 for web1/app1 (and the identity service), 1 for web2/app2
+  std::string method;
+  std::string path;  // below the base, e.g. "/user/check"
+  Fields form;       // query fields, then urlencoded body fields, in order
+  Fields headers;    // names lower-cased
+  std::string body;
+
+  std::string Field(std::string_view name) const;  // first value, "" when absent
+  bool Has(std::string_view name) const;
+  std::string Header(std::string_view name) const;  // `name` lower-case
+};
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::string contentType = "application/json";
+  Fields headers;
+};
+
+using Handler = std::function<Reply(const Request&)>;
+
+Reply JsonReply(const nlohmann::json& body, int status = 200);
+// {"errors":{"code":CODE,"message":TEXT}} with an error status (>= 400).
+Reply ErrorAnswer(int status, std::string_view code, std::string_view message);
+
+class LocalServer {
+ public:
+  explicit LocalServer(std::shared_ptr<State> state = nullptr);  // null: in-memory state
+  ~LocalServer();
+  LocalServer(const LocalServer&) = delete;
+  LocalServer& operator=(const LocalServer&) = delete;
+
+  // Serves on a background thread; port 0 picks a free one. Returns the port.
+  // Throws std::invalid_argument for any address but 127.0.0.1 or a bad port,
+  // std::runtime_error when the port cannot be bound, std::logic_error when running.
+  int Start(int port = 0, const std::string& bindAddress = "127.0.0.1");
+  void Stop();
+  bool Running() const;
+  int Port() const;
+
+  std::string Origin() const;  // "http://127.0.0.1:PORT"
+  std::string WebsiteBase(int index) const;
+  std::string AppBase(int index) const;
+  std::string IdentityBase() const;
+
+  // `path` below the base ("/user/check"); a second route on a path replaces the first.
+  void AddWebsiteRoute(std::string path, Handler handler);
+  void AddAppRoute(std::string path, Handler handler);
+  void AddIdentityRoute(std::string path, Handler handler);
+
+  // One line per request: method, path, status, milliseconds. Default: stderr.
+  void SetLogSink(LogSink sink);
+  State& state() { return *state_; }
+
+  enum class Kind { Website, App, Identity };
+
+ private:
+  void AddRoute(Kind kind, std::string path, Handler handler);
+  Reply Dispatch(const Request& request, Kind kind) const;
+  void LogLine(std::string_view line) const;
+
+  std::shared_ptr<State> state_;
+  mutable std::shared_mutex routesMutex_;
+  std::map<std::pair<Kind, std::string>, std::shared_ptr<const Handler>> routes_;
+  mutable std::mutex logMutex_;
+  LogSink log_;
+
+  std::unique_ptr<httplib::Server> http_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+}  // namespace sheep::server

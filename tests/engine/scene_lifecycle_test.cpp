@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/world.h"
+#include "support/engine_fixture.h"
+
+using namespace eng;
+using testing_support::EngineTest;
+
+namespace {
+std::vector<std::string> g_calls;
+
+struct Probe : Component {
+  std::string tag;
+  void Awake() override { g_calls.push_back(tag + ".awake"); }
+  void OnEnable() override { g_calls.push_back(tag + ".enable"); }
+  void Start() override { g_calls.push_back(tag + ".start"); }
+  void Update() override {
+    if (logUpdates) g_calls.push_back(tag + ".update");
+  }
+  void OnDisable() override { g_calls.push_back(tag + ".disable"); }
+  void OnDestroy() override { g_calls.push_back(tag + ".destroy"); }
+  bool logUpdates = false;
+};
+struct Early : Probe {};
+struct Late : Probe {};
+
+class LifecycleTest : public EngineTest {
+ protected:
+  void SetUp() override { g_calls.clear(); }
+};
+
+TEST_F(LifecycleTest, SceneBuildRunsEveryCreationBeforeAnyStartInExecutionOrder) {
+  SetExecutionOrder<Early>(-100);
+  SetExecutionOrder<Late>(100);
+  World::RegisterScene("order", [](SceneBuilder& b) {
+    Node& a = b.Object("a");
+    b.Add<Late>(a).tag = "late";
+    b.Add<Probe>(a).tag = "plain";
+    Node& hidden = b.Object("hidden", &a, false);
+    b.Add<Probe>(hidden).tag = "hidden";
+    b.Add<Early>(b.Object("e")).tag = "early";
+  });
+  engine->world().LoadSceneNow("order");
+  engine->Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"early.awake", "early.enable", "plain.awake", "plain.enable",
+                                               "late.awake", "late.enable", "early.start", "plain.start",
+                                               "late.start"}));
+  g_calls.clear();
+  // A never-active object gets its creation step when first activated.
+  engine->world().FindPath("a/hidden")->SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"hidden.awake", "hidden.enable"}));
+  engine->Step();
+  EXPECT_EQ(g_calls.back(), "hidden.start");
+}
+
+TEST_F(LifecycleTest, DeactivatingAParentDisablesChildrenAndStopsTheirRoutinesForGood) {
+  Node& parent = NewObject("parent");
+  Node& child = NewObject("child", &parent);
+  auto& p = child.Add<Probe>();
+  p.tag = "c";
+  int ticks = 0;
+  auto loop = [](int* t) -> Task<> {
+    for (;;) {
+      ++*t;
+      co_await NextFrame{};
+    }
+  };
+  RoutineHandle h = p.StartRoutine(loop(&ticks), "loop");
+  engine->Step(3);
+  EXPECT_EQ(ticks, 4);
+  parent.SetActive(false);
+  EXPECT_FALSE(h.Running());
+  EXPECT_EQ(g_calls.back(), "c.disable");
+  engine->Step(3);
+  parent.SetActive(true);
+  engine->Step(3);
+  EXPECT_EQ(ticks, 4);  // not resumed on reactivation
+  EXPECT_EQ(g_calls.back(), "c.enable");
+  // Starting a routine on an inactive object is refused.
+  parent.SetActive(false);
+  EXPECT_FALSE(p.StartRoutine(loop(&ticks), "refused").Running());
+}
+
+TEST_F(LifecycleTest, DisablingOnlyTheComponentKeepsItsRoutines) {
+  auto& p = NewObject("o").Add<Probe>();
+  int ticks = 0;
+  auto loop = [](int* t) -> Task<> {
+    for (;;) {
+      ++*t;
+      co_await NextFrame{};
+    }
+  };
+  p.StartRoutine(loop(&ticks));
+  p.SetEnabled(false);
+  engine->Step(2);
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfThePhase) {
+  struct Closer : Component {
+    Ref<Node> target;
+    bool sawTarget = false;
+    void Update() override {
+      if (!target) return;
+      World::Current().Destroy(*target);
+      sawTarget = target.get() != nullptr;  // still there within the phase
+    }
+  };
+  Node& dialog = NewObject("dialog");
+  dialog.Add<Probe>().tag = "d";
+  auto& closer = NewObject("closer").Add<Closer>();
+  closer.target = &dialog;
+  Ref<Node> handle(&dialog);
+  engine->Step();
+  EXPECT_TRUE(closer.sawTarget);
+  EXPECT_FALSE(handle);
+  EXPECT_EQ(g_calls.back(), "d.destroy");
+  EXPECT_EQ(engine->world().FindRoot("dialog"), nullptr);
+}
+
+TEST_F(LifecycleTest, SceneReloadRecreatesEveryComponentAndKillsOldRoutines) {
+  static int built = 0;
+  built = 0;
+  World::RegisterScene("main", [](SceneBuilder& b) {
+    ++built;
+    b.Add<Probe>(b.Object("hub")).tag = "hub";
+  });
+  engine->world().LoadSceneNow("main");
+  auto* hub = engine->world().FindRoot("hub")->Get<Probe>();
+  bool resumed = false;
+  auto wait = [](bool* r) -> Task<> {
+    co_await Seconds{1};
+    *r = true;
+  };
+  hub->StartRoutine(wait(&resumed));
+  engine->world().LoadScene("main");
+  engine->Step();
+  EXPECT_EQ(built, 2);
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "hub.destroy"), g_calls.end());
+  engine->RunFor(2);
+  EXPECT_FALSE(resumed);
+}
+
+// ---- clone -----------------------------------------------------------------
+
+struct Parts : Component {
+  std::vector<Ref<Node>> easyAccess;
+  Ref<Node> outside;
+  Signal<> onTap;
+  int taps = 0;
+  void VisitRefs(RefVisitor& v) override {
+    v(easyAccess);
+    v(outside);
+    v(onTap);
+  }
+};
+
+TEST_F(LifecycleTest, CloneRepointsInnerReferencesAndWiredListenersOnly) {
+  Node& outsideNode = NewObject("outside");
+  Node& templ = NewObject("template", nullptr, false);
+  Node& body = NewObject("body", &templ);
+  NewObject("hiddenChild", &templ, false);
+  auto& parts = templ.Add<Parts>();
+  parts.easyAccess = {&body, &templ};
+  parts.outside = &outsideNode;
+  parts.onTap.AddPersistent(parts, [](Parts& p) { ++p.taps; });
+  int runtimeCalls = 0;
+  parts.onTap.Add([&] { ++runtimeCalls; });
+
+  Node& copy = engine->world().Instantiate(templ);
+  auto* cp = copy.Get<Parts>();
+  ASSERT_NE(cp, nullptr);
+  EXPECT_FALSE(copy.activeSelf());                // a hidden template gives a hidden clone
+  ASSERT_NE(copy.Find("hiddenChild"), nullptr);  // inactive children too
+  EXPECT_EQ(cp->easyAccess[0].get(), copy.Find("body"));
+  EXPECT_EQ(cp->easyAccess[1].get(), &copy);
+  EXPECT_EQ(cp->outside.get(), &outsideNode);  // outside references kept
+  cp->onTap();
+  EXPECT_EQ(cp->taps, 1);
+  EXPECT_EQ(parts.taps, 0);
+  EXPECT_EQ(runtimeCalls, 0);  // run-time listeners are not copied
+}
+
+TEST_F(LifecycleTest, CloneUnderAnActiveParentRunsCreationInsideTheCall) {
+  Node& templ = NewObject("t", nullptr, false);
+  templ.Add<Probe>().tag = "t";
+  Node& holder = NewObject("holder");
+  Node& copy = engine->world().Instantiate(templ, &holder);
+  EXPECT_TRUE(g_calls.empty());
+  copy.SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"t.awake", "t.enable"}));
+}
+
+// ---- rect transform ------------------------------------------------------
+
+TEST_F(LifecycleTest, RectFollowsAnchorsPivotAndSizeDelta) {
+  Node& canvas = NewUiObject("canvas");
+  canvas.rect()->SetSizeDelta({1000, 2000});
+  Node& n = NewUiObject("n", &canvas);
+  struct Case {
+    Vec2 aMin, aMax, pivot, sizeDelta;
+    Rect expect;
+  } cases[] = {
+      {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {-50, -25, 100, 50}},
+      {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-500, -1000, 1000, 2000}},
+      {{0, 0}, {1, 0}, {0, 1}, {-20, 80}, {0, -80, 980, 80}},
+  };
+  for (auto& c : cases) {
+    auto* r = n.rect();
+    r->SetAnchors(c.aMin, c.aMax);
+    r->SetPivot(c.pivot);
+    r->SetSizeDelta(c.sizeDelta);
+    EXPECT_EQ(r->rect(), c.expect);
+  }
+  auto* r = n.rect();
+  r->SetAnchors({0, 0}, {1, 0});
+  r->SetSizeWithCurrentAnchors(Axis::Horizontal, 300);
+  EXPECT_FLOAT_EQ(r->rect().width, 300);
+  EXPECT_FLOAT_EQ(r->sizeDelta().x, -700);
+  // Corners: bottom-left, top-left, top-right, bottom-right.
+  r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  r->SetPivot({0.5f, 0.5f});
+  r->SetSizeDelta({100, 60});
+  r->SetAnchoredPosition({10, 20});
+  auto c = r->WorldCorners();
+  EXPECT_EQ(c[0], (Vec3{-40, -10, 0}));
+  EXPECT_EQ(c[1], (Vec3{-40, 50, 0}));
+  EXPECT_EQ(c[2], (Vec3{60, 50, 0}));
+  EXPECT_EQ(c[3], (Vec3{60, -10, 0}));
+}
+
+TEST_F(LifecycleTest, SizeChangeNoticesAreSynchronousAndSkipInactiveObjects) {
+  struct Watch : Component {
+    int notices = 0;
+    void OnRectSizeChanged() override { ++notices; }
+  };
+  Node& canvas = NewUiObject("canvas");
+  canvas.rect()->SetSizeDelta({100, 100});
+  Node& child = NewUiObject("child", &canvas);
+  child.rect()->Stretch();
+  auto& w = child.Add<Watch>();
+  canvas.rect()->SetSizeDelta({200, 100});
+  EXPECT_EQ(w.notices, 1);
+  child.SetActive(false);
+  canvas.rect()->SetSizeDelta({300, 100});
+  EXPECT_EQ(w.notices, 1);
+}
+
+}  // namespace

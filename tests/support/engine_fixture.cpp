@@ -1,0 +1,40 @@
+#include "support/engine_fixture.h"
+
+#include <atomic>
+#include <unistd.h>
+
+#include "engine/platform/prefs.h"
+
+namespace testing_support {
+
+std::filesystem::path MakeTempFolder(const std::string& hint) {
+  static std::atomic<int> seq{0};
+  auto p = std::filesystem::temp_directory_path() /
+           ("sheep-" + hint + "-" + std::to_string(::getpid()) + "-" + std::to_string(++seq));
+  std::filesystem::remove_all(p);
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+EngineTest::EngineTest() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  dataFolder = MakeTempFolder(info ? info->name() : "test");
+  Restart();
+}
+
+EngineTest::~EngineTest() {
+  engine.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dataFolder, ec);
+}
+
+void EngineTest::Restart(eng::EngineConfig config) {
+  engine.reset();
+  clock = std::make_shared<eng::ManualClock>();
+  if (!config.clock) config.clock = clock;
+  config.dataFolder = dataFolder;
+  eng::Prefs::Open(dataFolder);
+  engine = std::make_unique<eng::Engine>(std::move(config));
+}
+
+}  // namespace testing_support

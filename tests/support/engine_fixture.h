@@ -1,0 +1,26 @@
+#pragma once
+// An engine on a manual clock with a temporary data folder, for one test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/runtime/engine.h"
+
+namespace testing_support {
+
+std::filesystem::path MakeTempFolder(const std::string& hint);
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest();
+  ~EngineTest() override;
+  // A new engine on the same data folder (a restart of the app).
+  void Restart(eng::EngineConfig config = {});
+
+  std::filesystem::path dataFolder;
+  std::shared_ptr<eng::ManualClock> clock;
+  std::unique_ptr<eng::Engine> engine;
+};
+
+}  // namespace testing_support

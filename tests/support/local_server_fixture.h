@@ -1,0 +1,31 @@
+#pragma once
+// The local server stand-in on a free loopback port for the life of a test.
+// Its request log is kept in memory instead of going to stderr.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/local_server.h"
+
+class LocalServerFixture {
+ public:
+  // Throws when the server cannot start.
+  explicit LocalServerFixture(std::shared_ptr<sheep::server::State> state = nullptr);
+  ~LocalServerFixture();
+  LocalServerFixture(const LocalServerFixture&) = delete;
+  LocalServerFixture& operator=(const LocalServerFixture&) = delete;
+
+  sheep::server::LocalServer& server() { return server_; }
+  sheep::server::LocalServer* operator->() { return &server_; }
+  int port() const { return server_.Port(); }
+  std::vector<std::string> LogLines() const;
+
+ private:
+  struct Log {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  std::shared_ptr<Log> log_ = std::make_shared<Log>();
+  sheep::server::LocalServer server_;
+};
