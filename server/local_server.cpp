@@ -35,7 +35,8 @@ std::string FormDecode(std::string_view text) {
     char c = text[i];
     if (c == '+') {
       out += ' ';
-    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+               HexValue(text[i + 2]) >= 0) {
       out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
       i += 2;
     } else {
@@ -52,7 +53,8 @@ void ParseForm(std::string_view text, Fields& out) {
     if (!pair.empty()) {
       size_t equals = pair.find('=');
       std::string_view name = pair.substr(0, equals);
-      std::string_view value = equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1);
+      std::string_view value =
+          equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1);
       out.emplace_back(FormDecode(name), FormDecode(value));
     }
     if (end == std::string_view::npos) break;
@@ -97,7 +99,8 @@ Reply JsonReply(const nlohmann::json& body, int status) {
 }
 
 Reply ErrorAnswer(int status, std::string_view code, std::string_view message) {
-  if (status < 400 || status > 599) throw std::invalid_argument("ErrorAnswer needs an error status");
+  if (status < 400 || status > 599)
+    throw std::invalid_argument("ErrorAnswer needs an error status");
   return JsonReply({{"errors", {{"code", code}, {"message", message}}}}, status);
 }
 
@@ -124,8 +127,10 @@ int LocalServer::Start(int port, const std::string& bindAddress) {
     request.method = in.method;
     for (const auto& [name, value] : in.headers) request.headers.emplace_back(Lower(name), value);
     size_t query = in.target.find('?');
-    if (query != std::string::npos) ParseForm(std::string_view(in.target).substr(query + 1), request.form);
-    if (Lower(in.get_header_value("Content-Type")).starts_with("application/x-www-form-urlencoded")) {
+    if (query != std::string::npos)
+      ParseForm(std::string_view(in.target).substr(query + 1), request.form);
+    if (Lower(in.get_header_value("Content-Type"))
+            .starts_with("application/x-www-form-urlencoded")) {
       ParseForm(in.body, request.form);
     }
     request.body = in.body;
@@ -141,8 +146,10 @@ int LocalServer::Start(int port, const std::string& bindAddress) {
         std::string_view prefix;
         Kind kind;
         int index;
-      } kBases[] = {{"/web1", Kind::Website, 0}, {"/web2", Kind::Website, 1},
-                    {"/app1", Kind::App, 0},     {"/app2", Kind::App, 1},
+      } kBases[] = {{"/web1", Kind::Website, 0},
+                    {"/web2", Kind::Website, 1},
+                    {"/app1", Kind::App, 0},
+                    {"/app2", Kind::App, 1},
                     {"/identity", Kind::Identity, 0}};
       bool found = false;
       for (const auto& base : kBases) {
@@ -165,8 +172,8 @@ int LocalServer::Start(int port, const std::string& bindAddress) {
     out.status = reply.status;
     for (const auto& [name, value] : reply.headers) out.set_header(name, value);
     out.set_content(reply.body, reply.contentType);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                    started)
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - started)
                   .count();
     LogLine(in.method + " " + ForLog(path) + " " + std::to_string(reply.status) + " " +
             std::to_string(ms) + "ms");
@@ -179,7 +186,8 @@ int LocalServer::Start(int port, const std::string& bindAddress) {
   http->Delete(any, serve);
   http->Options(any, serve);
 
-  int bound = port == 0 ? http->bind_to_any_port(kLoopback) : (http->bind_to_port(kLoopback, port) ? port : -1);
+  int bound = port == 0 ? http->bind_to_any_port(kLoopback)
+                        : (http->bind_to_port(kLoopback, port) ? port : -1);
   if (bound <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
 
   auto ended = std::make_shared<std::atomic<bool>>(false);

@@ -33,7 +33,8 @@ std::filesystem::path AsidePath(const std::filesystem::path& file) {
                      .count();
   std::string base = file.string() + ".corrupt-" + std::to_string(seconds);
   std::filesystem::path candidate = base;
-  for (int n = 1; std::filesystem::exists(candidate); ++n) candidate = base + "-" + std::to_string(n);
+  for (int n = 1; std::filesystem::exists(candidate); ++n)
+    candidate = base + "-" + std::to_string(n);
   return candidate;
 }
 
@@ -41,7 +42,8 @@ std::filesystem::path AsidePath(const std::filesystem::path& file) {
 
 State::State() = default;
 
-State::State(std::filesystem::path file, LogSink log) : file_(std::move(file)), log_(std::move(log)) {
+State::State(std::filesystem::path file, LogSink log)
+    : file_(std::move(file)), log_(std::move(log)) {
   std::error_code error;
   bool present = std::filesystem::exists(file_, error);
   if (error) throw std::runtime_error("cannot look at state file " + file_.string());

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
-
 #include <nlohmann/json.hpp>
 
 #include "server/log.h"

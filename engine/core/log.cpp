@@ -38,12 +38,11 @@ void Log::Write(LogLevel level, std::string_view text) {
   std::map<int, std::function<void(const LogLine&)>> sinks;
   {
     std::lock_guard lk(s.m);
-    if (s.enabled) {
-      std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
-      if (s.file.is_open()) {
-        s.file << '[' << Prefix(level) << "] " << text << '\n';
-        s.file.flush();
-      }
+    if (s.enabled) std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+    // The developer's log file records also while console output is off.
+    if (s.file.is_open()) {
+      s.file << '[' << Prefix(level) << "] " << text << '\n';
+      s.file.flush();
     }
     sinks = s.sinks;
   }

@@ -22,9 +22,10 @@ class Log {
   static void Error(std::string_view text);
   static void Write(LogLevel level, std::string_view text);
 
-  static void SetEnabled(bool enabled);  // output to stderr / the log file
+  static void SetEnabled(bool enabled);  // console output (stderr)
   static bool Enabled();
-  static void SetFile(const std::string& path);  // also append output there ("" stops)
+  // Also append every line there, whether console output is on or not ("" stops).
+  static void SetFile(const std::string& path);
 
   // Sees every line, also while output is off. Returns an id for RemoveSink.
   static int AddSink(std::function<void(const LogLine&)> sink);

@@ -176,7 +176,8 @@ struct CurlTransport::Impl {
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, options.timeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_SHARE, share);
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing loaded from disk
-    if (transfer.headerList != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+    if (transfer.headerList != nullptr)
+      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
     if (post) {
       transfer.postBody = UrlEncodeForm(request.form);
       curl_easy_setopt(easy, CURLOPT_POST, 1L);

@@ -259,11 +259,10 @@ std::shared_ptr<PingHandle> SystemPinger::Start(const std::string& address, int 
   });
   uint16_t sequence = impl_->sequence++;
   int stopFd = impl_->stopFd;
-  impl_->running.emplace_back(
-      std::thread([state, target, sequence, timeoutMs, stopFd] {
-        state->Finish(PingOnce(target, sequence, timeoutMs, stopFd));
-      }),
-      state);
+  impl_->running.emplace_back(std::thread([state, target, sequence, timeoutMs, stopFd] {
+                                state->Finish(PingOnce(target, sequence, timeoutMs, stopFd));
+                              }),
+                              state);
   return state;
 }
 
@@ -323,8 +322,10 @@ std::shared_ptr<HostLookupHandle> ScriptedHostLookup::Start(const std::string& h
   std::lock_guard lock(mutex_);
   asked_.push_back(hostName);
   auto it = answers_.find(hostName);
-  if (it == answers_.end()) return std::make_shared<ScriptedLookupHandle>(now_, start, std::vector<std::string>{});
-  return std::make_shared<ScriptedLookupHandle>(now_, start + it->second.after, it->second.addresses);
+  if (it == answers_.end())
+    return std::make_shared<ScriptedLookupHandle>(now_, start, std::vector<std::string>{});
+  return std::make_shared<ScriptedLookupHandle>(now_, start + it->second.after,
+                                                it->second.addresses);
 }
 
 std::vector<std::string> ScriptedHostLookup::asked() const {

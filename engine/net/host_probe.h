@@ -14,7 +14,7 @@ class HostLookupHandle {
  public:
   virtual ~HostLookupHandle() = default;
   virtual bool IsDone() const = 0;
-  virtual bool Succeeded() const = 0;                     // done with at least one address
+  virtual bool Succeeded() const = 0;                      // done with at least one address
   virtual std::vector<std::string> Addresses() const = 0;  // numeric texts, resolver order
 };
 
@@ -27,8 +27,8 @@ class HostLookup {
 class PingHandle {
  public:
   virtual ~PingHandle() = default;
-  virtual bool IsDone() const = 0;       // answered, or the time-out has passed
-  virtual int ReplyTimeMs() const = 0;   // -1 while waiting and when no answer came
+  virtual bool IsDone() const = 0;      // answered, or the time-out has passed
+  virtual int ReplyTimeMs() const = 0;  // -1 while waiting and when no answer came
   bool Replied() const { return IsDone() && ReplyTimeMs() >= 0; }
 };
 

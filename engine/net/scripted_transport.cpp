@@ -181,8 +181,9 @@ void ScriptedTransport::Poll() {
     Queued taken;
     {
       std::lock_guard lock(mutex_);
-      auto it = std::find_if(queued_.begin(), queued_.end(),
-                             [serial = serial](const Queued& queued) { return queued.serial == serial; });
+      auto it =
+          std::find_if(queued_.begin(), queued_.end(),
+                       [serial = serial](const Queued& queued) { return queued.serial == serial; });
       if (it == queued_.end()) continue;  // cancelled by an earlier callback
       taken = std::move(*it);
       queued_.erase(it);

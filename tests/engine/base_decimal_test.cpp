@@ -164,6 +164,8 @@ TEST(Decimal, ComparesByValue) {
   EXPECT_LT(D("-2"), D("-1.5"));
   EXPECT_GT(D(kMax28.c_str()), D("0.9999999999999999999999999999"));
   EXPECT_LT(-D(kMax28.c_str()), D("-0.9999999999999999999999999999"));
+  EXPECT_TRUE(D("0.5") > 0);  // whole numbers convert implicitly
+  EXPECT_TRUE(D("0.00") == 0);
   EXPECT_TRUE(D("0.000").IsZero());
   EXPECT_EQ(D("-0.1").Sign(), -1);
   EXPECT_EQ(D("0.00").Sign(), 0);

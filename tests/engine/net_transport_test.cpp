@@ -9,9 +9,8 @@
 #include <future>
 #include <map>
 #include <mutex>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/net/curl_transport.h"
 #include "engine/net/host_probe.h"
@@ -80,13 +79,14 @@ std::string HeaderValue(const NameValues& headers, const std::string& name) {
 
 TEST(TransportHelpers, OutcomeForStatus) {
   const std::pair<long, HttpOutcome> cases[] = {
-      {0, HttpOutcome::ConnectionError},  {-1, HttpOutcome::ConnectionError},
-      {200, HttpOutcome::Success},        {204, HttpOutcome::Success},
-      {304, HttpOutcome::Success},        {399, HttpOutcome::Success},
-      {400, HttpOutcome::ProtocolError},  {404, HttpOutcome::ProtocolError},
-      {500, HttpOutcome::ProtocolError},  {503, HttpOutcome::ProtocolError},
+      {0, HttpOutcome::ConnectionError}, {-1, HttpOutcome::ConnectionError},
+      {200, HttpOutcome::Success},       {204, HttpOutcome::Success},
+      {304, HttpOutcome::Success},       {399, HttpOutcome::Success},
+      {400, HttpOutcome::ProtocolError}, {404, HttpOutcome::ProtocolError},
+      {500, HttpOutcome::ProtocolError}, {503, HttpOutcome::ProtocolError},
   };
-  for (const auto& [status, outcome] : cases) EXPECT_EQ(OutcomeForStatus(status), outcome) << status;
+  for (const auto& [status, outcome] : cases)
+    EXPECT_EQ(OutcomeForStatus(status), outcome) << status;
 }
 
 TEST(TransportHelpers, UrlEncodeFormKeepsOrderAndEscapes) {
@@ -181,8 +181,9 @@ class CurlTransportTest : public ::testing::Test {
 };
 
 TEST_F(CurlTransportTest, StatusGivesOutcomeAndBodyIsKept) {
-  const std::pair<int, HttpOutcome> cases[] = {
-      {200, HttpOutcome::Success}, {404, HttpOutcome::ProtocolError}, {500, HttpOutcome::ProtocolError}};
+  const std::pair<int, HttpOutcome> cases[] = {{200, HttpOutcome::Success},
+                                               {404, HttpOutcome::ProtocolError},
+                                               {500, HttpOutcome::ProtocolError}};
   for (const auto& [status, outcome] : cases) {
     HttpResponse response =
         Send("POST", server_->AppBase(1) + "/status", {{"code", std::to_string(status)}});
@@ -216,8 +217,8 @@ TEST_F(CurlTransportTest, PostSendsFormInOrderWithHeaders) {
 }
 
 TEST_F(CurlTransportTest, ConnectionRefusedIsConnectionError) {
-  HttpResponse response = Send("POST", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/app1/x",
-                               {{"a", "1"}});
+  HttpResponse response =
+      Send("POST", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/app1/x", {{"a", "1"}});
   EXPECT_EQ(response.outcome, HttpOutcome::ConnectionError);
   EXPECT_EQ(response.status, 0);
   EXPECT_FALSE(response.error.empty());
@@ -285,8 +286,9 @@ TEST_F(CurlTransportTest, ConcurrentRequestsEachAnswerOnce) {
     uint64_t id = nextId_++;
     ids.push_back(id);
     int status = i % 3 == 0 ? 404 : 200;
-    transport_.Start({id, "POST", server_->AppBase(i % 2) + "/status", {{"code", std::to_string(status)}}, {}},
-                     answers_.For(id));
+    transport_.Start(
+        {id, "POST", server_->AppBase(i % 2) + "/status", {{"code", std::to_string(status)}}, {}},
+        answers_.For(id));
   }
   for (int i = 0; i < kCount; ++i) {
     ASSERT_TRUE(answers_.WaitFor(ids[i]));
@@ -330,7 +332,8 @@ TEST(GlobMatch, Cases) {
 
 class ScriptedTransportTest : public ::testing::Test {
  protected:
-  uint64_t Start(std::string method, std::string url, NameValues form = {}, NameValues headers = {}) {
+  uint64_t Start(std::string method, std::string url, NameValues form = {},
+                 NameValues headers = {}) {
     uint64_t id = nextId_++;
     net_.Start({id, std::move(method), std::move(url), std::move(form), std::move(headers)},
                [this, id](HttpResponse response) { got_.emplace_back(id, std::move(response)); });
@@ -417,7 +420,8 @@ TEST_F(ScriptedTransportTest, RecordsEveryRequest) {
 TEST_F(ScriptedTransportTest, RequestsStartedByCallbacksWaitForNextPoll) {
   net_.On("*", "*").Reply(200, "");
   uint64_t first = nextId_++;
-  net_.Start({first, "GET", "https://h/1", {}, {}}, [&](HttpResponse) { Start("GET", "https://h/2"); });
+  net_.Start({first, "GET", "https://h/1", {}, {}},
+             [&](HttpResponse) { Start("GET", "https://h/2"); });
   net_.Poll();
   EXPECT_TRUE(got_.empty());
   net_.Poll();
@@ -428,7 +432,8 @@ TEST_F(ScriptedTransportTest, StartFromAnotherThreadIsAnsweredOnPoll) {
   net_.On("*", "*").Reply(204, "");
   std::thread::id answeredOn;
   std::thread worker([&] {
-    net_.Start({7, "GET", "https://h/t", {}, {}}, [&](HttpResponse) { answeredOn = std::this_thread::get_id(); });
+    net_.Start({7, "GET", "https://h/t", {}, {}},
+               [&](HttpResponse) { answeredOn = std::this_thread::get_id(); });
   });
   worker.join();
   net_.Poll();

@@ -4,10 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 #include "server/local_server.h"
 #include "server/state.h"
@@ -81,11 +80,21 @@ TEST_F(ServerTest, RoutesServeBothBasesOfTheirKind) {
     json answer;
   };
   const Case cases[] = {
-      {fixture_->WebsiteBase(0) + "/user/check", 200, {{"kind", "website"}, {"index", 0}, {"path", "/user/check"}}},
-      {fixture_->WebsiteBase(1) + "/user/check", 200, {{"kind", "website"}, {"index", 1}, {"path", "/user/check"}}},
-      {fixture_->AppBase(0) + "/user/check", 200, {{"kind", "app"}, {"index", 0}, {"path", "/user/check"}}},
-      {fixture_->AppBase(1) + "/user/check", 200, {{"kind", "app"}, {"index", 1}, {"path", "/user/check"}}},
-      {fixture_->IdentityBase() + "/token", 200, {{"kind", "identity"}, {"index", 0}, {"path", "/token"}}},
+      {fixture_->WebsiteBase(0) + "/user/check",
+       200,
+       {{"kind", "website"}, {"index", 0}, {"path", "/user/check"}}},
+      {fixture_->WebsiteBase(1) + "/user/check",
+       200,
+       {{"kind", "website"}, {"index", 1}, {"path", "/user/check"}}},
+      {fixture_->AppBase(0) + "/user/check",
+       200,
+       {{"kind", "app"}, {"index", 0}, {"path", "/user/check"}}},
+      {fixture_->AppBase(1) + "/user/check",
+       200,
+       {{"kind", "app"}, {"index", 1}, {"path", "/user/check"}}},
+      {fixture_->IdentityBase() + "/token",
+       200,
+       {{"kind", "identity"}, {"index", 0}, {"path", "/token"}}},
       {fixture_->IdentityBase() + "/user/check", 404, nullptr},
       {fixture_->Origin() + "/web3/user/check", 404, nullptr},
       {fixture_->Origin() + "/web1x/user/check", 404, nullptr},
@@ -114,7 +123,10 @@ TEST_F(ServerTest, FormArrivesInOrderAndTheLogKeepsItOut) {
   auto result = Client().Post("/app2/echo?q=query-secret", "token=form+secret%21&b=2&a=&flag",
                               "application/x-www-form-urlencoded");
   ASSERT_TRUE(result);
-  EXPECT_EQ(seen, (Fields{{"q", "query-secret"}, {"token", "form secret!"}, {"b", "2"}, {"a", ""}, {"flag", ""}}));
+  EXPECT_EQ(
+      seen,
+      (Fields{
+          {"q", "query-secret"}, {"token", "form secret!"}, {"b", "2"}, {"a", ""}, {"flag", ""}}));
 
   auto lines = fixture_.LogLines();
   ASSERT_EQ(lines.size(), 1u);
@@ -123,9 +135,8 @@ TEST_F(ServerTest, FormArrivesInOrderAndTheLogKeepsItOut) {
 }
 
 TEST_F(ServerTest, FailingHandlerGivesInternalErrorWithoutDetails) {
-  fixture_->AddWebsiteRoute("/boom", [](const Request&) -> Reply {
-    throw std::runtime_error("password=hunter2");
-  });
+  fixture_->AddWebsiteRoute(
+      "/boom", [](const Request&) -> Reply { throw std::runtime_error("password=hunter2"); });
   auto result = Client().Get("/web1/boom");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 500);
@@ -137,7 +148,8 @@ TEST(ErrorAnswer, BuildsTheErrorRecord) {
   Reply reply = ErrorAnswer(400, "name_taken", "That name is taken");
   EXPECT_EQ(reply.status, 400);
   EXPECT_EQ(reply.contentType, "application/json");
-  EXPECT_EQ(json::parse(reply.body), json::parse(R"({"errors":{"code":"name_taken","message":"That name is taken"}})"));
+  EXPECT_EQ(json::parse(reply.body),
+            json::parse(R"({"errors":{"code":"name_taken","message":"That name is taken"}})"));
   EXPECT_THROW(ErrorAnswer(200, "x", "y"), std::invalid_argument);
 }
 
