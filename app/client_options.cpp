@@ -22,7 +22,7 @@ std::string TrimSlash(std::string s) {
 
 std::string ClientUsage() {
   return "usage: sheep_client [--server URL] [--website-servers A,B] [--app-servers A,B]\n"
-         "                    [--identity-server URL] [--data-dir DIR] [--seconds N] [--log FILE]\n";
+         "                    [--identity-server URL] [--data-dir DIR] [--seconds N] [--log FILE]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
 }
 
 ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
@@ -53,6 +53,19 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       if (auto v = need(i)) o.identityServer = TrimSlash(*v);
     } else if (a == "--data-dir") {
       if (auto v = need(i)) o.dataDir = *v;
+    } else if (a == "--screenshot") {
+      if (auto v = need(i)) o.screenshot = *v;
+    } else if (a == "--at") {
+      if (auto v = need(i)) {
+        double s = 0;
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
+        if (ec != std::errc() || p != v->data() + v->size() || s < 0)
+          o.error = "--at needs a number of seconds";
+        else
+          o.screenshotAt = s;
+      }
+    } else if (a == "--no-key-store") {
+      o.noKeyStore = true;
     } else if (a == "--log") {
       if (auto v = need(i)) o.logFile = *v;
     } else if (a == "--seconds") {
@@ -68,6 +81,7 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       o.error = "unknown option " + a;
     }
   }
+  if (o.error.empty() && o.screenshotAt && o.screenshot.empty()) o.error = "--at goes with --screenshot";
   if (o.error.empty() && (o.websiteServers.size() == 1 || o.appServers.size() == 1)) {
     // One address serves as both entries of its list.
     if (o.websiteServers.size() == 1) o.websiteServers.push_back(o.websiteServers[0]);

@@ -13,6 +13,9 @@ struct ClientOptions {
   std::string dataDir = "run/client-data";
   std::optional<double> seconds;            // run this long; none: until interrupted
   std::string logFile;                      // also write the log there
+  bool noKeyStore = false;                  // leave the key store out of the scene
+  std::string screenshot;                   // write a PNG of the screen there
+  std::optional<double> screenshotAt;       // ... after this many seconds (default: at the end)
   std::string error;                        // set when the command line is bad
   bool help = false;
 };

@@ -9,6 +9,12 @@
 #include "app/client_options.h"
 #include "app/main_scene.h"
 #include "engine/core/log.h"
+#include "engine/base/crypto.h"
+#include "engine/gfx/screen_capture.h"
+#include "engine/native/browser.h"
+#include "engine/native/device_info.h"
+#include "engine/native/key_store_bridge.h"
+#include "engine/native/natives.h"
 #include "engine/net/curl_transport.h"
 #include "engine/platform/files.h"
 #include "engine/platform/prefs.h"
@@ -17,6 +23,20 @@
 namespace {
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
+
+// The headless device: its identifier is made once per data folder and kept
+// there, as a phone keeps its own.
+eng::DeviceInfo HeadlessDevice(const std::filesystem::path& data) {
+  eng::DeviceInfo info;
+  auto idFile = data / "device_id";
+  if (auto id = eng::files::ReadAll(idFile); id && id->size() >= 16) {
+    info.uniqueId = *id;
+  } else {
+    info.uniqueId = eng::crypto::HexEncode(eng::crypto::RandomBytes(16));
+    eng::files::WriteAtomic(idFile, info.uniqueId);
+  }
+  return info;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +58,10 @@ int main(int argc, char** argv) {
   if (!options.logFile.empty()) eng::Log::SetFile(options.logFile);
   eng::Log::Info("client starting; data folder " + data.string());
   eng::Prefs::Open(data);
+  eng::files::SetPersistentData(data);
+  eng::Natives::Set<eng::DeviceInfoProvider>(std::make_shared<eng::ScriptedDeviceInfo>(HeadlessDevice(data)));
+  eng::Natives::Set<eng::KeyStoreBridge>(std::make_shared<eng::ScriptedKeyStoreBridge>());
+  eng::Natives::Set<eng::BrowserOpener>(std::make_shared<eng::ScriptedBrowser>());
 
   eng::EngineConfig config;
   config.clock = std::make_shared<eng::SystemClock>();
@@ -48,7 +72,16 @@ int main(int argc, char** argv) {
     RegisterMainScene(options);
     engine.world().LoadSceneNow(kMainSceneName);
     double limit = options.seconds.value_or(-1);
-    engine.RunRealtime([&] { return !g_stop && (limit < 0 || engine.realtimeSinceStartup() < limit); });
+    bool shot = options.screenshot.empty();
+    auto takeShot = [&] {
+      if (!shot && eng::WriteScreenshot(options.screenshot)) eng::Log::Info("screenshot written: " + options.screenshot);
+      shot = true;
+    };
+    engine.RunRealtime([&] {
+      if (!shot && options.screenshotAt && engine.realtimeSinceStartup() >= *options.screenshotAt) takeShot();
+      return !g_stop && (limit < 0 || engine.realtimeSinceStartup() < limit);
+    });
+    takeShot();
     eng::Prefs::Save();
     // Logging may have been switched off by the game; the shutdown line is the app's own.
     eng::Log::SetEnabled(true);

@@ -1,0 +1,152 @@
+// Save and load of a large player data (about 1 MB of JSON) next to the raw
+// cost of the same bytes: one JSON dump plus one AES-256-CBC encryption.
+// Prints save / raw at the end; the target is within 3x.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/player_data.h"
+#include "core/save_system.h"
+#include "engine/base/crypto.h"
+#include "engine/base/json_fields.h"
+#include "engine/core/log.h"
+#include "engine/platform/files.h"
+#include "engine/platform/prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sheep::PlayerData;
+using sheep::SaveSystem;
+
+constexpr const char* kFile = "bench_player";
+
+PlayerData MakeLargePlayerData() {
+  PlayerData d;
+  d.language = "English";
+  d.guestRefreshToken = std::string(300, 'r');
+  const eng::DateTime t(2025, 6, 1, 12, 0, 0, eng::DateTime::Kind::Utc);
+  for (int i = 0; i < 2500; ++i) {
+    std::map<std::string, std::string> form = {{"score", std::to_string(i * 13)},
+                                               {"game_type", std::to_string(i % 6)},
+                                               {"session", "s-" + std::to_string(i)},
+                                               {"client_time", "2025-06-01T12:00:00Z"}};
+    d.failedServerRequests.emplace_back(t.AddSeconds(i), std::move(form), "ServerTypeAppServer",
+                                        "/api/v1/games/submit_score", false, true, t, false);
+  }
+  for (int i = 0; i < 800; ++i) {
+    d.PurchasedProductsTransactionIds_WaitingForTolvernServer.emplace_back(
+        "user-" + std::to_string(i), "gems_pack_" + std::to_string(i % 8), "GPA.3344-" + std::to_string(i),
+        t.AddSeconds(i), std::string(120, 'x'));
+    d.billingProductsCache.emplace_back("gems_pack_" + std::to_string(i), "4.99", "4,99 EUR", "EUR", 4.99);
+  }
+  for (int i = 0; i < 1200; ++i) {
+    d.imageCacheInfo["https://images.example/profile/" + std::to_string(i) + ".webp"] =
+        eng::json::Json{{"url", "https://images.example/profile/" + std::to_string(i) + ".webp"},
+                        {"local_path", "/data/cache/img_" + std::to_string(i)},
+                        {"last_used", "2025-06-01T12:00:00Z"}};
+  }
+  for (int q = 0; q < 5; ++q)
+    for (int i = 0; i < 200; ++i)
+      d.dailyQuestionAnswers[q].push_back(eng::json::Json{{"day", i}, {"value", i % 7}, {"note", "fine"}});
+  d.userCurrency["cash"] = eng::Decimal("123456.78");
+  d.userCurrency["gem"] = eng::Decimal(250);
+  return d;
+}
+
+struct Fixture {
+  Fixture() {
+    folder = fs::temp_directory_path() / ("sheep-save-bench-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    eng::files::SetPersistentData(folder);
+    eng::Prefs::Open(folder);
+    data = MakeLargePlayerData();
+    doc = eng::json::Write(data);
+    jsonBytes = eng::json::Dump(doc).size();
+    key = eng::crypto::Sha256("bench key");
+    iv = std::string(16, 'i');
+    SaveSystem::Save(data, kFile);  // so Load always has a primary copy
+  }
+  ~Fixture() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  fs::path folder;
+  PlayerData data;
+  eng::json::Json doc;
+  size_t jsonBytes = 0;
+  std::string key, iv;
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+void BM_RawDumpAndEncrypt(benchmark::State& state) {
+  auto& f = F();
+  for (auto _ : state) {
+    std::string cipher = eng::crypto::AesCbcEncrypt(f.key, f.iv, f.doc.dump());
+    benchmark::DoNotOptimize(cipher);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.jsonBytes));
+}
+
+void BM_Save(benchmark::State& state) {
+  auto& f = F();
+  for (auto _ : state) {
+    if (!SaveSystem::Save(f.data, kFile)) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.jsonBytes));
+}
+
+void BM_Load(benchmark::State& state) {
+  auto& f = F();
+  for (auto _ : state) {
+    auto loaded = SaveSystem::Load<PlayerData>(kFile);
+    if (!loaded) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.jsonBytes));
+}
+
+BENCHMARK(BM_RawDumpAndEncrypt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the closing ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs)
+      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  eng::Log::SetEnabled(false);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::printf("player data JSON: %zu bytes\n", F().jsonBytes);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto raw = reporter.times.find("BM_RawDumpAndEncrypt");
+  const auto save = reporter.times.find("BM_Save");
+  const auto load = reporter.times.find("BM_Load");
+  if (raw != reporter.times.end() && raw->second > 0) {
+    if (save != reporter.times.end())
+      std::printf("save / raw = %.2f (target: within 3x)\n", save->second / raw->second);
+    if (load != reporter.times.end()) std::printf("load / raw = %.2f\n", load->second / raw->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

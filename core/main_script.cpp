@@ -1,0 +1,320 @@
+#include "core/main_script.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "core/save_system.h"
+#include "core/secure_store_keys_script.h"
+#include "barn_audio/audio_player_manager.h"
+#include "engine/base/uri.h"
+#include "engine/core/log.h"
+#include "engine/native/browser.h"
+#include "engine/native/device_info.h"
+#include "engine/net/web_request.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/world.h"
+
+namespace sheep {
+
+const std::vector<std::string>& MainScript::OwnDomains() {
+  static const std::vector<std::string> d{"tolvern.com", "tolvern.app", "pellowvarne.com", "sheepflock.app"};
+  return d;
+}
+
+const std::vector<std::string>& MainScript::ParentalAllowedPathPrefixes() {
+  static const std::vector<std::string> p{"/privacy", "/terms", "/support", "/help", "/about"};
+  return p;
+}
+
+void MainScript::VisitRefs(eng::RefVisitor& v) {
+  for (eng::RefBase* r : std::initializer_list<eng::RefBase*>{
+           &secureStoreKeysScript, &userBaseScript, &localizationStartHelper, &googleSignInScript,
+           &webviewManagerScript, &displaynotificationmanager, &tolvernWarningManager, &inputInfoScript,
+           &deviceScreenSizeManager, &translationsSuggestionManager, &otherAppSettingsScript,
+           &gameClientBasicScript, &admobManagerScript, &marketManagerScript, &dailyQuestionsBoxScript,
+           &dailyObjectivesManagerScript, &gamePlayManagerScript, &leaguesManagerScript, &farmManagerScript,
+           &jumpingAreaManagerScript, &decorationsManagerScript, &lightBulbCabinetScript, &tutorialManagerScript,
+           &sheepsInventoryManagerScript, &audioCommonSoundEffectsScript, &audioPlayerManagerScript, &mainCamera,
+           &MainUICanvas, &SignInPanelTransform, &MainPanelTransform, &TopPanelTransform, &SettingsPanelTransform,
+           &MarketPanelTransform, &MusicPanelTransform, &ItemInventoryPanelTransform,
+           &DailyQuestionsPanelTransform, &FarmCertStarsPanelTransform, &DecorationMovePanelBoxTransform,
+           &BuyRoadPanelBoxTransform, &LightBulbCabinetHolderTransform, &LeagueTiersPanelTransform,
+           &TutorialScreenTransform, &GameEndingScreenTransform, &GamePlayUITransform, &barnSheepsPanelTransform,
+           &signInPanelSocialButtons_android, &signInPanelSocialButtons_ios})
+    v(*r);
+}
+
+void MainScript::Note(const std::string& text) const {
+  // The hub's own trace; runtime output is off, so this reaches capture sinks and the log file.
+  eng::Log::Info("hub: " + text);
+}
+
+std::string MainScript::SaveKey() const {
+  if (useCustomSaveKey_ && secureStoreKeysScript) return secureStoreKeysScript->saveDataCustomEncryptionKey;
+  return {};
+}
+
+PlayerData MainScript::LoadOrCreatePlayerData() {
+  std::optional<PlayerData> loaded;
+  bool hadSave = SaveSystem::SaveFileExists(kSaveFileName);
+  if (hadSave) {
+    loaded = SaveSystem::Load<PlayerData>(kSaveFileName, SaveKey());
+  } else {
+    Note("no save file; starting from defaults");
+    loaded = PlayerData(false);
+  }
+  if (!loaded || !loaded->check_for_uncorrupted_save) {
+    Note(loaded ? "save not marked uncorrupted; starting from defaults" : "save unreadable; starting from defaults");
+    // Keep the unreadable copies so the defaults do not overwrite the only ones.
+    if (hadSave) {
+      int moved = SaveSystem::KeepUnreadableAside(kSaveFileName);
+      Note("kept " + std::to_string(moved) + " unreadable save copies aside");
+    }
+    return PlayerData(false);
+  }
+  if (hadSave) Note("save loaded (was_signed_in " + std::string(loaded->was_signed_in ? "true" : "false") + ")");
+  return std::move(*loaded);
+}
+
+void MainScript::Awake() {
+  eng::Log::SetEnabled(false);
+  SetTargetFrameRateToDisplay();
+
+  if (secureStoreKeysScript) {
+    secureStoreKeysScript->InitializeKeyStore();
+    if (secureStoreKeysScript->initialized && !secureStoreKeysScript->saveDataCustomEncryptionKey.empty())
+      useCustomSaveKey_ = true;
+  } else {
+    Note("no key store in the scene; the built-in save passphrase applies");
+  }
+
+  // One pending save covers both the loaded data and defaults that replace it.
+  SetPlayerData(LoadOrCreatePlayerData());
+
+  auto t0 = std::chrono::steady_clock::now();
+  FillMissingDictionaries(playerData_);
+  auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  Note("missing maps filled in " + std::to_string(ms) + " ms");
+
+  if (!localizationStartHelper.object()) Note("no language start helper in the scene; start language not applied");
+  if (audioPlayerManagerScript)
+    audioPlayerManagerScript->ApplySavedVolumeLevels();
+  else
+    Note("no music player in the scene; volume levels not applied");
+}
+
+void MainScript::Start() {
+  periodicSave_ = StartRoutine(PeriodicSaveRoutine(), "PeriodicSaveRoutine");
+  ShowMainPanelsOrSignIn();
+  StartRoutine(CorrectInstallTimeRoutine(), "CorrectInstallTimeRoutine");
+}
+
+void MainScript::OnFocus(bool focused) {
+  if (!focused) SavePlayerDataNow();
+}
+
+void MainScript::SetPlayerData(PlayerData data) {
+  playerData_ = std::move(data);
+  RequestSave();
+}
+
+void MainScript::RequestSave() {
+  if (saveRequested_) return;
+  saveRequested_ = true;
+  StartRoutine(DelayedSaveRoutine(), "DelayedSaveRoutine");
+}
+
+void MainScript::SavePlayerDataNow() {
+  try {
+    if (!SaveSystem::Save(playerData_, kSaveFileName, SaveKey())) Note("save failed; the previous file stays");
+  } catch (const std::exception& e) {
+    Note(std::string("save failed: ") + e.what());
+  }
+}
+
+eng::Task<> MainScript::PeriodicSaveRoutine() {
+  for (;;) {
+    co_await eng::Seconds{5};
+    SavePlayerDataNow();
+  }
+}
+
+eng::Task<> MainScript::DelayedSaveRoutine() {
+  co_await eng::Seconds{0.5};
+  saveRequested_ = false;
+  SavePlayerDataNow();
+}
+
+eng::Task<> MainScript::CorrectInstallTimeRoutine() {
+  if (playerData_.appInstallTimeIsCorrectedFromServerTime) co_return;
+  co_await eng::Until{[this] { return IsServerTimeKnown(); }};
+  playerData_.appInstallTime = GetServerCorrectedNow();
+  playerData_.appInstallTimeIsCorrectedFromServerTime = true;
+}
+
+namespace {
+void Show(const eng::Ref<eng::Node>& panel, bool on) {
+  if (eng::Node* n = panel.get()) n->SetActive(on);
+}
+}  // namespace
+
+void MainScript::ShowMainPanelsOrSignIn(const std::string& reason) {
+  if (!playerData_.was_signed_in && reason != kSignedInReason) {
+    ShowSignInPanel();
+    return;
+  }
+  Show(SignInPanelTransform, false);
+  Show(MainPanelTransform, true);
+  Show(TopPanelTransform, true);
+  Note("main panels shown");
+}
+
+void MainScript::ShowSignInPanel() {
+  Show(SignInPanelTransform, true);
+  Show(signInPanelSocialButtons_android, true);
+  Show(signInPanelSocialButtons_ios, false);
+  for (auto* p : {&MainPanelTransform, &TopPanelTransform, &SettingsPanelTransform, &MarketPanelTransform,
+                  &MusicPanelTransform, &ItemInventoryPanelTransform, &DailyQuestionsPanelTransform,
+                  &FarmCertStarsPanelTransform, &DecorationMovePanelBoxTransform, &BuyRoadPanelBoxTransform,
+                  &LightBulbCabinetHolderTransform, &LeagueTiersPanelTransform, &TutorialScreenTransform,
+                  &GameEndingScreenTransform, &GamePlayUITransform, &barnSheepsPanelTransform})
+    Show(*p, false);
+  Note("sign-in panel shown");
+}
+
+void MainScript::DataFullReset() { StartRoutine(DataResetRoutine(false, false), "DataResetRoutine"); }
+void MainScript::DataUserReset() { StartRoutine(DataResetRoutine(true, false), "DataResetRoutine"); }
+void MainScript::DataUserResetKeepSignIn() { StartRoutine(DataResetRoutine(true, true), "DataResetRoutine"); }
+
+eng::Task<> MainScript::DataResetRoutine(bool keepSettings, bool keepSignIn) {
+  if (!displaynotificationmanager.object()) Note("no banner manager in the scene; loading box not shown");
+  eng::Web::ClearCookies();
+  if (!keepSignIn) {
+    if (!googleSignInScript) Note("no Google sign-in in the scene; nothing to sign out");
+    if (!userBaseScript.object()) Note("no account layer in the scene; nothing to sign out");
+    playerData_.guestRefreshToken.reset();
+    playerData_.allow_ever_using_firebase_sign_in = false;
+    playerData_.was_signed_in = false;
+    playerData_.was_signed_in_with_firebase = false;
+    playerData_.was_signed_in_as_guest = false;
+    co_await eng::Seconds{1};
+    if (!webviewManagerScript) Note("no web view in the scene; its sign-out is not awaited");
+  }
+  playerData_.ResetToDefaults(keepSettings, keepSignIn);
+  if (keepSettings && playerData_.under_age_18_state_from_consent_screen == 1)
+    playerData_.under_age_18_state_from_consent_screen = 0;
+  co_await eng::Seconds{1};
+  SavePlayerDataNow();
+  co_await eng::Seconds{2};
+  eng::World::Current().LoadScene(eng::World::Current().ActiveScene());
+}
+
+eng::DateTime MainScript::GetServerCorrectedNow() const {
+  // Until the account layer reports a server time, the device's clock serves.
+  return eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
+}
+
+int64_t MainScript::GetServerCorrectedUnixMs() const { return GetServerCorrectedNow().ToUnixMs(); }
+
+bool MainScript::IsServerTimeKnown() const { return false; }
+
+eng::DateTime MainScript::GetDateForNoonBoundary(eng::DateTime t) {
+  return t.Hour() < 12 ? t.Date() : t.Date().AddDays(1);
+}
+
+void MainScript::ButtonOpenURL(const std::string& original, bool redirect_to_browser) {
+  std::string link = original;
+  auto replace = [&link](const std::string& what, const std::string& with) {
+    for (size_t at = link.find(what); at != std::string::npos; at = link.find(what, at + with.size()))
+      link.replace(at, what.size(), with);
+  };
+  replace(kWebsitePlaceholder, websiteserverurl_array_predifined_live.empty()
+                                   ? std::string()
+                                   : websiteserverurl_array_predifined_live.front());
+  replace(kAppLinkPlaceholder, app_custom_link);
+  replace(kAppIdPlaceholder, appid);
+
+  bool own = false;
+  auto uri = eng::Uri::Parse(link);
+  if (!uri) {
+    Note("link cannot be parsed; treated as not own");
+  } else {
+    std::string host = uri->host;
+    std::vector<std::string> labels;
+    for (size_t start = 0;;) {
+      size_t dot = host.find('.', start);
+      labels.push_back(host.substr(start, dot - start));
+      if (dot == std::string::npos) break;
+      start = dot + 1;
+    }
+    std::string name = host;
+    if (labels.size() > 2) name = labels[labels.size() - 2] + kHostLabelSeparator + labels.back();
+    for (auto& d : OwnDomains()) own = own || name == d;
+  }
+
+  if (ParentalBlocksWebPages()) {
+    std::string path;
+    if (uri) {
+      path = uri->path;
+    } else {
+      Note("link cannot be parsed for the parental check; going on");
+    }
+    bool allowed = false;
+    if (uri) {
+      for (auto& prefix : ParentalAllowedPathPrefixes()) allowed = allowed || path.rfind(prefix, 0) == 0;
+      if (path.rfind(kParentalExcludedPathPrefix, 0) == 0) allowed = false;
+    } else {
+      allowed = true;
+    }
+    if (!allowed) {
+      ShowParentalBlock();
+      return;
+    }
+  }
+
+  bool webViewUsable = webviewManagerScript.get() != nullptr;
+  if (own && playerData_.was_signed_in && webViewUsable && !redirect_to_browser) {
+    Note("link opened in the web view");
+    return;
+  }
+  eng::OpenInBrowser(link);
+}
+
+bool MainScript::ParentalBlocksWebPages() const {
+  // The user record is kept as JSON; an empty settings list means the defaults (no block).
+  const auto& user = playerData_.user;
+  if (!user || !user->is_object()) return false;
+  auto settings = user->find("user_settings");
+  if (settings == user->end() || !settings->is_array() || settings->empty()) return false;
+  const auto& first = (*settings)[0];
+  auto flag = first.find("parental_setting_no_web_pages");
+  return flag != first.end() && flag->is_boolean() && flag->get<bool>();
+}
+
+void MainScript::ShowParentalBlock() {
+  if (!tolvernWarningManager.object()) {
+    Note("link blocked by the parental setting; no dialog builder in the scene to say so");
+    return;
+  }
+  Note("link blocked by the parental setting");
+}
+
+void MainScript::SetChosenLanguage(const std::string& language) {
+  if (!localizationStartHelper.object()) Note("no localization in the scene; interface language unchanged");
+  playerData_.language = language;
+  playerData_.languagechoosen = true;
+  playerData_.last_used_language_sent_to_tolvern_server = false;
+  playerData_.last_used_language_sent_to_app_server = false;
+}
+
+void MainScript::SetTargetFrameRateToDisplay() {
+  eng::DeviceInfo d = eng::Device();
+  double ratio = d.refreshDenominator ? static_cast<double>(d.refreshNumerator) / d.refreshDenominator : 60.0;
+  float narrowed = static_cast<float>(ratio);
+  int fps = static_cast<int>(std::nearbyint(narrowed));  // ties to even under the default rounding mode
+  if (fps <= 0) fps = 60;
+  if (auto* e = eng::Engine::Current()) e->SetTargetFrameRate(fps);
+  Note("target frame rate " + std::to_string(fps));
+}
+
+}  // namespace sheep

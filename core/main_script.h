@@ -1,0 +1,119 @@
+#pragma once
+// The application hub: reachable by every component, owns the player data for
+// the run, loads it at creation, saves it periodically, on request, on focus
+// loss and after a data reset, and decides between the sign-in panel and the
+// main panels.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/player_data.h"
+#include "engine/async/task.h"
+#include "engine/base/date_time.h"
+#include "engine/scene/component.h"
+#include "engine/scene/node.h"
+
+namespace sheep {
+
+class SecureStoreKeysScript;
+class AudioPlayerManager;
+class UserBaseFunctionsScript;
+class LocalizationStartHelper;
+class DisplayNotificationManager;
+class TolvernWarningManager;
+
+class MainScript : public eng::Component {
+ public:
+  // Texts of the build.
+  static constexpr const char* kSaveFileName = "playerdata";
+  static constexpr const char* kSignedInReason = "signed_in";
+  static constexpr const char* kWebsitePlaceholder = "{website}";
+  static constexpr const char* kAppLinkPlaceholder = "{applink}";
+  static constexpr const char* kAppIdPlaceholder = "{appid}";
+  static constexpr const char* kHostLabelSeparator = ".";
+  static constexpr const char* kParentalBlockPreset = "parental_block";
+  static const std::vector<std::string>& OwnDomains();
+  static const std::vector<std::string>& ParentalAllowedPathPrefixes();
+  static constexpr const char* kParentalExcludedPathPrefix = "/support/chat";
+
+  // References set in the scene. Those whose component is not in the scene
+  // stay empty and the hub skips them with a log line.
+  eng::Ref<SecureStoreKeysScript> secureStoreKeysScript;
+  eng::Ref<UserBaseFunctionsScript> userBaseScript;
+  eng::Ref<LocalizationStartHelper> localizationStartHelper;
+  eng::Ref<DisplayNotificationManager> displaynotificationmanager;
+  eng::Ref<TolvernWarningManager> tolvernWarningManager;
+  eng::Ref<eng::Component> googleSignInScript, webviewManagerScript, inputInfoScript, deviceScreenSizeManager, translationsSuggestionManager,
+      otherAppSettingsScript, gameClientBasicScript, admobManagerScript, marketManagerScript,
+      dailyQuestionsBoxScript, dailyObjectivesManagerScript, gamePlayManagerScript, leaguesManagerScript,
+      farmManagerScript, jumpingAreaManagerScript, decorationsManagerScript, lightBulbCabinetScript,
+      tutorialManagerScript, sheepsInventoryManagerScript, audioCommonSoundEffectsScript;
+  eng::Ref<AudioPlayerManager> audioPlayerManagerScript;
+  eng::Ref<eng::Node> mainCamera, MainUICanvas;
+
+  // Top-level panels.
+  eng::Ref<eng::Node> SignInPanelTransform, MainPanelTransform, TopPanelTransform, SettingsPanelTransform,
+      MarketPanelTransform, MusicPanelTransform, ItemInventoryPanelTransform, DailyQuestionsPanelTransform,
+      FarmCertStarsPanelTransform, DecorationMovePanelBoxTransform, BuyRoadPanelBoxTransform,
+      LightBulbCabinetHolderTransform, LeagueTiersPanelTransform, TutorialScreenTransform,
+      GameEndingScreenTransform, GamePlayUITransform, barnSheepsPanelTransform, signInPanelSocialButtons_android,
+      signInPanelSocialButtons_ios;
+
+  // Configuration texts of the build.
+  std::string appid = "com.tolvern.sheepflock";
+  std::string app_visibility_code = "public";
+  std::string app_custom_link = "sheepflock://app";
+  std::vector<std::string> websiteserverurl_array_predifined_live;
+  std::vector<std::string> appserverurl_array_predifined_live;
+
+  bool logging = false;
+
+  void Awake() override;
+  void Start() override;
+  void OnFocus(bool focused) override;
+  void VisitRefs(eng::RefVisitor& v) override;
+
+  PlayerData& GetPlayerData() { return playerData_; }
+  void SetPlayerData(PlayerData data);
+  void RequestSave();
+  // Writes now; a failure is logged and the run goes on.
+  void SavePlayerDataNow();
+
+  void ShowMainPanelsOrSignIn(const std::string& reason = {});
+  void ShowSignInPanel();
+
+  void DataFullReset();
+  void DataUserReset();
+  void DataUserResetKeepSignIn();
+
+  eng::DateTime GetServerCorrectedNow() const;
+  int64_t GetServerCorrectedUnixMs() const;
+  bool IsServerTimeKnown() const;
+  static eng::DateTime GetDateForNoonBoundary(eng::DateTime t);
+
+  void ButtonOpenURL(const std::string& link) { ButtonOpenURL(link, false); }
+  void ButtonOpenURL(const std::string& link, bool redirect_to_browser);
+  void SetChosenLanguage(const std::string& language);
+  void SetTargetFrameRateToDisplay();
+
+  bool useCustomSaveKey() const { return useCustomSaveKey_; }
+  bool saveRequested() const { return saveRequested_; }
+
+ private:
+  std::string SaveKey() const;
+  PlayerData LoadOrCreatePlayerData();
+  eng::Task<> PeriodicSaveRoutine();
+  eng::Task<> DelayedSaveRoutine();
+  eng::Task<> CorrectInstallTimeRoutine();
+  eng::Task<> DataResetRoutine(bool keepSettings, bool keepSignIn);
+  void Note(const std::string& text) const;
+  bool ParentalBlocksWebPages() const;
+  void ShowParentalBlock();
+
+  PlayerData playerData_;
+  bool useCustomSaveKey_ = false;
+  bool saveRequested_ = false;
+  eng::RoutineHandle periodicSave_;
+};
+
+}  // namespace sheep

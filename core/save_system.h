@@ -1,0 +1,114 @@
+#pragma once
+// Encrypted save files of one record, in two copies: a primary folder and a
+// backup folder. Every fourth save of a run goes to the backup folder, and a
+// stored preference tells which folder holds the newest save. Loading reads
+// the newest copy strictly and, failing that, the other copy leniently.
+//
+// File: <folder><file name><extension>, one line of Base64 (SimpleAES) of the
+// record's one-line JSON, then a line end.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/save_settings.h"
+#include "engine/base/json_fields.h"
+
+namespace sheep {
+
+class SaveSystem {
+ public:
+  static constexpr std::string_view kPrimarySubPath = "/saves/";
+  static constexpr std::string_view kBackupSubPath = "/saves_backup/";
+  static constexpr std::string_view kExtension = ".sheepsave";
+  static constexpr std::string_view kNewestCopyPrefKey = "save_newest_copy";  // 0 primary, 1 backup
+  static constexpr std::string_view kLenientReadPrefix = "Save read, member skipped: ";
+  static constexpr std::string_view kAsideSuffix = ".unreadable-";
+
+  // The settings that hold the default passphrase; SaveSettings{} until set.
+  static void Configure(const SaveSettings& settings);
+  static const SaveSettings& Settings();
+
+  static std::filesystem::path GetSaveDirectory();
+  static std::filesystem::path GetBackupSaveDirectory();
+  static std::filesystem::path PrimaryFile(std::string_view fileName);
+  static std::filesystem::path BackupFile(std::string_view fileName);
+
+  // Whether the file exists in the primary folder (the backup is not looked at).
+  static bool SaveFileExists(std::string_view fileName);
+
+  // Writes one copy (temporary file, flush, rename) and then sets the
+  // newest-copy preference. The key is the passphrase; empty means the default
+  // one. Never throws: a failure is logged and gives false, and leaves the
+  // previous file and the preference as they were.
+  template <class T>
+  static bool Save(const T& record, std::string_view fileName, std::string_view key = {});
+
+  // The record from the newest copy, else from the other one, else none.
+  // A copy that the key cannot open is also tried with the default
+  // passphrase. When both copies fail but the newest one opened and only its
+  // members did not fit, it is read leniently as a last resort.
+  template <class T>
+  static std::optional<T> Load(std::string_view fileName, std::string_view key = {});
+
+  // Renames both existing copies to <file><kAsideSuffix><UTC time stamp>, so
+  // that a save which cannot be read is not overwritten by defaults. Returns
+  // how many copies were moved.
+  static int KeepUnreadableAside(std::string_view fileName);
+
+  // Saves of this run (the process), which pick the folder.
+  static int SaveCount();
+  static void ResetSaveCountForTest();
+
+ private:
+  using Serialize = std::function<std::string()>;
+  // Applies a parsed document to a new record. Strict (throws
+  // eng::json::ReadError) without onError; lenient with it, returning false
+  // when the document does not fit at all.
+  using ReadDocument = std::function<bool(const eng::json::Json& doc, const eng::json::ErrorHandler* onError)>;
+
+  static bool SaveText(std::string_view fileName, std::string_view key, const Serialize& serialize);
+  static bool LoadDocument(std::string_view fileName, std::string_view key, const ReadDocument& read);
+};
+
+template <class T>
+bool SaveSystem::Save(const T& record, std::string_view fileName, std::string_view key) {
+  return SaveText(fileName, key, [&record] { return eng::json::WriteText(record); });
+}
+
+template <class T>
+std::optional<T> SaveSystem::Load(std::string_view fileName, std::string_view key) {
+  std::optional<T> result;
+  LoadDocument(fileName, key, [&result](const eng::json::Json& doc, const eng::json::ErrorHandler* onError) {
+    T value{};
+    if (onError) {
+      if (!eng::json::ReadLenient(doc, value, *onError)) return false;
+    } else {
+      eng::json::Read(doc, value);
+    }
+    result = std::move(value);
+    return true;
+  });
+  return result;
+}
+
+// Developer tool for the raw save text, for interface controls; the game
+// itself never calls it. fileName is the name of the object that carries it.
+struct SaveTextTool {
+  static constexpr std::string_view kToolText = "save_text/";
+
+  std::string fileName;
+  std::string importValue;
+  std::string exportValue;
+
+  // Writes importValue plus a line end as the file in the primary folder, or,
+  // with toToolFolder, in <data folder>/<kToolText>. False (logged) on failure.
+  bool ImportSaveText(bool toToolFolder);
+  // Puts the raw text of the primary copy, else of the backup copy, into exportValue.
+  bool ExportSaveText();
+  void ClearSaveTextFields();
+  static std::optional<std::string> ReadSaveText(const std::filesystem::path& folder, std::string_view fileName);
+};
+
+}  // namespace sheep

@@ -1,0 +1,68 @@
+#include "engine/gfx/screen_capture.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/native/device_info.h"
+#include "engine/scene/node.h"
+#include "engine/ui/draw_list.h"
+#include "engine/ui/graphic.h"
+
+namespace eng {
+namespace {
+
+// Screen pixels have y up; the painter's have y down.
+Rect ToPainter(const Rect& r, int height) { return {r.x, height - r.yMax(), r.width, r.height}; }
+
+TextStyle WithAlignment(TextStyle style, ui::Alignment a) {
+  int i = static_cast<int>(a);
+  style.hAlign = i % 3 == 0 ? HAlign::Left : (i % 3 == 1 ? HAlign::Center : HAlign::Right);
+  style.vAlign = i / 3 == 0 ? VAlign::Top : (i / 3 == 1 ? VAlign::Middle : VAlign::Bottom);
+  return style;
+}
+
+}  // namespace
+
+std::unique_ptr<Painter> CaptureScreen() {
+  DeviceInfo device = Device();
+  int w = std::max(1, device.screenWidth), h = std::max(1, device.screenHeight);
+  auto painter = std::make_unique<Painter>(w, h);
+  Painter& p = *painter;
+  p.Clear({0.93f, 0.95f, 0.9f, 1});
+  for (const ui::DrawItem& item : ui::CollectDrawList()) {
+    if (!item.visible || item.color.a <= 0) continue;
+    Rect r = ToPainter(item.bounds, h);
+    if (item.clip) p.PushClip(ToPainter(*item.clip, h));
+    if (auto* text = dynamic_cast<ui::Text*>(item.graphic)) {
+      // The text is measured at canvas size; draw it at screen size.
+      TextStyle style = WithAlignment(text->style(), text->alignment);
+      float scale = item.node->transform().lossyScale().x;
+      if (scale > 0) style.fontSize *= scale;
+      p.DrawText(r, text->text(), style, item.color);
+    } else if (auto* image = dynamic_cast<ui::Image*>(item.graphic)) {
+      if (image->sprite && image->sprite->image && image->sprite->image->Valid())
+        p.DrawImage(r, *image->sprite->image, item.color, image->preserveAspect, image->fillAmount());
+      else if (image->sprite)
+        p.DrawPlaceholder(r, image->sprite->name.empty() ? image->sprite->path : image->sprite->name, item.color);
+      else
+        p.FillRect(Rect{r.x, r.y, r.width * image->fillAmount(), r.height}, item.color);
+    } else if (auto* raw = dynamic_cast<ui::RawImage*>(item.graphic)) {
+      if (raw->texture && raw->texture->Valid())
+        p.DrawImage(r, *raw->texture, item.color);
+      else
+        p.DrawPlaceholder(r, item.node->name, item.color);
+    }
+    if (item.clip) p.PopClip();
+  }
+  return painter;
+}
+
+bool WriteScreenshot(const std::filesystem::path& file) {
+  if (!CaptureScreen()->WritePng(file)) {
+    Log::Error("screenshot not written: " + file.string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace eng

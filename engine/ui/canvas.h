@@ -1,0 +1,89 @@
+#pragma once
+// Roots of interface trees and the components that change how a subtree is
+// drawn and hit: opacity groups, draw-order groups and masks.
+//
+// A canvas sits on a root object and covers the screen: its units are screen
+// pixels divided by its scale factor, origin bottom-left, y up, so world
+// coordinates below it are screen pixels.
+#include <optional>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace eng::ui {
+
+class Canvas : public Component {
+ public:
+  int sortOrder = 0;  // higher draws later (on top)
+
+  float scaleFactor() const { return scaleFactor_; }
+  // Ignored while an enabled CanvasScaler decides the scale.
+  void SetScaleFactor(float scale);
+  // Sizes the rect to the screen divided by the scale factor. Also done in
+  // every layout phase, so a changed screen size is picked up.
+  void ApplyScreen();
+
+  // Enabled canvases on active objects, by sort order (ties: first enabled first).
+  static std::vector<Canvas*> Sorted();
+  // The canvas a node draws on: the nearest one up the tree, or none.
+  static Canvas* Of(const Node& node);
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  float scaleFactor_ = 1;
+};
+
+// Scales its canvas so the layout is designed at a reference resolution.
+class CanvasScaler : public Component {
+ public:
+  Vec2 referenceResolution{1080, 1920};
+  float matchWidthOrHeight = 0;  // 0: match the width, 1: the height, between: blend
+
+  float ScaleFor(Vec2 screenPixels) const;
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+// What the design calls a canvas group: fades a subtree and can make it
+// ignore the pointer or refuse interaction.
+class OpacityGroup : public Component {
+ public:
+  float alpha() const { return alpha_; }
+  void SetAlpha(float a);  // kept within 0..1
+  bool blocksRaycasts = true;
+  bool interactable = true;
+
+ private:
+  float alpha_ = 1;
+};
+
+// Draws its subtree in its own place in the global order (like a canvas of
+// that sort order) while enabled and overriding.
+class DrawOrderGroup : public Component {
+ public:
+  int order = 0;
+  bool overrideSorting = true;
+};
+
+// Clips the subtree below it, for drawing and for hit tests, to its rect.
+class Mask : public Component {
+ public:
+  bool showMaskGraphic = true;  // the mask's own graphic is drawn
+};
+
+// Axis-aligned screen bounds of a node's rect (its world rect below a canvas).
+Rect WorldRect(const Node& node);
+// Product of the enabled opacity groups from the node up.
+float GroupAlpha(const Node& node);
+// False when an enabled group from the node up refuses the pointer.
+bool GroupsBlockRaycasts(const Node& node);
+// False when an enabled group from the node up refuses interaction.
+bool GroupsAllowInteraction(const Node& node);
+// Where enabled masks above the node clip it; none when nothing clips.
+std::optional<Rect> MaskClip(const Node& node);
+
+}  // namespace eng::ui

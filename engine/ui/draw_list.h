@@ -1,0 +1,41 @@
+#pragma once
+// The interface as it is drawn this frame, back to front: canvases by sort
+// order, each walked depth-first in sibling order (a later sibling on top),
+// with enabled overriding draw-order groups lifted out into their own place
+// in the global order. Hit tests walk the same list from the front.
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/gfx/color.h"
+
+namespace eng {
+class Node;
+}
+
+namespace eng::ui {
+
+class Canvas;
+class Graphic;
+
+struct DrawItem {
+  Graphic* graphic = nullptr;  // an Image, RawImage or Text
+  Node* node = nullptr;
+  Canvas* canvas = nullptr;
+  int sortOrder = 0;            // of the canvas or draw-order group it is drawn with
+  std::array<Vec3, 4> corners;  // screen pixels: bottom-left, top-left, top-right, bottom-right
+  Rect bounds;                  // their axis-aligned box
+  float groupAlpha = 1;         // product of the opacity groups above
+  Color color;                  // the graphic's colour with groupAlpha applied
+  std::optional<Rect> clip;     // where masks above let it show
+  bool visible = true;          // false for a mask graphic that is not shown
+  bool blocksRaycasts = true;   // no opacity group above refuses the pointer
+};
+
+std::vector<DrawItem> CollectDrawList();
+
+// Point-in-rect for a possibly rotated rect given by its corners.
+bool CornersContain(const std::array<Vec3, 4>& corners, Vec2 p);
+
+}  // namespace eng::ui

@@ -1,0 +1,92 @@
+#pragma once
+// Things an interface node shows. A node carries at most one graphic; it is
+// drawn over its rect in the node's place in the draw order (see draw_list.h)
+// and, with raycastTarget, it is what the pointer hits (also when fully
+// transparent).
+#include <memory>
+#include <string>
+
+#include "engine/gfx/color.h"
+#include "engine/gfx/image.h"
+#include "engine/scene/component.h"
+#include "engine/text/text_layout.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/sprite.h"
+
+namespace eng::ui {
+
+class Graphic : public Component {
+ public:
+  Color color = Color::White();
+  bool raycastTarget = true;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnRectSizeChanged() override;
+};
+
+class Image : public Graphic, public LayoutSource {
+ public:
+  std::shared_ptr<const Sprite> sprite;  // none: nothing to show but the colour
+  bool preserveAspect = false;
+
+  float fillAmount() const { return fillAmount_; }
+  void SetFillAmount(float f);  // kept within 0..1; shows that share from the left edge
+
+  // Prefers the sprite's texture size.
+  float preferredSize(Axis axis) const override;
+  float minSize(Axis) const override { return 0; }
+
+ private:
+  float fillAmount_ = 1;
+};
+
+class RawImage : public Graphic {
+ public:
+  std::shared_ptr<const eng::Image> texture;
+};
+
+// A text drawn in its rect. Measured with DefaultTextLayout() at the rect's
+// width (no width limit when wrapping is off).
+class Text : public Graphic, public LayoutSource {
+ public:
+  Text() { color = Color::Black(); }
+
+  const std::string& text() const { return text_; }
+  void SetText(std::string text);  // marks the layout above dirty when it changed
+
+  float fontSize = 14;
+  bool richText = true;
+  bool bold = false;
+  Alignment alignment = Alignment::UpperLeft;
+  bool wrap = true;
+  float lineSpacing = 1;
+
+  TextStyle style() const;
+  // Measures again now, whether or not the object is active.
+  void ForceUpdate();
+  // The measure at the current width; redone when text, style or width changed.
+  const eng::Layout& layout() const;
+  int lineCount() const { return layout().lineCount; }
+  float renderedHeight() const { return layout().renderedHeight; }  // bounds of the drawn characters
+  float preferredWidth() const { return layout().preferredWidth; }   // one line per paragraph
+  float preferredHeight() const { return layout().preferredHeight; } // at the current width
+
+  float preferredSize(Axis axis) const override;
+  float minSize(Axis) const override { return 0; }
+
+ private:
+  float MeasureWidth() const;
+  std::string text_;
+  struct Measured {
+    bool valid = false;
+    std::string text;
+    TextStyle style;
+    float width = 0;
+    eng::Layout layout;
+  };
+  mutable Measured measured_;
+};
+
+}  // namespace eng::ui

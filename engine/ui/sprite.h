@@ -1,0 +1,18 @@
+#pragma once
+// A picture an Image shows: its name or asset path, the texture size and, when
+// the file could be decoded, its pixels. Shared, because many images show one.
+#include <memory>
+#include <string>
+
+#include "engine/gfx/image.h"
+
+namespace eng::ui {
+
+struct Sprite {
+  std::string name;
+  std::string path;
+  int width = 0, height = 0;                 // texture pixels
+  std::shared_ptr<const eng::Image> image;  // none: drawn as a placeholder
+};
+
+}  // namespace eng::ui

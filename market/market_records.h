@@ -1,0 +1,55 @@
+#pragma once
+// Market records that the player data holds.
+#include <string>
+#include <utility>
+
+#include "engine/base/date_time.h"
+#include "engine/base/json_fields.h"
+
+namespace sheep {
+
+// One store product last seen.
+struct CachedInAppPurchaseInfo {
+  std::string Id;
+  std::string Price;  // numeric price as text, fixed culture
+  std::string LocalizedPrice;
+  std::string PriceCurrencyCode;  // ISO 4217
+  double PriceAsNumber = 0;
+
+  CachedInAppPurchaseInfo() = default;
+  CachedInAppPurchaseInfo(std::string id, std::string price, std::string localizedPrice,
+                          std::string priceCurrencyCode, double priceAsNumber)
+      : Id(std::move(id)),
+        Price(std::move(price)),
+        LocalizedPrice(std::move(localizedPrice)),
+        PriceCurrencyCode(std::move(priceCurrencyCode)),
+        PriceAsNumber(priceAsNumber) {}
+};
+ENG_JSON_FIELDS(CachedInAppPurchaseInfo, Id, Price, LocalizedPrice, PriceCurrencyCode, PriceAsNumber)
+
+// One store purchase not yet claimed at the application server.
+struct CachedPurchaseTransactionInfo {
+  std::string user_id;
+  std::string product_id;
+  std::string transaction_id;  // the key of the entry
+  std::string purchaseToken;   // the store receipt, may be empty
+  eng::DateTime purchase_time_utc;
+
+  CachedPurchaseTransactionInfo() = default;
+  CachedPurchaseTransactionInfo(std::string userId, std::string productId, std::string transactionId,
+                                eng::DateTime purchaseTimeUtc, std::string token)
+      : user_id(std::move(userId)),
+        product_id(std::move(productId)),
+        transaction_id(std::move(transactionId)),
+        purchaseToken(std::move(token)),
+        purchase_time_utc(purchaseTimeUtc) {}
+};
+ENG_JSON_FIELDS(CachedPurchaseTransactionInfo, user_id, product_id, transaction_id, purchaseToken,
+                purchase_time_utc)
+
+// Filled by the market; kept whole as JSON until it gives them their own fields.
+using CurrencyAdRewardsStaticInfo = eng::json::Json;
+using UserCurrencyAdRewardClaimInfo = eng::json::Json;
+using UserMarketOfferItemsResult = eng::json::Json;
+
+}  // namespace sheep
