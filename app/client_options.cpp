@@ -14,6 +14,14 @@ std::vector<std::string> SplitList(const std::string& text) {
   return out;
 }
 
+// Seconds as a plain non-negative number; none when the text is anything else.
+std::optional<double> ParseSeconds(const std::string& text) {
+  double s = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), s);
+  if (ec != std::errc() || p != text.data() + text.size() || s < 0) return std::nullopt;
+  return s;
+}
+
 std::string TrimSlash(std::string s) {
   while (!s.empty() && s.back() == '/') s.pop_back();
   return s;
@@ -57,12 +65,8 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       if (auto v = need(i)) o.screenshot = *v;
     } else if (a == "--at") {
       if (auto v = need(i)) {
-        double s = 0;
-        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
-        if (ec != std::errc() || p != v->data() + v->size() || s < 0)
-          o.error = "--at needs a number of seconds";
-        else
-          o.screenshotAt = s;
+        o.screenshotAt = ParseSeconds(*v);
+        if (!o.screenshotAt) o.error = "--at needs a number of seconds";
       }
     } else if (a == "--no-key-store") {
       o.noKeyStore = true;
@@ -70,12 +74,8 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       if (auto v = need(i)) o.logFile = *v;
     } else if (a == "--seconds") {
       if (auto v = need(i)) {
-        double s = 0;
-        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
-        if (ec != std::errc() || p != v->data() + v->size() || s < 0)
-          o.error = "--seconds needs a number of seconds";
-        else
-          o.seconds = s;
+        o.seconds = ParseSeconds(*v);
+        if (!o.seconds) o.error = "--seconds needs a number of seconds";
       }
     } else {
       o.error = "unknown option " + a;

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "engine/base/uri.h"
+
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -20,32 +22,6 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// '+' is a space, %XX a byte; a broken escape stays as it was written.
-std::string FormDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-               HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 void ParseForm(std::string_view text, Fields& out) {
   while (!text.empty()) {
     size_t end = text.find('&');
@@ -55,7 +31,7 @@ void ParseForm(std::string_view text, Fields& out) {
       std::string_view name = pair.substr(0, equals);
       std::string_view value =
           equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1);
-      out.emplace_back(FormDecode(name), FormDecode(value));
+      out.emplace_back(eng::UrlDecode(name, true), eng::UrlDecode(value, true));
     }
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);

@@ -143,9 +143,11 @@ void Input::ProcessFrame(const std::function<void(const InputEvent&)>& sink) {
   if (q.empty()) return;
   std::vector<InputEvent> batch = std::move(q.front());
   q.pop_front();
+  bool warned = false;  // a tap is two events; one line is enough
   for (auto& e : batch) {
     if (!ResolvePosition(e)) {
-      Log::Warn("input event dropped: its target object is gone");
+      if (!warned) Log::Warn("input dropped: its target object is gone");
+      warned = true;
       continue;
     }
     Apply(e);

@@ -112,6 +112,8 @@ class Node final : public Object {
   int layer = 0;
 
   bool activeSelf() const { return activeSelf_; }
+  // Destroy was called; the node goes at the end of the current phase.
+  bool destroyPending() const { return destroyPending_; }
   bool activeInHierarchy() const;
   void SetActive(bool active);
 

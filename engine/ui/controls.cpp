@@ -218,7 +218,10 @@ void InputField::Type(std::string_view utf8) {
 }
 
 void InputField::OnPointerClick(const PointerEvent&) { Activate(); }
-void InputField::OnEnable() { ShowText(); }
+void InputField::OnEnable() {
+  if (focused_ && K().focused.get() != this) focused_ = false;  // a copy of a focused field is not focused
+  ShowText();
+}
 void InputField::OnDisable() { DeactivateInputField(); }
 
 // ---- ScrollView -------------------------------------------------------------

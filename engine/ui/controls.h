@@ -42,7 +42,8 @@ class Slider : public Selectable, public PointerHandler {
   Ref<Node> fillRect;    // optional: stretched from the left edge to the value
   Ref<Node> handleRect;  // optional: anchored at the value
 
-  float value() const { return value_; }
+  // Within the range as it is now, also after minValue or maxValue changed.
+  float value() const { return Clamped(value_); }
   // Clamps (and rounds with wholeNumbers); raises onValueChanged only when the value changes.
   void SetValue(float v);
   void SetValueWithoutNotify(float v);

@@ -424,8 +424,6 @@ GridLayout::Arrangement GridLayout::Arrange(int count) const {
   a.rows = std::clamp(rows, 1, std::max(1, CeilDiv(count, columns)));
   Vec2 required{usedColumns * cellSize.x + (usedColumns - 1) * spacing.x, a.rows * cellSize.y + (a.rows - 1) * spacing.y};
   a.start = {StartOffset(Axis::Horizontal, required.x), StartOffset(Axis::Vertical, required.y)};
-  // Used by the corner flip: how many columns the filled rows span.
-  a.columns = columns;
   return a;
 }
 

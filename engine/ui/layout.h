@@ -63,7 +63,6 @@ class Layout {
   static void RebuildNow(Node& node);
   // The node's combined sizes (preferred is never below min).
   static LayoutSizes SizesOf(const Node& node, Axis axis);
-  static float PreferredSize(const Node& node, Axis axis) { return SizesOf(node, axis).preferred; }
 
   // The deferred pass (the layout phase calls it).
   static void RunPass();
@@ -183,7 +182,7 @@ class GridLayout : public LayoutGroup {
 
  private:
   struct Arrangement {
-    int columns = 1, rows = 1;  // cells per row; rows used
+    int columns = 1, rows = 1;  // cells per row (at least 1); rows the cells fill
     Vec2 start;                 // offset of the first cell from the top-left
   };
   Arrangement Arrange(int count) const;

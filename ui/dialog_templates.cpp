@@ -1,0 +1,338 @@
+#include "ui/dialog_templates.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "engine/scene/world.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+#include "ui/easy_find_in_parent.h"
+#include "ui/localized_text.h"
+#include "ui/localized_text_paragraph.h"
+#include "ui/tolvern_warning_manager.h"
+#include "ui/vertical_layout_refresh.h"
+
+namespace sheep {
+namespace {
+
+using eng::Node;
+using eng::Vec2;
+namespace ui = eng::ui;
+
+// Inner width of a dialog: the panel's width less its side padding.
+constexpr float kPanelWidth = 900;
+constexpr float kSidePadding = 60;
+constexpr float kRowWidth = kPanelWidth - 2 * kSidePadding;
+constexpr float kButtonMinHeight = 140;
+
+eng::Color Rgb(int r, int g, int b, int a = 255) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
+
+Node& Ui(const char* name, Node& parent, bool active = true) { return eng::NewUiObject(name, &parent, active); }
+
+void Size(Node& n, Vec2 size) { n.rect()->SetSizeDelta(size); }
+
+void Lists(Node& n, std::initializer_list<Node*> parts) {
+  auto& f = n.Add<EasyFindInParent>();
+  for (Node* p : parts) f.easyAccess.emplace_back(p);
+}
+
+ui::Text& AddText(Node& n, float fontSize, ui::Alignment align, eng::Color color, bool bold = false) {
+  auto& t = n.Add<ui::Text>();
+  t.fontSize = fontSize;
+  t.alignment = align;
+  t.color = color;
+  t.bold = bold;
+  return t;
+}
+
+ui::Image& AddImage(Node& n, eng::Color color) {
+  auto& img = n.Add<ui::Image>();
+  img.color = color;
+  return img;
+}
+
+ui::LayoutElement& AddElement(Node& n) { return n.Add<ui::LayoutElement>(); }
+
+void IgnoreLayout(Node& n) { AddElement(n).ignoreLayout = true; }
+
+// A row template that shows one paragraph on itself.
+Node& TextRow(const char* name, Node& original, float fontSize, ui::Alignment align, eng::Color color, bool bold) {
+  Node& row = Ui(name, original, false);
+  Size(row, {kRowWidth, 60});
+  AddText(row, fontSize, align, color, bold);
+  row.Add<LocalizedTextParagraph>();
+  Lists(row, {&row});
+  return row;
+}
+
+// A button with a label, laid out at least kButtonMinHeight high.
+Node& Button(const char* name, Node& parent, eng::Color face, eng::Color label, bool active) {
+  Node& b = Ui(name, parent, active);
+  Size(b, {kRowWidth, kButtonMinHeight});
+  AddImage(b, face);
+  b.Add<ui::Button>();
+  auto& list = b.Add<ui::LinearLayout>();
+  list.vertical = true;
+  list.padding = {30, 30, 24, 24};
+  list.controlChildWidth = list.controlChildHeight = true;
+  list.childAlignment = ui::Alignment::MiddleCenter;
+  AddElement(b).minHeight = kButtonMinHeight;
+  Node& text = Ui("Label", b);
+  Size(text, {kRowWidth - 60, 50});
+  AddText(text, 42, ui::Alignment::MiddleCenter, label, true);
+  text.Add<LocalizedTextParagraph>();
+  Lists(b, {&text});
+  return b;
+}
+
+// A row of a fixed height with one part that fills it.
+Node& FixedRow(const char* name, Node& original, float height) {
+  Node& row = Ui(name, original, false);
+  Size(row, {kRowWidth, height});
+  AddElement(row).preferredHeight = height;
+  return row;
+}
+
+Node& Slider(Node& parent) {
+  Node& s = Ui("Slider", parent);
+  s.rect()->SetAnchors({0, 1}, {1, 1});
+  s.rect()->SetPivot({0.5f, 1});
+  Size(s, {0, 60});
+  AddImage(s, Rgb(200, 200, 200));
+  auto& slider = s.Add<ui::Slider>();
+  Node& fill = Ui("Fill", s);
+  AddImage(fill, Rgb(94, 160, 63));
+  Node& handle = Ui("Handle", s);
+  Size(handle, {70, 70});
+  AddImage(handle, Rgb(255, 255, 255));
+  slider.fillRect = &fill;
+  slider.handleRect = &handle;
+  return s;
+}
+
+Node& BuildFrame(Node& parent) {
+  Node& frame = Ui("WarningPrototype", parent, false);
+  frame.rect()->Stretch();
+  // Dims what lies behind and takes its taps: the dialog is modal.
+  AddImage(frame, Rgb(0, 0, 0, 140));
+
+  Node& content = Ui("Content", frame);
+  Size(content, {kPanelWidth, 400});
+  AddImage(content, Rgb(250, 247, 240));
+  auto& list = content.Add<ui::LinearLayout>();
+  list.vertical = true;
+  list.padding = {kSidePadding, kSidePadding, 120, 60};
+  list.spacing = 30;
+  list.controlChildWidth = list.controlChildHeight = true;
+  list.childAlignment = ui::Alignment::UpperCenter;
+  content.Add<ui::ContentSizeFitter>().verticalFit = ui::ContentSizeFitter::Fit::Preferred;
+  content.Add<VerticalLayoutRefresh>();
+
+  Node& header = Ui("HeaderStrip", content);
+  IgnoreLayout(header);
+  header.rect()->SetAnchors({0, 1}, {1, 1});
+  header.rect()->SetPivot({0.5f, 1});
+  Size(header, {0, 90});
+  AddImage(header, Rgb(96, 96, 96));
+
+  Node& ornament = Ui("Ornament", content, false);
+  IgnoreLayout(ornament);
+  ornament.rect()->SetAnchors({0.5f, 1}, {0.5f, 1});
+  Size(ornament, {260, 80});
+  AddImage(ornament, Rgb(232, 190, 80));
+
+  Node& close = Ui("CloseButton", content, false);
+  IgnoreLayout(close);
+  close.rect()->SetAnchors({1, 1}, {1, 1});
+  close.rect()->SetAnchoredPosition({-20, -20});
+  Size(close, {110, 110});
+  AddImage(close, Rgb(200, 70, 70));
+  close.Add<ui::Button>();
+  Node& cross = Ui("Cross", close);
+  cross.rect()->Stretch();
+  AddText(cross, 56, ui::Alignment::MiddleCenter, Rgb(255, 255, 255), true).SetText("X");
+
+  // Parts by index: content, panel image (the content's own), ornament,
+  // header strip, close button.
+  Lists(frame, {&content, &content, &ornament, &header, &close});
+  return frame;
+}
+
+}  // namespace
+
+DialogTemplates BuildDialogTemplates(Node& parent, TolvernWarningManager& manager) {
+  DialogTemplates out;
+
+  Node& holder = Ui("Warnings", parent);
+  holder.rect()->Stretch();
+  out.holder = &holder;
+  out.prototype = &BuildFrame(parent);
+
+  Node& original = Ui("WarningOriginal", parent, false);
+  out.original = &original;
+  const eng::Color ink = Rgb(40, 40, 40);
+
+  Node& headerText = TextRow("HeaderText", original, 54, ui::Alignment::UpperCenter, ink, true);
+  Node& normalText = TextRow("NormalText", original, 42, ui::Alignment::UpperCenter, ink, false);
+  Node& lowerText = TextRow("LowerText", original, 32, ui::Alignment::UpperCenter, Rgb(120, 120, 120), false);
+
+  Node& linkButton = Button("LinkButton", original, Rgb(0, 0, 0, 0), Rgb(40, 110, 200), false);
+  Node& whiteButton = Button("WhiteButton", original, Rgb(245, 245, 245), ink, false);
+  Node& grayButton = Button("GrayButton", original, Rgb(150, 150, 150), Rgb(255, 255, 255), false);
+
+  Node& picture = FixedRow("Picture", original, TolvernWarningManager_TextObject::kDefaultHeight);
+  {
+    // Square at the default height: the aspect fit assumes a square picture.
+    Node& img = Ui("Image", picture);
+    img.rect()->SetAnchors({0.5f, 0}, {0.5f, 1});
+    Size(img, {TolvernWarningManager_TextObject::kDefaultHeight, 0});
+    AddImage(img, Rgb(255, 255, 255));
+    Lists(picture, {&img});
+  }
+
+  Node& grid = Ui("Grid", original, false);
+  Size(grid, {kRowWidth, 300});
+  {
+    auto& g = grid.Add<ui::GridLayout>();
+    g.cellSize = {230, 300};
+    g.spacing = {24, 24};
+    g.childAlignment = ui::Alignment::UpperCenter;
+    Node& cell = Ui("Cell", grid, false);
+    Node& cellPicture = Ui("Picture", cell);
+    cellPicture.rect()->SetAnchors({0.5f, 1}, {0.5f, 1});
+    cellPicture.rect()->SetPivot({0.5f, 1});
+    Size(cellPicture, {230, 230});
+    AddImage(cellPicture, Rgb(255, 255, 255));
+    Node& label = Ui("Label", cell);
+    label.rect()->SetAnchors({0, 0}, {1, 0});
+    label.rect()->SetPivot({0.5f, 0});
+    Size(label, {0, 60});
+    AddText(label, 32, ui::Alignment::MiddleCenter, ink);
+    label.Add<LocalizedText>();
+    Lists(cell, {&label, &cellPicture});
+    Lists(grid, {&cell});
+  }
+
+  Node& lightRedButton = Button("LightRedButton", original, Rgb(255, 160, 160), Rgb(120, 20, 20), false);
+
+  Node& numberSlider = FixedRow("NumberSlider", original, 170);
+  {
+    Node& s = Slider(numberSlider);
+    Node& label = Ui("Label", numberSlider);
+    label.rect()->SetAnchors({0, 0}, {1, 0});
+    label.rect()->SetPivot({0.5f, 0});
+    Size(label, {0, 70});
+    AddText(label, 40, ui::Alignment::MiddleCenter, ink);
+    Lists(numberSlider, {&s, &label});
+  }
+
+  Node& pair = Ui("ButtonPair", original, false);
+  Size(pair, {kRowWidth, kButtonMinHeight});
+  {
+    auto& list = pair.Add<ui::LinearLayout>();
+    list.vertical = false;
+    list.spacing = 30;
+    list.controlChildWidth = list.controlChildHeight = true;
+    list.childForceExpandWidth = true;
+    Node& left = Button("Left", pair, Rgb(150, 150, 150), Rgb(255, 255, 255), true);
+    Node& right = Button("Right", pair, Rgb(94, 160, 63), Rgb(255, 255, 255), true);
+    // Equal halves whatever the labels say.
+    for (Node* b : {&left, &right}) {
+      auto* e = b->Get<ui::LayoutElement>();
+      e->preferredWidth = 1;
+      e->flexibleWidth = 1;
+    }
+    Lists(pair, {&left, &right});
+  }
+
+  Node& checkbox = Ui("Checkbox", original, false);
+  Size(checkbox, {kRowWidth, 120});
+  {
+    auto& list = checkbox.Add<ui::LinearLayout>();
+    list.vertical = true;
+    list.padding = {0, 150, 10, 10};  // room for the box on the right
+    list.controlChildWidth = list.controlChildHeight = true;
+    list.childAlignment = ui::Alignment::MiddleLeft;
+    AddElement(checkbox).minHeight = 120;
+    Node& label = Ui("Label", checkbox);
+    AddText(label, 42, ui::Alignment::MiddleLeft, ink);
+    label.Add<LocalizedTextParagraph>();
+    Node& box = Ui("Box", checkbox);
+    IgnoreLayout(box);
+    box.rect()->SetAnchors({1, 0.5f}, {1, 0.5f});
+    box.rect()->SetPivot({1, 0.5f});
+    Size(box, {100, 100});
+    AddImage(box, Rgb(70, 70, 70));
+    box.Add<ui::Button>();
+    Node& mark = Ui("Check", box, false);
+    mark.rect()->Stretch();
+    Size(mark, {-30, -30});
+    AddImage(mark, Rgb(255, 255, 255));
+    Lists(checkbox, {&label, &box, &mark});
+  }
+
+  Node& twoColumns = Ui("TwoColumnText", original, false);
+  Size(twoColumns, {kRowWidth, 60});
+  {
+    auto& list = twoColumns.Add<ui::LinearLayout>();
+    list.vertical = false;
+    list.spacing = 20;
+    list.controlChildWidth = list.controlChildHeight = true;
+    list.childForceExpandWidth = true;
+    Node* columns[2];
+    const char* names[2] = {"Left", "Right"};
+    for (int c = 0; c < 2; ++c) {
+      Node& col = Ui(names[c], twoColumns);
+      AddText(col, 40, c == 0 ? ui::Alignment::UpperLeft : ui::Alignment::UpperRight, ink);
+      col.Add<LocalizedTextParagraph>();
+      auto& e = AddElement(col);
+      e.preferredWidth = 1;
+      e.flexibleWidth = 1;
+      columns[c] = &col;
+    }
+    Lists(twoColumns, {columns[0], columns[1]});
+  }
+
+  Node& textInput = FixedRow("TextInput", original, 130);
+  {
+    Node& field = Ui("Field", textInput);
+    field.rect()->Stretch();
+    AddImage(field, Rgb(255, 255, 255));
+    auto& input = field.Add<ui::InputField>();
+    Node& text = Ui("Text", field);
+    text.rect()->Stretch();
+    Size(text, {-40, -20});
+    input.textComponent = &AddText(text, 42, ui::Alignment::MiddleLeft, ink);
+    Node& placeholder = Ui("Placeholder", field);
+    placeholder.rect()->Stretch();
+    Size(placeholder, {-40, -20});
+    input.placeholder = &AddText(placeholder, 42, ui::Alignment::MiddleLeft, Rgb(150, 150, 150));
+    input.placeholder->SetText("Type here");
+    placeholder.Add<LocalizedText>().LocalizationKey = "dialog_text_input_placeholder";
+    Lists(textInput, {&field, &placeholder});
+  }
+
+  Node& objectPicture = FixedRow("ObjectPicture", original, TolvernWarningManager_TextObject::kDefaultHeight);
+  {
+    Node& holderPart = Ui("Holder", objectPicture);
+    Size(holderPart, {TolvernWarningManager_TextObject::kDefaultHeight, TolvernWarningManager_TextObject::kDefaultHeight});
+    AddImage(holderPart, Rgb(255, 255, 255));
+    Lists(objectPicture, {&holderPart});
+  }
+
+  Node& basicSlider = FixedRow("BasicSlider", original, 120);
+  Lists(basicSlider, {&Slider(basicSlider)});
+
+  Lists(original, {&headerText, &normalText, &lowerText, &linkButton, &whiteButton, &grayButton, &picture, &grid,
+                   &lightRedButton, &numberSlider, &pair, &checkbox, &twoColumns, &textInput, &objectPicture,
+                   &basicSlider});
+
+  manager.warningsHolder = &holder;
+  manager.warningPrototype = out.prototype;
+  manager.warningOriginal = &original;
+  manager.warningOriginal_FindInParent = original.Get<EasyFindInParent>();
+  return out;
+}
+
+}  // namespace sheep
