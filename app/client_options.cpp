@@ -30,7 +30,7 @@ std::string TrimSlash(std::string s) {
 
 std::string ClientUsage() {
   return "usage: sheep_client [--server URL] [--website-servers A,B] [--app-servers A,B]\n"
-         "                    [--identity-server URL] [--data-dir DIR] [--seconds N] [--log FILE]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
+         "                    [--identity-server URL] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
 }
 
 ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
@@ -70,6 +70,8 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       }
     } else if (a == "--no-key-store") {
       o.noKeyStore = true;
+    } else if (a == "--assets") {
+      if (auto v = need(i)) o.assetsDir = *v;
     } else if (a == "--log") {
       if (auto v = need(i)) o.logFile = *v;
     } else if (a == "--seconds") {

@@ -19,6 +19,7 @@
 #include "engine/platform/files.h"
 #include "engine/platform/prefs.h"
 #include "engine/runtime/engine.h"
+#include "ui/localization_manager.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   if (!options.logFile.empty()) eng::Log::SetFile(options.logFile);
   eng::Log::Info("client starting; data folder " + data.string());
   eng::Prefs::Open(data);
+  sheep::LocalizationManager::SetAssetsFolder(options.assetsDir.empty() ? SHEEP_DEFAULT_ASSETS_DIR : options.assetsDir);
   eng::files::SetPersistentData(data);
   eng::Natives::Set<eng::DeviceInfoProvider>(std::make_shared<eng::ScriptedDeviceInfo>(HeadlessDevice(data)));
   eng::Natives::Set<eng::KeyStoreBridge>(std::make_shared<eng::ScriptedKeyStoreBridge>());

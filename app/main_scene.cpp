@@ -7,6 +7,15 @@
 #include "core/secure_store_keys_script.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "market/market_manager_script.h"
+#include "barn_audio/audio_common_sound_effects_script.h"
+#include "ui/dialog_templates.h"
+#include "ui/display_notification_manager.h"
+#include "ui/notification_templates.h"
+#include "ui/tolvern_warning_manager.h"
 
 namespace sheep::app {
 namespace {
@@ -15,6 +24,29 @@ eng::Node& Panel(eng::SceneBuilder& b, eng::Node& canvas, const char* name, bool
   eng::Node& n = b.Ui(name, &canvas, active);
   n.rect()->Stretch();
   return n;
+}
+
+// A rectangle anchored to the top (or bottom) of its parent, full width.
+eng::Node& Bar(eng::SceneBuilder& b, eng::Node& parent, const char* name, float height, bool top, eng::Color color) {
+  eng::Node& n = b.Ui(name, &parent);
+  auto* r = n.rect();
+  r->SetAnchors({0, top ? 1.f : 0.f}, {1, top ? 1.f : 0.f});
+  r->SetPivot({0.5f, top ? 1.f : 0.f});
+  r->SetSizeDelta({0, height});
+  b.Add<eng::ui::Image>(n).color = color;
+  return n;
+}
+
+eng::ui::Text& Label(eng::SceneBuilder& b, eng::Node& parent, const char* name, const std::string& text, float size,
+                     eng::Vec2 at, eng::Vec2 box) {
+  eng::Node& n = b.Ui(name, &parent);
+  n.rect()->SetSizeDelta(box);
+  n.rect()->SetAnchoredPosition(at);
+  auto& t = b.Add<eng::ui::Text>(n);
+  t.SetText(text);
+  t.fontSize = size;
+  t.alignment = eng::ui::Alignment::MiddleCenter;
+  return t;
 }
 
 void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
@@ -40,6 +72,9 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
 
   eng::Node& canvas = b.Ui("MainUICanvas");
   canvas.rect()->SetSizeDelta({1080, 1920});
+  b.Add<eng::ui::Canvas>(canvas);
+  b.Add<eng::ui::CanvasScaler>(canvas);
+  b.Add<eng::ui::Image>(canvas).color = {0.80f, 0.90f, 0.72f, 1};  // meadow
   hub.MainUICanvas = &canvas;
   hub.mainCamera = &b.Object("MainCamera");
 
@@ -62,6 +97,39 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   hub.GameEndingScreenTransform = &Panel(b, canvas, "GameEndingScreen", false);
   hub.GamePlayUITransform = &Panel(b, canvas, "GamePlayUI", false);
   hub.barnSheepsPanelTransform = &Panel(b, canvas, "BarnSheepsPanel", false);
+
+  // What the panels show.
+  eng::Node& signIn = *hub.SignInPanelTransform;
+  Label(b, signIn, "Title", "Sheep Flock", 96, {0, 420}, {900, 160}).bold = true;
+  Label(b, signIn, "Subtitle", "Sign in to keep your flock", 44, {0, 280}, {900, 80});
+  eng::Node& guest = b.Ui("GuestButton", hub.signInPanelSocialButtons_android.get());
+  guest.rect()->SetSizeDelta({640, 140});
+  guest.rect()->SetAnchoredPosition({0, -200});
+  b.Add<eng::ui::Image>(guest).color = {0.96f, 0.96f, 0.96f, 1};
+  b.Add<eng::ui::Button>(guest);
+  Label(b, guest, "Label", "Play as guest", 48, {0, 0}, {600, 120});
+
+  eng::Node& top = Bar(b, *hub.TopPanelTransform, "Bar", 170, true, {0.30f, 0.45f, 0.25f, 1});
+  Label(b, top, "CashText", "0.00", 48, {-300, -85}, {300, 90}).color = eng::Color::White();
+  Label(b, top, "GemText", "0", 48, {0, -85}, {300, 90}).color = eng::Color::White();
+  Label(b, top, "ScrewText", "0", 48, {300, -85}, {300, 90}).color = eng::Color::White();
+  Label(b, *hub.MainPanelTransform, "Farm", "Your farm", 72, {0, 200}, {900, 140});
+  Bar(b, *hub.MainPanelTransform, "Menu", 220, false, {0.95f, 0.93f, 0.85f, 1});
+
+  // Shared interface services, drawn over the panels.
+  eng::Node& services = b.Object("InterfaceServices");
+  auto& sounds = b.Add<AudioCommonSoundEffectsScript>(services);
+  hub.audioCommonSoundEffectsScript = &sounds;
+  auto& market = b.Add<MarketManagerScript>(services);
+  hub.marketManagerScript = &market;
+  auto& dialogs = b.Add<TolvernWarningManager>(services);
+  dialogs.mainscript = &hub;
+  hub.tolvernWarningManager = &dialogs;
+  BuildDialogTemplates(canvas, dialogs);
+  BuildItemPreviewTemplate(canvas, market);
+  auto& banners = b.Add<DisplayNotificationManager>(services);
+  hub.displaynotificationmanager = &banners;
+  BuildNotificationTemplates(canvas, banners);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "core/main_script.h"
@@ -63,6 +64,8 @@ TEST_F(ScreenshotTest, ADialogAndABannerReachThePicture) {
   auto path = dataFolder / "screen.png";
   ASSERT_TRUE(picture->WritePng(path));
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
+  // To look at it: SHEEP_KEEP_SCREENSHOTS=folder.
+  if (const char* keep = std::getenv("SHEEP_KEEP_SCREENSHOTS")) picture->WritePng(std::filesystem::path(keep) / "dialog_and_banner.png");
 
   // Not blank: the background colour is not all there is.
   eng::Rgba8 corner = picture->PixelAt(1, 1);
