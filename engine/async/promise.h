@@ -52,8 +52,11 @@ class Promise {
   }
   bool Ready() const { return s_->ready; }
 
+  // Holds the state by plain pointer, so it is trivially destructible (see
+  // Until); the awaited promise keeps the state alive until the wait ends.
+  // Inside a try block, await a named promise rather than a returned one.
   struct Awaiter {
-    std::shared_ptr<State> s;
+    State* s;
     bool await_ready() const noexcept { return s->ready; }
     void await_suspend(std::coroutine_handle<> h) const { s->waiter = Scheduler::Current().MakeWaiter(h); }
     T await_resume() const {
@@ -62,7 +65,7 @@ class Promise {
     }
   };
   // Await once: the value is moved out.
-  Awaiter operator co_await() const { return Awaiter{s_}; }
+  Awaiter operator co_await() const { return Awaiter{s_.get()}; }
 
  private:
   bool Claim() const {

@@ -255,7 +255,10 @@ void NextFrame::await_suspend(std::coroutine_handle<> h) const { Scheduler::Curr
 void Seconds::await_suspend(std::coroutine_handle<> h) const { Scheduler::Current().QueueGameTime(h, s); }
 void RealSeconds::await_suspend(std::coroutine_handle<> h) const { Scheduler::Current().QueueRealTime(h, s); }
 void DelayMs::await_suspend(std::coroutine_handle<> h) const { Scheduler::Current().QueueRealTime(h, ms / 1000.0); }
-void Until::await_suspend(std::coroutine_handle<> h) const { Scheduler::Current().QueueUntil(h, pred); }
+void Until::await_suspend(std::coroutine_handle<> h) const {
+  std::unique_ptr<std::function<bool()>> owned(pred);
+  Scheduler::Current().QueueUntil(h, std::move(*owned));
+}
 void FixedStep::await_suspend(std::coroutine_handle<> h) const { Scheduler::Current().QueueFixed(h); }
 void EndOfFrame::await_suspend(std::coroutine_handle<> h) const { Scheduler::Current().QueueEndOfFrame(h); }
 

@@ -157,10 +157,27 @@ struct DelayMs {
 };
 
 // Until a condition holds, tested once a frame; goes on at once if it already does.
+// GCC 12 destroys the temporaries of a co_await expression twice when it
+// stands inside a try block. So this awaiter is trivially destructible (the
+// condition lives on the heap and is handed to the scheduler, or freed when
+// the wait ends without suspending), and inside a try block the condition
+// must capture only trivially destructible things (pointers, numbers).
 struct Until {
-  std::function<bool()> pred;
-  bool await_ready() const { return pred(); }
-  void await_suspend(std::coroutine_handle<> h) const;
+  template <class F>
+  explicit Until(F f) : pred(new std::function<bool()>(std::move(f))) {}
+  std::function<bool()>* pred;
+  bool await_ready() const {
+    bool holds = false;
+    try {
+      holds = (*pred)();
+    } catch (...) {
+      delete pred;
+      throw;
+    }
+    if (holds) delete pred;
+    return holds;
+  }
+  void await_suspend(std::coroutine_handle<> h) const;  // the scheduler takes the condition
   void await_resume() const noexcept {}
 };
 

@@ -208,3 +208,36 @@ TEST_F(RoutineTest, AFrameWithTenThousandTimersArmedDoesNoPerRoutineWork) {
 }
 
 }  // namespace
+
+namespace {
+// GCC 12 destroys the temporaries of a co_await expression twice inside a try
+// block. The waits themselves must not care (ASan would report it); what the
+// caller puts in the expression must be trivially destructible there.
+TEST_F(RoutineTest, WaitsInsideTryBlocksAreSafe) {
+  bool flag = false;
+  std::string done;
+  Promise<std::string> ready;
+  ready.Resolve("resolved");
+  Promise<std::string> later;
+  auto body = [](bool* f, std::string* out, Promise<std::string> a, Promise<std::string> b) -> Task<> {
+    std::string big(64, 'x');
+    const std::string* text = &big;
+    try {
+      co_await Until{[text] { return !text->empty(); }};
+      co_await Until{[f, text] { return *f && !text->empty(); }};
+      *out = co_await a;
+      *out += "+" + co_await b;
+    } catch (...) {
+      *out = "failed";
+    }
+  };
+  engine->Step();  // the first promise becomes ready
+  host().StartRoutine(body(&flag, &done, ready, later));
+  engine->Step(2);
+  flag = true;
+  engine->Step(2);
+  later.Resolve("later");
+  engine->Step(2);
+  EXPECT_EQ(done, "resolved+later");
+}
+}  // namespace
