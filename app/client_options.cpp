@@ -30,7 +30,7 @@ std::string TrimSlash(std::string s) {
 
 std::string ClientUsage() {
   return "usage: sheep_client [--server URL] [--website-servers A,B] [--app-servers A,B]\n"
-         "                    [--identity-server URL] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
+         "                    [--identity-server URL] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
 }
 
 ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
@@ -70,6 +70,10 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       }
     } else if (a == "--no-key-store") {
       o.noKeyStore = true;
+    } else if (a == "--script") {
+      if (auto v = need(i)) o.scriptFile = *v;
+    } else if (a == "--until-active") {
+      if (auto v = need(i)) o.untilActive = *v;
     } else if (a == "--assets") {
       if (auto v = need(i)) o.assetsDir = *v;
     } else if (a == "--log") {

@@ -13,6 +13,8 @@ struct ClientOptions {
   std::string dataDir = "run/client-data";
   std::optional<double> seconds;            // run this long; none: until interrupted
   std::string logFile;                      // also write the log there
+  std::string scriptFile;                   // timed taps to play
+  std::string untilActive;                  // end the run once this object path is shown
   std::string assetsDir;                    // text sheets and pictures (default: the build's)
   bool noKeyStore = false;                  // leave the key store out of the scene
   std::string screenshot;                   // write a PNG of the screen there

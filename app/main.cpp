@@ -8,6 +8,7 @@
 
 #include "app/client_options.h"
 #include "app/main_scene.h"
+#include "app/run_script.h"
 #include "engine/core/log.h"
 #include "engine/base/crypto.h"
 #include "engine/gfx/screen_capture.h"
@@ -16,6 +17,7 @@
 #include "engine/native/key_store_bridge.h"
 #include "engine/native/natives.h"
 #include "engine/net/curl_transport.h"
+#include "engine/net/host_probe.h"
 #include "engine/platform/files.h"
 #include "engine/platform/prefs.h"
 #include "engine/runtime/engine.h"
@@ -51,6 +53,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n%s", options.error.c_str(), ClientUsage().c_str());
     return 2;
   }
+  std::vector<sheep::app::ScriptStep> steps;
+  if (!options.scriptFile.empty()) {
+    std::string error;
+    auto text = eng::files::ReadAll(options.scriptFile);
+    auto parsed = text ? sheep::app::ParseRunScript(*text, error) : std::nullopt;
+    if (!parsed) {
+      std::fprintf(stderr, "%s\n", text ? error.c_str() : ("cannot read " + options.scriptFile).c_str());
+      return 2;
+    }
+    steps = std::move(*parsed);
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
@@ -64,6 +77,8 @@ int main(int argc, char** argv) {
   eng::Natives::Set<eng::DeviceInfoProvider>(std::make_shared<eng::ScriptedDeviceInfo>(HeadlessDevice(data)));
   eng::Natives::Set<eng::KeyStoreBridge>(std::make_shared<eng::ScriptedKeyStoreBridge>());
   eng::Natives::Set<eng::BrowserOpener>(std::make_shared<eng::ScriptedBrowser>());
+  eng::Natives::Set<eng::HostLookup>(std::make_shared<eng::SystemHostLookup>());
+  eng::Natives::Set<eng::Pinger>(std::make_shared<eng::SystemPinger>());
 
   eng::EngineConfig config;
   config.clock = std::make_shared<eng::SystemClock>();
@@ -79,10 +94,23 @@ int main(int argc, char** argv) {
       if (!shot && eng::WriteScreenshot(options.screenshot)) eng::Log::Info("screenshot written: " + options.screenshot);
       shot = true;
     };
+    sheep::app::RunScriptPlayer script(std::move(steps));
+    bool reached = false;
     engine.RunRealtime([&] {
-      if (!shot && options.screenshotAt && engine.realtimeSinceStartup() >= *options.screenshotAt) takeShot();
-      return !g_stop && (limit < 0 || engine.realtimeSinceStartup() < limit);
+      double now = engine.realtimeSinceStartup();
+      script.Tick(now);
+      if (!shot && options.screenshotAt && now >= *options.screenshotAt) takeShot();
+      if (!options.untilActive.empty()) {
+        eng::Node* n = engine.world().FindPath(options.untilActive);
+        if (n && n->activeInHierarchy()) {
+          reached = true;
+          return false;
+        }
+      }
+      return !g_stop && (limit < 0 || now < limit);
     });
+    if (!options.untilActive.empty())
+      eng::Log::Info(std::string(reached ? "shown: " : "not shown before the end: ") + options.untilActive);
     takeShot();
     eng::Prefs::Save();
     // Logging may have been switched off by the game; the shutdown line is the app's own.

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "app/client_options.h"
+#include "app/run_script.h"
+
+using namespace sheep::app;
+
+namespace {
+
+TEST(ClientOptionsTest, ServerAddressesAndErrors) {
+  auto o = ParseClientOptions({"--server", "http://127.0.0.1:9/", "--seconds", "2.5", "--no-key-store"});
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(o.websiteServers, (std::vector<std::string>{"http://127.0.0.1:9/web1", "http://127.0.0.1:9/web2"}));
+  EXPECT_EQ(o.appServers, (std::vector<std::string>{"http://127.0.0.1:9/app1", "http://127.0.0.1:9/app2"}));
+  EXPECT_EQ(o.identityServer, "http://127.0.0.1:9/identity");
+  EXPECT_DOUBLE_EQ(o.seconds.value(), 2.5);
+  EXPECT_TRUE(o.noKeyStore);
+
+  auto apart = ParseClientOptions({"--website-servers", "https://a,https://b", "--app-servers", "https://c"});
+  EXPECT_EQ(apart.websiteServers, (std::vector<std::string>{"https://a", "https://b"}));
+  EXPECT_EQ(apart.appServers, (std::vector<std::string>{"https://c", "https://c"}));  // one serves as both
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } bad[] = {{{"--seconds", "-1"}, "--seconds needs a number of seconds"},
+             {{"--seconds"}, "--seconds needs a value"},
+             {{"--at", "3"}, "--at goes with --screenshot"},
+             {{"--frobnicate"}, "unknown option --frobnicate"}};
+  for (auto& c : bad) EXPECT_EQ(ParseClientOptions(c.args).error, c.error);
+}
+
+TEST(RunScriptTest, ReadsTimedTapsAndRejectsBadLines) {
+  std::string error;
+  auto steps = ParseRunScript("# sign in\n\n1.5 tap Canvas/SignIn/Guest\n  3 tap Canvas/Ok # then\n", error);
+  ASSERT_TRUE(steps) << error;
+  ASSERT_EQ(steps->size(), 2u);
+  EXPECT_DOUBLE_EQ((*steps)[0].at, 1.5);
+  EXPECT_EQ((*steps)[1].path, "Canvas/Ok");
+  EXPECT_FALSE(ParseRunScript("soon tap X\n", error));
+  EXPECT_EQ(error, "script line 1: expected a time");
+  EXPECT_FALSE(ParseRunScript("1 press X\n", error));
+  EXPECT_FALSE(ParseRunScript("1 tap\n", error));
+}
+
+}  // namespace
