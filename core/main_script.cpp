@@ -5,6 +5,7 @@
 
 #include "core/save_system.h"
 #include "core/secure_store_keys_script.h"
+#include "core/user_base_functions_script.h"
 #include "barn_audio/audio_player_manager.h"
 #include "engine/base/uri.h"
 #include "engine/core/log.h"
@@ -13,6 +14,7 @@
 #include "engine/net/web_request.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
+#include "ui/tolvern_warning_manager.h"
 
 namespace sheep {
 
@@ -210,13 +212,26 @@ eng::Task<> MainScript::DataResetRoutine(bool keepSettings, bool keepSignIn) {
 }
 
 eng::DateTime MainScript::GetServerCorrectedNow() const {
-  // Until the account layer reports a server time, the device's clock serves.
+  // Until the account layer reports a server time, the device's clock serves;
+  // after that, the server's time plus the real time since it arrived, so a
+  // change of the device clock does not move it.
+  if (const UserBaseFunctionsScript* account = userBaseScript.get()) {
+    eng::DateTime server = account->GetServerDateTime();
+    if (server != eng::DateTime::Min()) {
+      double elapsed =
+          eng::Time::realtimeSinceStartup() - account->local_real_time_since_startup_when_datetime_from_server_updated;
+      return server.AddSeconds(elapsed).WithKind(eng::DateTime::Kind::Utc);
+    }
+  }
   return eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
 }
 
 int64_t MainScript::GetServerCorrectedUnixMs() const { return GetServerCorrectedNow().ToUnixMs(); }
 
-bool MainScript::IsServerTimeKnown() const { return false; }
+bool MainScript::IsServerTimeKnown() const {
+  const UserBaseFunctionsScript* account = userBaseScript.get();
+  return account && account->GetServerDateTime() != eng::DateTime::Min();
+}
 
 eng::DateTime MainScript::GetDateForNoonBoundary(eng::DateTime t) {
   return t.Hour() < 12 ? t.Date() : t.Date().AddDays(1);
@@ -281,22 +296,20 @@ void MainScript::ButtonOpenURL(const std::string& original, bool redirect_to_bro
 }
 
 bool MainScript::ParentalBlocksWebPages() const {
-  // The user record is kept as JSON; an empty settings list means the defaults (no block).
+  // An empty settings list means the defaults (no block).
   const auto& user = playerData_.user;
-  if (!user || !user->is_object()) return false;
-  auto settings = user->find("user_settings");
-  if (settings == user->end() || !settings->is_array() || settings->empty()) return false;
-  const auto& first = (*settings)[0];
-  auto flag = first.find("parental_setting_no_web_pages");
-  return flag != first.end() && flag->is_boolean() && flag->get<bool>();
+  if (!user || user->user_settings.empty()) return false;
+  return user->user_settings.front().parental_setting_no_web_pages;
 }
 
 void MainScript::ShowParentalBlock() {
-  if (!tolvernWarningManager.object()) {
+  TolvernWarningManager* dialogs = tolvernWarningManager.get();
+  if (!dialogs) {
     Note("link blocked by the parental setting; no dialog builder in the scene to say so");
     return;
   }
   Note("link blocked by the parental setting");
+  dialogs->OpenPresetWarning(kParentalBlockPreset);
 }
 
 void MainScript::SetChosenLanguage(const std::string& language) {

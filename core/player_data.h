@@ -14,6 +14,7 @@
 #include "barn_audio/barn_audio_records.h"
 #include "core/app_user_object.h"
 #include "core/failed_server_request.h"
+#include "core/server_answers.h"
 #include "daily/daily_records.h"
 #include "engine/base/date_time.h"
 #include "engine/base/decimal.h"
@@ -31,7 +32,6 @@ enum class GeneralDeviceType { Null = 0, Phone = 1, Tablet = 2, MiniTablet = 3, 
 // Records of other core and interface parts, kept whole as JSON here until
 // their own headers exist; each alias then gives way to that record.
 namespace held {
-using GetUserResultObject = eng::json::Json;
 using GetImageFromURLResult = eng::json::Json;
 using OnAirLocalizationObject = eng::json::Json;
 using ReturnedNullTranslationObject = eng::json::Json;
@@ -72,7 +72,7 @@ using DailyQuestionAnswersMap = std::map<int, std::vector<DailyQuestionAnswerObj
   X(float, customScreenScale, 1, Full)                                                                      \
   X(bool, textScaleOption_alwaysAskIfSureAboutScale, true, Full)                                            \
   X(bool, textScaleOption_tap4TimesToOpenPanel, true, Full)                                                 \
-  X(std::optional<held::GetUserResultObject>, user, {}, Always)                                             \
+  X(std::optional<GetUserResultObject>, user, {}, Always)                                                   \
   X(bool, signed_in, false, SignIn)                                                                         \
   X(bool, first_signin_done, false, Full)                                                                   \
   X(bool, was_signed_in, false, SignIn)                                                                     \

@@ -1,6 +1,7 @@
 // sheep_server: the local stand-in of the game's servers.
-//   sheep_server [--port N] [--state FILE] [--log FILE]
+//   sheep_server [--port N] [--state FILE] [--log FILE] [--control]
 // The first line on stdout is "listening on http://127.0.0.1:PORT".
+// --control opens the test-only control path (server/road_routes.h).
 #include <pthread.h>
 #include <signal.h>
 
@@ -13,11 +14,12 @@
 #include <string_view>
 
 #include "server/local_server.h"
+#include "server/all_routes.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: sheep_server [--port N] [--state FILE] [--log FILE]\n";
+  std::cerr << "usage: sheep_server [--port N] [--state FILE] [--log FILE] [--control]\n";
   return 2;
 }
 
@@ -27,11 +29,16 @@ int main(int argc, char** argv) {
   int port = 0;
   std::string stateFile;
   std::string logFile;
+  bool control = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
+    }
+    if (arg == "--control") {
+      control = true;
+      continue;
     }
     if (i + 1 >= argc) return Usage();
     std::string_view value = argv[++i];
@@ -71,6 +78,8 @@ int main(int argc, char** argv) {
                                    : std::make_shared<sheep::server::State>(stateFile, log);
     sheep::server::LocalServer server(state);
     server.SetLogSink(log);
+    sheep::server::RegisterAllRoutes(server, {.control = control});
+    if (control) log("control path open (for tests only)");
     server.Start(port);
     std::cout << "listening on " << server.Origin() << std::endl;
 

@@ -150,6 +150,9 @@ class TolvernWarningManager : public eng::Component {
   // dialogObject filled. The row actions run later, on clicks.
   WarningRows OpenCustomWarning(WarningRows rows, const std::string& style = kStylePlain,
                                 bool showCloseButton = false, std::function<void()> onClose = {});
+  // Opens the preset dialog of that name (ui/preset_dialogs.h) in the plain
+  // style; an unknown name is logged and opens nothing.
+  void OpenPresetWarning(const std::string& preset_name);
 
   static bool IsDismissKey(std::string_view key);
 

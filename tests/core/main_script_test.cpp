@@ -227,15 +227,16 @@ TEST_F(HubTest, TheParentalSettingBlocksLinksOutsideTheAllowedPaths) {
   auto browser = std::make_shared<eng::ScriptedBrowser>();
   eng::Natives::Set<eng::BrowserOpener>(browser);
   MainScript& h = Load();
-  h.GetPlayerData().user = nlohmann::ordered_json::parse(
-      R"({"user_id":"u1","user_settings":[{"parental_setting_no_web_pages":true}]})");
+  h.GetPlayerData().user = eng::json::Read<GetUserResultObject>(nlohmann::ordered_json::parse(
+      R"({"user_id":"u1","user_settings":[{"parental_setting_no_web_pages":true}]})"));
   h.ButtonOpenURL("https://www.tolvern.com/support/chat/42");  // allowed prefix, but excluded
   h.ButtonOpenURL("https://www.tolvern.com/shop");
   EXPECT_TRUE(browser->opened().empty());
   h.ButtonOpenURL("https://www.tolvern.com/privacy");
   EXPECT_EQ(browser->opened().size(), 1u);
   // An empty settings list reads as the default entry: nothing blocked.
-  h.GetPlayerData().user = nlohmann::ordered_json::parse(R"({"user_id":"u1","user_settings":[]})");
+  h.GetPlayerData().user =
+      eng::json::Read<GetUserResultObject>(nlohmann::ordered_json::parse(R"({"user_id":"u1","user_settings":[]})"));
   h.ButtonOpenURL("https://www.tolvern.com/shop");
   EXPECT_EQ(browser->opened().size(), 2u);
 }

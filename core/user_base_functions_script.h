@@ -1,0 +1,275 @@
+#pragma once
+// The account layer: sign-in and token state, the server lists with the
+// current choice of each kind, the server clock, the connection flags, and the
+// one request road through which every feature talks to the servers.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/client_secrets_settings.h"
+#include "core/modular_api_call_result.h"
+#include "core/server_answers.h"
+#include "engine/async/task.h"
+#include "engine/base/date_time.h"
+#include "engine/core/object.h"
+#include "engine/core/signal.h"
+#include "engine/native/identity_service.h"
+#include "engine/scene/component.h"
+
+namespace sheep {
+
+class MainScript;
+class CurrencyFunctionsScript;
+struct PlayerData;
+struct FailedServerRequest;
+
+// ---- user check, general info and first call: texts shared with the servers ----
+namespace account_calls {
+
+// User check (website server).
+inline constexpr const char* kUserCheckPath = "/user/check";
+// The list field names the extra records the answer should carry.
+inline constexpr const char* kFieldInclude = "include";
+inline constexpr const char* kIncludeItem = "user_app_info";
+inline constexpr const char* kIncludeListPrefix = "[\"";
+inline constexpr const char* kIncludeListSeparator = "\",\"";
+inline constexpr const char* kIncludeListSuffix = "\"]";
+inline constexpr const char* kFieldWebviewKeyRequest = "webview_secret_key_request";
+inline constexpr const char* kWebviewKeyRequestValue = "1";
+inline constexpr const char* kFieldDeviceOs = "device_os";
+inline constexpr const char* kFieldDevice = "device";
+inline constexpr const char* kFieldLanguage = "language";  // the user check's and the first call's
+// The operating-system text is cut before the first of each, in turn.
+inline constexpr const char* kOsSeparator1 = " / ";
+inline constexpr const char* kOsSeparator2 = " (";
+inline constexpr const char* kUnavailableDeviceValue = "<unknown>";
+inline constexpr const char* kDeviceSeparator = " - ";
+
+// Compared with the user check's answer.
+inline constexpr const char* ResetChoiceErrorCode = "account_reset_choice";
+inline constexpr const char* ResetOfferErrorCode = "account_problem_reset_offer";
+inline constexpr const char* ResetOnlyErrorCode = "account_problem_reset_only";
+inline constexpr const char* DeletedAccountState = "deleted";
+inline constexpr const char* SetForDeletionAccountState = "set_for_deletion";
+inline constexpr const char* WelcomeUserResult = "welcome";
+inline constexpr const char* GreetUserResult = "greet";
+
+// General info (any configured server; no tokens).
+inline constexpr const char* kGeneralInfoPath = "/general/info";
+inline constexpr const char* kFieldOneTimeCode = "code";
+inline constexpr const char* kServerTimePath = "server_time_ms";
+inline constexpr const char* kRequiredVersionPath = "app_versions.required";
+inline constexpr const char* kSuggestedVersionPath = "app_versions.suggested";
+inline constexpr const char* kCodeInvalidOneTimeCode = "invalid_one_time_code";
+
+// First call (application server) and reactivation (website server).
+inline constexpr const char* kFirstCallPath = "/app/first_call";
+inline constexpr const char* kReactivationPath = "/user/app/reactivate";
+inline constexpr const char* AppAccountDeletedErrorCode = "app_account_deleted";
+
+// Names of the preset dialogs these routines open.
+namespace preset {
+inline constexpr const char* ResetAccountDataChoice = "ResetAccountDataChoice";
+inline constexpr const char* AccountProblemResetOffer = "AccountProblemResetOffer";
+inline constexpr const char* AccountProblemResetOnly = "AccountProblemResetOnly";
+inline constexpr const char* AccountWebPageNotice = "AccountWebPageNotice";
+inline constexpr const char* AppAccountWebPageNotice = "AppAccountWebPageNotice";
+inline constexpr const char* AppAccountReactivationOffer = "AppAccountReactivationOffer";
+}  // namespace preset
+
+}  // namespace account_calls
+
+// A request's form: field name to value, sent in key order.
+using FormFields = std::map<std::string, std::string>;
+
+class UserBaseFunctionsScript : public eng::Component {
+ public:
+  static constexpr const char* ServerTypeWebsite = road::kServerTypeWebsite;
+  static constexpr const char* ServerTypeAppServer = road::kServerTypeAppServer;
+  static constexpr const char* ServerTypeWebsiteDefault1 = road::kServerTypeWebsiteDefault1;
+  static constexpr const char* ServerTypeWebsiteDefault2 = road::kServerTypeWebsiteDefault2;
+  static constexpr const char* ServerTypeAny = road::kServerTypeAny;
+
+  // Set in the scene.
+  eng::Ref<MainScript> mainscript;
+  eng::Ref<CurrencyFunctionsScript> currencyFunctionsScript;  // features reach the currencies through it
+
+  // Sign-in and identity tokens.
+  bool user_checked = false;    // the identity service's current user has been examined
+  bool user_signed_in = false;  // an identity-service user is signed in and accepted
+  bool guest_signed_in = false;
+  bool idToken_ready = false, idToken_error = false;
+  bool guestAccessToken_ready = false, guestAccessToken_error = false;
+  std::string firebase_idToken;
+  std::string guestAccessToken;
+  eng::DateTime last_time_guest_token_renewed;  // UTC
+  eng::DateTime lastTokenChangeTime;            // device clock; when either token last changed
+  bool tokenCheckRunning = false;               // a token pass was started and its starter still waits
+
+  // Server lists: every configured address, and the usable ones.
+  std::vector<std::string> websiteurl_array_default, appserverurl_array_default;
+  std::vector<std::string> websiteurl_array, appserverurl_array;
+  // The current address of each kind; empty when none is usable.
+  std::string websiteurl, appserverurl;
+  float last_time_websiteurl_change = -5, last_time_appserverurl_change = -5;  // game time
+
+  // Connection state shared with the road.
+  bool websiteApiConnectionsWorking = false, appserverApiConnectionsWorking = false;
+  bool connectionErrorShown = false, maintenanceErrorShown = false;
+  std::vector<std::string> waitingForUserDataKeys;
+
+  // Server clock, written by the general-info poll.
+  int64_t unix_time_when_started = 0;
+  double local_real_time_since_startup_when_datetime_from_server_updated = 0;
+
+  // Creation step: token flags, server lists and the initial server choice.
+  void Awake() override;
+  void VisitRefs(eng::RefVisitor& v) override;
+
+  // The request road. The form is the caller's; the road adds its own fields
+  // to its copy. Never throws: failures come back in the result.
+  eng::Task<ModularApiCallResult> ModularApiCall(std::string server_type, std::string api_url,
+                                                 FormFields form_serialized, bool auto_add_to_failed_requests,
+                                                 bool show_internal_and_request_errors, bool without_auth,
+                                                 bool wait_if_no_user_data,
+                                                 bool auto_reject_if_already_waiting_user_data,
+                                                 std::vector<std::string> show_internal_and_request_errors_exemptions = {});
+
+  // Starts a token pass when needed and waits until a token state is known.
+  eng::Task<> GetUserIDTokenForFirebaseAsTask(bool forceRefresh);
+  eng::Task<> RefreshIdentityTokensRoutine(bool forceRefresh);
+
+  // Move to the next usable address of the kind (at most once per 0.3 s).
+  void RotateWebsiteServer();
+  void RotateAppServer();
+
+  // The last server time received; DateTime::Min() until one arrived.
+  eng::DateTime GetServerDateTime() const { return serverDateTime; }
+  // The general-info poll's write of the server clock: the server's time now.
+  void SetServerClock(int64_t server_unix_ms);
+
+  static std::optional<std::string> GetJsonValueByPath(std::string_view json, std::string_view path) {
+    return sheep::GetJsonValueByPath(json, path);
+  }
+  static eng::DateTime ParseServerDateTime(std::string_view value) { return sheep::ParseServerDateTime(value); }
+
+  // Stored failed requests and connection diagnosis.
+  void RetryFailedRequestsFor(const std::string& server_type);
+  // Sends one stored request again; keeps, drops or dispatches it by the outcome.
+  eng::Task<> TryAgainFailedServerRequest(FailedServerRequest failedRequest);
+  // Started once by the account start-up: a first pass after 5 s, then every 60 s.
+  eng::Task<> FailedRequestRetryLoop();
+  // Hands a late answer to the feature that made the request; none only warns.
+  void AfterRetryDispatch(const FailedServerRequest* failedRequest, const ModularApiCallResult& result);
+  // Fire and forget: finds out why a request got no answer and says so in a banner.
+  void CheckAndShowInternetConnectionError(std::vector<std::string> about_servers);
+
+  static bool IsInternalErrorCode(std::string_view code);
+  // The bad-request banner's text: the explanation, then the code in its label.
+  static std::string BadRequestMessage(const std::string& explanation, const std::string& code);
+
+  // ---- session start-up, identity service, sign-out, guest sign-in ----------
+  static constexpr const char* kGuestSignInPath = "/auth/guest/sign_in";  // website (wire)
+  static constexpr const char* kSignedOutReason = "signed_out";  // not the signed-in marker
+  static constexpr double kGuestTokenWaitSeconds = 20;  // the guest sign-in's wait for its access token
+
+  eng::Ref<eng::Component> dailyNotificationsDatabase, urlsigninscript;  // set in the scene
+  // The identity service's handles (one object in this client); none until prepared.
+  std::shared_ptr<eng::IdentityService> firebase_app, firebase_auth;
+  std::shared_ptr<const eng::IdentityUser> firebase_user;  // the user the state-changed handler saw last
+  bool setForDeletionWarningShown = false, appAccountSetForDeletionWarningShown = false;
+  // After a successful user check, and after a successful first call.
+  eng::Signal<> OnWebsiteUserReCheck, OnAppUserReCheck;
+
+  void Start() override;
+  void OnFocus(bool focused) override;
+  void OnDestroy() override;
+  eng::Task<> DependencyCheckRoutine();
+  void OnDependencyCheckCompleted(eng::IdentityDependencyStatus status);
+  void OnAuthStateChanged();
+  // Signs the identity service out and withdraws the player's permission to use it.
+  void SignOut();
+  void WentForProfileSettingsChanges();
+  eng::Task<> SettingsRefreshLoop();
+  // Opens the loading box and starts the guest sign-in, which closes it.
+  void StartGuestSignIn();
+  eng::Task<> GuestSignInRoutine();
+
+  // ---- user check, general info and first call -------------------------------
+  // The entries of the last answered general-info poll.
+  std::vector<GeneralInfo_MaintenanceInfo> current_maintenance_info;
+  // The general-info poll's one-time code; made by CreateOneTimeCodeGenerator at start.
+  std::optional<OneTimeCodeGenerator> totp_for_first_call;
+
+  // Asks the website for the user record and judges the answer; a routine for the caller to launch.
+  eng::Task<> StartUserCheck(bool forceTokenRefresh);
+  // Reads the code's secret and time step from the client settings (never logged).
+  void CreateOneTimeCodeGenerator();
+  // Server clock, app versions and maintenance entries; a routine for the caller to launch.
+  eng::Task<> GeneralInfoRoutine();
+  // Fills the app-user record; runs on its own on this component (the handle is empty when refused).
+  eng::RoutineHandle FirstCallToAppServers(bool reactivate_app_if_deleted);
+  // Asks the website to reactivate the app account, then makes the first call again.
+  eng::RoutineHandle ManuallyReactivateAppIfDeleted();
+  // Puts the stored maintenance entries to use.
+  void ApplyMaintenanceInfo();
+
+ private:
+  eng::Task<> ConnectionDiagnosis(std::vector<std::string> about_servers);
+
+  struct RoadCall;
+  struct TokenPass;
+
+  eng::Task<> RunRoad(RoadCall& call);
+  std::string ServerBaseFor(const std::string& server_type, size_t anyIndex) const;
+  std::vector<std::string> JoinedServerList() const;
+  bool ServersUnavailable(const std::string& server_type) const;
+  std::vector<std::string> ServersConcerned(const std::string& server_type) const;
+  void StoreFailedRequest(RoadCall& call);
+  void ReleaseWaitingKey(RoadCall& call);
+
+  eng::Task<> RenewGuestToken(std::shared_ptr<TokenPass> pass);
+  eng::Task<> AwaitIdentityToken(std::shared_ptr<TokenPass> pass, bool forceRefresh);
+  // Neither sign-in could give a token now (no pass would get past its first wait or attempt anything).
+  bool NoSignInCanGiveToken() const;
+
+  void ShowBanner(const char* what, const std::string& icon, const std::string& header, const std::string& body,
+                  const std::string& headerKey, const std::string& bodyKey, const char* colour);
+  void ShowServerProblemBanner();
+  void ShowServersUnavailableBanner();
+  void ShowBadRequestBanner(const std::string& message);
+
+  PlayerData* Data() const;
+  void Note(const std::string& text) const;
+
+  float tokenCheckStartTime = -10;  // real time since start-up
+  eng::DateTime serverDateTime;
+
+  // Session start-up.
+  void ApplySignedOutResetRule();
+  void StartSettingsRefresh(const char* why);
+  void SetLoadingBox(bool open);
+  eng::ListenerId authStateListener_ = 0;
+  bool profileSettingsChangePending = false;
+  bool welcomeBannerShown = false;  // the user check's welcome or greeting banner was shown in this run
+
+  // User check, general info and first call.
+  eng::Task<> FirstCallRoutine(bool reactivate_app_if_deleted);
+  eng::Task<> ManualReactivationRoutine();
+  eng::Task<> SendReactivation(bool showErrors);
+  void ShowUserCheckNoServerNotice();
+  void StartOtherAccountReset();
+  void ShowAccountLoadFailedBanner();
+  void ShowWelcomeBanner(bool oneLine, const GetUserResultObject& user);
+  void OpenPreset(const char* name);
+  void OpenUpdateDialog(bool required, const std::string& appVersion, const std::string& serverVersion);
+};
+
+// The user's first settings entry; the default entry when the list is empty.
+const GetUserResult_UserSettings& FirstUserSettings(const GetUserResultObject& user);
+
+}  // namespace sheep

@@ -1,0 +1,352 @@
+// The user check: the website's record of the signed-in player, and what its
+// answer decides (signed in or not, the welcome, deleted and other accounts,
+// the web-view key, and after a fresh sign-in the main panels and the first
+// call). The form, the tokens, the answer and the web-view key are never logged.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/main_script.h"
+#include "core/player_data.h"
+#include "core/user_base_functions_script.h"
+#include "engine/core/log.h"
+#include "engine/native/device_info.h"
+#include "engine/net/web_request.h"
+#include "ui/display_notification_manager.h"
+
+namespace sheep {
+
+using namespace account_calls;
+
+namespace {
+
+constexpr int kMaxAttempts = 4;
+constexpr double kTimeoutSeconds = 10;
+
+// Banners.
+constexpr const char* kOtherAccountText = "You signed in with another account. Its game data is loaded now.";
+constexpr const char* kOtherAccountKey = "user_check_other_account";
+constexpr const char* kAccountLoadFailedText = "Your account could not be loaded. Please try again later.";
+constexpr const char* kAccountLoadFailedKey = "account_load_failed";
+constexpr const char* kWelcomeHeading = "Welcome to the flock!";
+constexpr const char* kWelcomeHeadingKey = "user_check_welcome_heading";
+// The greeting table's first heading and its 52nd body text.
+constexpr const char* kGreetingHeadingWithName = "Hello, {name}!";
+constexpr const char* kGreetingHeadingWithNameKey = "greeting_heading_1_with_name";
+constexpr const char* kGreetingHeading = "Hello!";
+constexpr const char* kGreetingHeadingKey = "greeting_heading_1";
+constexpr const char* kGreetingBody = "Good to have you on the farm.";
+constexpr const char* kGreetingBodyKey = "greeting_body_52";
+constexpr const char* kGreetingNamePlaceholder = "{name}";
+
+std::string JoinList(const std::vector<std::string>& items) {
+  std::string text = kIncludeListPrefix;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) text += kIncludeListSeparator;
+    text += items[i];
+  }
+  return text + kIncludeListSuffix;
+}
+
+std::string CutBefore(std::string text, std::string_view separator) {
+  size_t at = text.find(separator);
+  if (at != std::string::npos) text.resize(at);
+  return text;
+}
+
+bool DeviceValueKnown(const std::string& value) { return !value.empty() && value != kUnavailableDeviceValue; }
+
+std::string DeviceText(const eng::DeviceInfo& device) {
+  std::string text;
+  for (const std::string* part : {&device.model, &device.name}) {
+    if (!DeviceValueKnown(*part)) continue;
+    if (!text.empty()) text += kDeviceSeparator;
+    text += *part;
+  }
+  return text;
+}
+
+// Transport errors and failures of the server itself (5xx) are worth another
+// server; any other answer is judged by what it says.
+bool IsJudgedAnswer(const eng::HttpResponse& response) {
+  if (response.outcome == eng::HttpOutcome::Success) return true;
+  return response.outcome == eng::HttpOutcome::ProtocolError && response.status < 500;
+}
+
+std::string FailureReason(const eng::HttpResponse& response) {
+  return response.status ? "status " + std::to_string(response.status) : response.error;
+}
+
+bool IsResetCode(const std::string& code) {
+  return code == ResetChoiceErrorCode || code == ResetOfferErrorCode || code == ResetOnlyErrorCode;
+}
+
+const char* PresetForResetCode(const std::string& code) {
+  if (code == ResetChoiceErrorCode) return preset::ResetAccountDataChoice;
+  if (code == ResetOfferErrorCode) return preset::AccountProblemResetOffer;
+  return preset::AccountProblemResetOnly;
+}
+
+std::string GreetingName(const GetUserResultObject& user) {
+  if (!user.full_name.empty()) return user.full_name;
+  if (!user.visible_name.empty()) return user.visible_name;
+  return user.user_name;
+}
+
+}  // namespace
+
+eng::Task<> UserBaseFunctionsScript::StartUserCheck(bool forceTokenRefresh) {
+  co_await eng::Until{[this] {
+    PlayerData* d = Data();
+    return user_checked || (d && d->was_signed_in_as_guest);
+  }};
+  PlayerData* data = Data();
+  if (!data || !mainscript.get()) {
+    Note("user check: no hub set; not run");
+    co_return;
+  }
+  if (!user_signed_in && !data->was_signed_in_as_guest) {
+    Note("user check: not signed in; nothing to check");
+    co_return;
+  }
+
+  // The outcome of an earlier pass must not decide this check: wait for the
+  // pass that is running now, and send only a token that it made ready (a
+  // stale one would be refused and read as a broken account).
+  idToken_ready = idToken_error = false;
+  guestAccessToken_ready = guestAccessToken_error = false;
+  if (forceTokenRefresh) tokenCheckRunning = false;
+  co_await GetUserIDTokenForFirebaseAsTask(forceTokenRefresh);
+
+  bool idUsable = idToken_ready && !firebase_idToken.empty();
+  bool guestUsable = guestAccessToken_ready && !guestAccessToken.empty();
+  if (!idUsable && !guestUsable) {
+    Note("user check: no usable token; not sent");
+    if (!connectionErrorShown) ShowUserCheckNoServerNotice();
+    co_return;
+  }
+
+  data = Data();
+  MainScript* hub = mainscript.get();
+  if (!data || !hub) co_return;
+  eng::DeviceInfo device = eng::Device();
+  eng::NameValues form;
+  if (idUsable) form.emplace_back(road::kFieldIdentityToken, firebase_idToken);
+  if (guestUsable) form.emplace_back(road::kFieldGuestToken, guestAccessToken);
+  form.emplace_back(kFieldInclude, JoinList({kIncludeItem}));
+  if (data->user && !data->user->user_id.empty()) form.emplace_back(road::kFieldUserId, data->user->user_id);
+  form.emplace_back(road::kFieldAppId, hub->appid);
+  form.emplace_back(road::kFieldAppVisibility, hub->app_visibility_code);
+  form.emplace_back(road::kFieldAppVersion, device.appVersion);
+  if (!data->webview_secret_key || data->webview_secret_key->empty())
+    form.emplace_back(kFieldWebviewKeyRequest, kWebviewKeyRequestValue);
+  std::string os = CutBefore(CutBefore(device.operatingSystem, kOsSeparator1), kOsSeparator2);
+  if (!os.empty()) form.emplace_back(kFieldDeviceOs, os);
+  std::string deviceText = DeviceText(device);
+  if (!deviceText.empty()) form.emplace_back(kFieldDevice, deviceText);
+  if (!data->last_used_language_sent_to_tolvern_server && data->language && !data->language->empty())
+    form.emplace_back(kFieldLanguage, *data->language);
+
+  std::string answer;
+  long status = 0;
+  bool answered = false;
+  for (int attempts = 0; !answered && attempts < kMaxAttempts && !websiteurl.empty(); ++attempts) {
+    std::string url = websiteurl + kUserCheckPath;
+    Note("user check: POST " + url);
+    eng::HttpResponse response = co_await eng::Web::PostForm(url, form, kTimeoutSeconds);
+    if (IsJudgedAnswer(response)) {
+      answer = std::move(response.body);
+      status = response.status;
+      answered = true;
+      Note("user check: " + url + " answered with status " + std::to_string(status));
+    } else {
+      Note("user check: " + url + " gave no answer (" + FailureReason(response) + ")");
+      RotateWebsiteServer();
+    }
+  }
+
+  data = Data();
+  hub = mainscript.get();
+  if (!data || !hub) co_return;
+
+  std::string errorCode;
+  if (!answer.empty()) {
+    GetErrorResultObject error;
+    if (ReadServerAnswer(answer, error)) errorCode = error.errors.code;
+  }
+  if (IsResetCode(errorCode)) {
+    Note("user check: the server asks for an account reset (" + errorCode + ")");
+    data->signed_in = false;
+    OpenPreset(PresetForResetCode(errorCode));
+    co_return;
+  }
+
+  // The website may refuse the user id of the record held here when the token
+  // is another account's; that is the other-account case too.
+  bool otherAccount = status == 403 && errorCode == road::kCodeUserMismatch && data->user;
+
+  if (answer.empty()) {
+    Note("user check: no answer");
+    data->signed_in = false;
+    if (!connectionErrorShown) ShowUserCheckNoServerNotice();
+    co_return;
+  }
+
+  if (otherAccount) {
+    StartOtherAccountReset();
+    co_return;
+  }
+
+  // Only a 200 answer is a user record; an error body never becomes one.
+  if (status != 200) {
+    Note("user check: refused with status " + std::to_string(status) +
+         (errorCode.empty() ? std::string() : " (" + errorCode + ")"));
+    data->signed_in = false;
+    ShowAccountLoadFailedBanner();
+    co_return;
+  }
+
+  GetUserResultObject user;
+  if (!ReadServerAnswer(answer, user)) {
+    eng::Log::Warn("account: user check answer is not a JSON object; nothing changed");
+    co_return;
+  }
+  if (user.uid.empty() || user.user_id.empty()) {
+    eng::Log::Warn("account: user check answer has no uid or user id");
+    data->signed_in = false;
+    ShowAccountLoadFailedBanner();
+    co_return;
+  }
+  // Readers take the first settings entry; an empty list means the defaults.
+  if (user.user_settings.empty()) user.user_settings.emplace_back();
+
+  if (data->user && !data->user->user_id.empty() && data->user->user_id != user.user_id) {
+    StartOtherAccountReset();
+    co_return;
+  }
+
+  if (user.user_result == WelcomeUserResult) {
+    if (!welcomeBannerShown) {
+      ShowWelcomeBanner(true, user);
+      welcomeBannerShown = true;
+    }
+    data->last_used_language_sent_to_tolvern_server = true;
+  } else if (user.user_result == GreetUserResult) {
+    data->last_used_language_sent_to_tolvern_server = true;
+    if (!welcomeBannerShown) {
+      if (data->was_signed_in)
+        Note("user check: the greeting banner for a returning player is not available yet; skipped");
+      else
+        ShowWelcomeBanner(false, user);
+      welcomeBannerShown = true;
+    }
+  }
+
+  bool routineCheck = !forceTokenRefresh && data->was_signed_in;
+  if (!routineCheck) {
+    hub->ShowMainPanelsOrSignIn(MainScript::kSignedInReason);
+    Note("user check: the delayed settings refresh is not available yet; skipped");
+  }
+
+  data->user = user;
+  data->signed_in = true;
+  data->first_signin_done = true;
+  data->was_signed_in = true;
+
+  if (!websiteApiConnectionsWorking) {
+    websiteApiConnectionsWorking = true;
+    RetryFailedRequestsFor(ServerTypeWebsite);
+    if (!maintenanceErrorShown) connectionErrorShown = false;
+  }
+
+  if (!routineCheck) {
+    FirstCallToAppServers(true);
+    if (eng::Component* ads = hub->admobManagerScript.get())
+      ads->Start();
+    else
+      Note("user check: no ads manager in the scene; its start step is not run again");
+  }
+
+  const std::string& appState = user.user_app_info.state;
+  if (user.state == DeletedAccountState && !setForDeletionWarningShown) {
+    data->signed_in = false;
+    OpenPreset(preset::ResetAccountDataChoice);
+    setForDeletionWarningShown = true;
+  } else if (user.state == SetForDeletionAccountState && !setForDeletionWarningShown) {
+    OpenPreset(preset::AccountWebPageNotice);
+    setForDeletionWarningShown = true;
+  } else if (appState == SetForDeletionAccountState && !appAccountSetForDeletionWarningShown) {
+    OpenPreset(preset::AppAccountWebPageNotice);
+    appAccountSetForDeletionWarningShown = true;
+  } else if (appState == DeletedAccountState && routineCheck && !appAccountSetForDeletionWarningShown) {
+    // After a fresh sign-in the first call reactivates the app account by itself.
+    OpenPreset(preset::AppAccountReactivationOffer);
+    appAccountSetForDeletionWarningShown = true;
+  }
+
+  if (!user.webview_secret_key.empty()) data->webview_secret_key = user.webview_secret_key;
+
+  Note("user check: done; the notification badges are not available yet");
+  OnWebsiteUserReCheck();
+}
+
+void UserBaseFunctionsScript::StartOtherAccountReset() {
+  Note("user check: signed in as another account; the player's data is reset");
+  ShowBanner("other-account", road::kErrorIcon, road::kErrorTitle, kOtherAccountText, road::kErrorTitleKey,
+             kOtherAccountKey, DisplayNotificationManager::kRed);
+  // The reset reloads the scene; the check ends here so that nothing of the
+  // other account is taken into the old account's data.
+  if (MainScript* hub = mainscript.get()) hub->DataUserResetKeepSignIn();
+}
+
+void UserBaseFunctionsScript::ShowUserCheckNoServerNotice() {
+  if (websiteurl.empty()) {
+    ShowServersUnavailableBanner();
+    maintenanceErrorShown = true;
+  } else {
+    CheckAndShowInternetConnectionError(websiteurl_array);
+  }
+  connectionErrorShown = true;
+}
+
+void UserBaseFunctionsScript::ShowAccountLoadFailedBanner() {
+  ShowBanner("account-load-failed", road::kErrorIcon, road::kErrorTitle, kAccountLoadFailedText,
+             road::kErrorTitleKey, kAccountLoadFailedKey, DisplayNotificationManager::kRed);
+}
+
+void UserBaseFunctionsScript::ShowWelcomeBanner(bool oneLine, const GetUserResultObject& user) {
+  NotificationArgs args;
+  args.color_string = DisplayNotificationManager::kGreen;
+  if (oneLine) {
+    args.header_text = kWelcomeHeading;
+    args.header_text_localization_key = kWelcomeHeadingKey;
+  } else {
+    std::string name = GreetingName(user);
+    if (name.empty()) {
+      args.header_text = kGreetingHeading;
+      args.header_text_localization_key = kGreetingHeadingKey;
+    } else {
+      args.header_text = kGreetingHeadingWithName;
+      args.header_text_localization_key = kGreetingHeadingWithNameKey;
+      args.inline_variables_for_header_text = {InlineVariableObject(kGreetingNamePlaceholder, name)};
+    }
+    args.normal_text = kGreetingBody;
+    args.normal_text_localization_key = kGreetingBodyKey;
+  }
+  const char* what = oneLine ? "one-line welcome" : "welcome";
+  MainScript* hub = mainscript.get();
+  DisplayNotificationManager* banners = hub ? hub->displaynotificationmanager.get() : nullptr;
+  if (!banners) {
+    Note(std::string("no banner manager in the scene; ") + what + " banner not shown");
+    return;
+  }
+  Note(std::string(what) + " banner shown");
+  banners->OpenNewNotification(std::move(args));
+}
+
+void UserBaseFunctionsScript::OpenPreset(const char* name) {
+  // The dialog builder does not offer its presets by name yet; the due one is logged.
+  Note(std::string("preset dialog due: ") + name);
+}
+
+}  // namespace sheep

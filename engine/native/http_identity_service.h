@@ -1,0 +1,76 @@
+#pragma once
+// The identity service client that speaks HTTP to an identity server (the
+// local server's identity base in this build): sign-in with a custom token,
+// identity tokens that expire and are refreshed with the session's refresh
+// token, sign-out. Requests run on the transport's own thread; every outcome
+// reaches the main thread through the promises, and the state-changed signal
+// is raised there. The session lives in memory only; no token is logged.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/native/identity_service.h"
+#include "engine/net/transport.h"
+
+namespace eng {
+
+// The identity server's calls (wire: the server side uses the same texts).
+namespace identity_wire {
+inline constexpr const char* kSignInWithCustomTokenPath = "/v1/signInWithCustomToken";
+inline constexpr const char* kTokenPath = "/v1/token";
+inline constexpr const char* kSignOutPath = "/v1/signOut";
+// Form fields.
+inline constexpr const char* kFieldCustomToken = "token";
+inline constexpr const char* kFieldGrantType = "grant_type";
+inline constexpr const char* kGrantRefreshToken = "refresh_token";
+inline constexpr const char* kFieldRefreshToken = "refresh_token";
+// Answer keys; errors come as {"errors":{"code","message"}}.
+inline constexpr const char* kKeyIdToken = "idToken";
+inline constexpr const char* kKeyRefreshToken = "refreshToken";
+inline constexpr const char* kKeyExpiresIn = "expiresIn";  // seconds
+inline constexpr const char* kKeyLocalId = "localId";      // the user's uid
+}  // namespace identity_wire
+
+class HttpIdentityService : public IdentityService {
+ public:
+  struct Options {
+    std::string baseUrl;                   // e.g. "http://127.0.0.1:PORT/identity"
+    std::shared_ptr<Transport> transport;  // its callbacks may run on any thread
+    // Seconds on a monotonic clock, for token ages; default: the steady clock.
+    std::function<double()> now;
+    // A token this close to its expiry counts as expired.
+    double refreshMarginSeconds = 300;
+  };
+
+  explicit HttpIdentityService(Options options);
+  ~HttpIdentityService() override;
+  HttpIdentityService(const HttpIdentityService&) = delete;
+  HttpIdentityService& operator=(const HttpIdentityService&) = delete;
+
+  Promise<IdentityDependencyStatus> CheckAndFixDependencies() override;
+  std::shared_ptr<const IdentityUser> CurrentUser() const override;
+  Promise<IdTokenResult> GetIdToken(bool forceRefresh) override;
+  Promise<IdentitySignInResult> SignInWithCustomToken(std::string customToken) override;
+  // Ends the session at once; the server is told to revoke its refresh token.
+  void SignOut() override;
+
+ private:
+  struct Session {
+    std::shared_ptr<const IdentityUser> user;
+    std::string idToken;
+    std::string refreshToken;
+    double expiresAt = 0;
+    uint64_t generation = 0;  // changes with every sign-in and sign-out
+  };
+  struct Shared;  // what in-flight requests keep alive
+
+  void Post(const std::string& path, NameValues form, std::function<void(HttpResponse)> done);
+
+  Options options_;
+  std::shared_ptr<char> alive_ = std::make_shared<char>(0);  // for work posted to the main thread
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace eng

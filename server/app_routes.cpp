@@ -1,0 +1,270 @@
+#include "server/app_routes.h"
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "core/modular_api_call_result.h"
+#include "core/user_base_functions_script.h"
+#include "engine/base/crypto.h"
+#include "engine/base/date_time.h"
+#include "engine/base/totp.h"
+#include "server/identity_routes.h"
+
+namespace sheep::server {
+
+namespace {
+
+using nlohmann::json;
+namespace calls = account_calls;
+
+constexpr const char* kSectionKey = "app_routes";
+// Amounts a new app account starts with.
+constexpr const char* kStartCash = "500";
+constexpr const char* kStartGems = "20";
+
+int64_t SystemNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string Iso(int64_t ms) { return eng::DateTime::FromUnixMs(ms).ToIso8601(); }
+
+std::string Digest(std::string_view text) { return eng::crypto::HexEncode(eng::crypto::Sha256(text)); }
+
+json& Section(json& doc, const char* name) {
+  json& root = doc[kSectionKey];
+  if (!root.is_object()) root = json::object();
+  json& section = root[name];
+  if (!section.is_object()) section = json::object();
+  return section;
+}
+
+const json* FindIn(const json& doc, const char* name, const std::string& key) {
+  auto root = doc.find(kSectionKey);
+  if (root == doc.end() || !root->is_object()) return nullptr;
+  auto section = root->find(name);
+  if (section == root->end() || !section->is_object()) return nullptr;
+  auto it = section->find(key);
+  return it == section->end() ? nullptr : &*it;
+}
+
+std::string AccountKey(const std::string& userId, const std::string& appId) { return userId + "|" + appId; }
+
+std::string Text(const json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+json UserSettingsDefaults() {
+  return {{"everyone_can_find_me", "yes"},
+          {"profile_name_privacy", "everyone"},
+          {"birthday_privacy", "nobody"},
+          {"account_creation_day_privacy", "everyone"},
+          {"profile_picture_privacy", "everyone"},
+          {"tolvern_level_and_point_privacy", "everyone"},
+          {"achievements_privacy", "everyone"},
+          {"used_apps_and_games_privacy", "friends"},
+          {"vip_status_privacy", "everyone"},
+          {"you_can_link_warning_shown", "no"},
+          {"parental_setting_no_purchases", false},
+          {"parental_setting_no_other_users", false},
+          {"parental_setting_no_web_pages", false},
+          {"parental_setting_no_rewarded_ads", false},
+          {"parental_setting_set_under_18", false},
+          {"username_profanity_state", 0},
+          {"full_name_profanity_state", 0},
+          {"visible_name_profanity_state", 0},
+          {"profile_photo_profanity_state", 0}};
+}
+
+Reply UserCheck(State& state, const Request& request, const RoadCaller& caller, int64_t now) {
+  std::string appId = request.Field(road::kFieldAppId);
+  bool wantsAppInfo = request.Field(calls::kFieldInclude).find(calls::kIncludeItem) != std::string::npos;
+  bool wantsWebviewKey = request.Field(calls::kFieldWebviewKeyRequest) == calls::kWebviewKeyRequestValue;
+  std::string webviewKey = wantsWebviewKey ? "wvk_" + eng::crypto::HexEncode(eng::crypto::RandomBytes(24)) : "";
+
+  json user;
+  bool firstCheck = false;
+  std::string problem;
+  json appAccount;
+  state.Update([&](json& doc) {
+    json& users = Section(doc, "users");
+    json& record = users[caller.user_id];
+    if (!record.is_object()) record = json::object();
+    problem = Text(record, "problem_code");
+    if (!problem.empty()) return;
+    firstCheck = !record.value("checked_before", false);
+    record["checked_before"] = true;
+    if (!record.contains("time_created")) record["time_created"] = Iso(now);
+    if (request.Has(calls::kFieldLanguage)) record["language"] = request.Field(calls::kFieldLanguage);
+    user = record;
+    // Only a digest is kept: the web-view sign-in compares against it.
+    if (wantsWebviewKey) Section(doc, "webview_keys")[caller.user_id] = Digest(webviewKey);
+    if (const json* account = FindIn(doc, "app_accounts", AccountKey(caller.user_id, appId))) appAccount = *account;
+  });
+  if (!problem.empty()) return ErrorAnswer(409, problem, "this account needs attention");
+
+  json answer = {{"uid", "w-" + caller.user_id},
+                 {"user_id", caller.user_id},
+                 {"user_name", Text(user, "user_name")},
+                 {"full_name", Text(user, "full_name")},
+                 {"visible_name", Text(user, "visible_name")},
+                 {"state", Text(user, "state")},
+                 {"user_result", firstCheck ? calls::WelcomeUserResult : calls::GreetUserResult},
+                 {"time_created", Text(user, "time_created")},
+                 {"user_settings", json::array({UserSettingsDefaults()})}};
+  if (wantsWebviewKey) answer["webview_secret_key"] = webviewKey;
+  if (wantsAppInfo && appAccount.is_object()) {
+    answer["user_app_info"] = {{"time_last_login", Text(appAccount, "time_last_login")},
+                               {"state", Text(appAccount, "state")},
+                               {"app_id", appId},
+                               {"time_started", Text(appAccount, "time_started")}};
+  }
+  return JsonReply(answer);
+}
+
+bool CodeFits(const AppRouteOptions& options, const std::string& code, int64_t nowMs) {
+  if (code.empty()) return false;
+  int64_t step = options.oneTimeCodeStepSeconds < 1 ? 1 : options.oneTimeCodeStepSeconds;
+  int64_t now = nowMs / 1000;
+  for (int64_t t : {now - step, now, now + step}) {
+    if (t < 0) continue;
+    if (eng::Totp::Generate(options.oneTimeCodeSecret, t, kGeneralInfoCodeDigits, step, eng::TotpAlgorithm::Sha256) ==
+        code)
+      return true;
+  }
+  return false;
+}
+
+Reply GeneralInfoAnswer(const State& state, const AppRouteOptions& options, const Request& request, int64_t now) {
+  if (!CodeFits(options, request.Field(calls::kFieldOneTimeCode), now))
+    return ErrorAnswer(403, calls::kCodeInvalidOneTimeCode, "the one-time code does not fit the time");
+  json info;
+  state.Read([&](const json& doc) {
+    if (const json* stored = FindIn(doc, "general", "info")) info = *stored;
+  });
+  json versions = json::object();
+  if (!Text(info, "required_version").empty()) versions["required"] = Text(info, "required_version");
+  if (!Text(info, "suggested_version").empty()) versions["suggested"] = Text(info, "suggested_version");
+  json maintenance = info.is_object() ? info.value("maintenance_info", json::array()) : json::array();
+  return JsonReply({{calls::kServerTimePath, now}, {"app_versions", versions}, {"maintenance_info", maintenance}});
+}
+
+json AppUserAnswer(const std::string& userId, const json& account) {
+  json currencies = account.value("currencies", json::object());
+  auto amount = [&](const char* key) { return Text(currencies, key).empty() ? "0" : Text(currencies, key); };
+  return {{"pellowvarne_user",
+           {{"user_id", userId},
+            {"time_started", Text(account, "time_started")},
+            {"time_last_login", Text(account, "time_last_login")}}},
+          {"user_currency_info",
+           {{"cash", amount("cash")},
+            {"gem", amount("gem")},
+            {"simple_screw", amount("simple_screw")},
+            {"light_bulb", amount("light_bulb")},
+            {"wooden_plank", amount("wooden_plank")}}},
+          {"allow_in_app_purchases_for_user", true}};
+}
+
+Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, int64_t now) {
+  std::string key = AccountKey(caller.user_id, request.Field(road::kFieldAppId));
+  bool deleted = false;
+  json account;
+  state.Update([&](json& doc) {
+    json& record = Section(doc, "app_accounts")[key];
+    if (!record.is_object()) {
+      record = {{"state", ""},
+                {"time_started", Iso(now)},
+                {"currencies", {{"cash", kStartCash}, {"gem", kStartGems}}}};
+    }
+    if (Text(record, "state") == calls::DeletedAccountState) {
+      deleted = true;
+      return;
+    }
+    record["time_last_login"] = Iso(now);
+    if (request.Has(calls::kFieldLanguage)) record["language"] = request.Field(calls::kFieldLanguage);
+    account = record;
+  });
+  if (deleted) return ErrorAnswer(403, calls::AppAccountDeletedErrorCode, "the app account was deleted");
+  return JsonReply(AppUserAnswer(caller.user_id, account));
+}
+
+Reply Reactivate(State& state, const Request& request, const RoadCaller& caller) {
+  std::string key = AccountKey(caller.user_id, request.Field(road::kFieldAppId));
+  state.Update([&](json& doc) {
+    json& accounts = Section(doc, "app_accounts");
+    auto it = accounts.find(key);
+    if (it != accounts.end() && it->is_object() && Text(*it, "state") == calls::DeletedAccountState)
+      (*it)["state"] = "";
+  });
+  return JsonReply({{road::kSuccessPath, road::kSuccessMarker}});
+}
+
+}  // namespace
+
+void RegisterAppRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, AppRouteOptions options) {
+  if (!options.nowMs) options.nowMs = SystemNowMs;
+  auto shared = std::make_shared<const AppRouteOptions>(std::move(options));
+  State& state = server.state();
+  auto through = [gate](LocalServer::Kind kind, Handler handler) {
+    return gate ? gate->Guard(kind, std::move(handler)) : handler;
+  };
+  using Kind = LocalServer::Kind;
+
+  server.AddWebsiteRoute(calls::kUserCheckPath,
+                         through(Kind::Website, VerifiedRoute(state, [&state, shared](const Request& r, const RoadCaller& c) {
+                                   return UserCheck(state, r, c, shared->nowMs());
+                                 })));
+  auto generalInfo = [&state, shared](const Request& r) { return GeneralInfoAnswer(state, *shared, r, shared->nowMs()); };
+  server.AddWebsiteRoute(calls::kGeneralInfoPath, through(Kind::Website, generalInfo));
+  server.AddAppRoute(calls::kGeneralInfoPath, through(Kind::App, generalInfo));
+  server.AddAppRoute(calls::kFirstCallPath,
+                     through(Kind::App, VerifiedRoute(state, [&state, shared](const Request& r, const RoadCaller& c) {
+                               return FirstCall(state, r, c, shared->nowMs());
+                             })));
+  server.AddWebsiteRoute(calls::kReactivationPath,
+                         through(Kind::Website, VerifiedRoute(state, [&state](const Request& r, const RoadCaller& c) {
+                                   return Reactivate(state, r, c);
+                                 })));
+}
+
+void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& user) {
+  state.Update([&](json& doc) {
+    json& record = Section(doc, "users")[userId];
+    if (!record.is_object()) record = json::object();
+    record["user_name"] = user.user_name;
+    record["full_name"] = user.full_name;
+    record["visible_name"] = user.visible_name;
+    record["state"] = user.state;
+    record["problem_code"] = user.problem_code;
+  });
+}
+
+void SetAppAccountState(State& state, const std::string& userId, const std::string& appId,
+                        const std::string& accountState) {
+  state.Update([&](json& doc) {
+    json& record = Section(doc, "app_accounts")[AccountKey(userId, appId)];
+    if (!record.is_object()) record = json::object();
+    record["state"] = accountState;
+  });
+}
+
+std::string AppAccountState(const State& state, const std::string& userId, const std::string& appId) {
+  std::string result;
+  state.Read([&](const json& doc) {
+    if (const json* record = FindIn(doc, "app_accounts", AccountKey(userId, appId))) result = Text(*record, "state");
+  });
+  return result;
+}
+
+void SetGeneralInfo(State& state, const GeneralInfo& info) {
+  state.Update([&](json& doc) {
+    Section(doc, "general")["info"] = {{"required_version", info.required_version},
+                                       {"suggested_version", info.suggested_version},
+                                       {"maintenance_info", info.maintenance_info}};
+  });
+}
+
+}  // namespace sheep::server

@@ -1,0 +1,108 @@
+#pragma once
+// The local server's side of the request road:
+//   - guest-token renewal (website base), which issues a guest access token
+//     for a guest refresh token;
+//   - the verified caller of a request: the user is taken from its identity
+//     token or guest access token, and a user-id field naming anyone else is
+//     refused;
+//   - the at-most-once rule: a request id is applied once; the same id again
+//     gets the kept answer (failures of the server itself, 5xx, are not
+//     kept, so a retry can still succeed); answers are kept for the run;
+//   - a test-only control path (off unless asked for) that scripts per-path
+//     delays, dropped connections, statuses and bodies.
+// Routes go through a RoadGate to get the last two; Guard wraps a handler.
+// Tokens are kept in the state as SHA-256 digests only.
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <string>
+#include <utility>
+
+#include "server/local_server.h"
+
+namespace sheep::server {
+
+struct RoadRouteOptions {
+  bool control = false;  // the test-only control path
+};
+
+// Control path, on the identity base. Form fields:
+//   action   "script" or "clear" (clear also ends delayed answers at once)
+//   server   "website", "app" or "identity"; path   the route's path below the base
+//   delay_ms wait before answering (any length, to go past the client's time-out)
+//   drop     "1": close the connection instead of answering (the route does not run)
+//   after_apply "1" with drop: the route runs first, then the connection closes
+//            without its answer (an applied request whose answer was lost)
+//   status, body   answer with these instead of the route
+//   times    how many requests the script applies to (default: all)
+inline constexpr const char* kControlPath = "/_control";
+
+struct RoadCaller {
+  std::string user_id;
+  bool guest = false;
+};
+
+// Lives no longer than the server whose state it was given.
+class RoadGate : public std::enable_shared_from_this<RoadGate> {
+ public:
+  struct Script {
+    int delayMs = 0;
+    bool drop = false;
+    bool dropAfterApply = false;
+    std::optional<int> status;
+    std::optional<std::string> body;
+    int times = -1;  // -1: every request
+  };
+
+  RoadGate(State& state, bool control);
+  RoadGate(const RoadGate&) = delete;
+  RoadGate& operator=(const RoadGate&) = delete;
+
+  // The handler behind the control scripts and the at-most-once rule.
+  Handler Guard(LocalServer::Kind kind, Handler handler);
+  Reply Serve(LocalServer::Kind kind, const Request& request, const Handler& handler);
+
+  bool control() const { return control_; }
+  void SetScript(LocalServer::Kind kind, std::string path, Script script);
+  // Drops every script and lets delayed answers go at once.
+  void ClearScripts();
+
+ private:
+  std::optional<Script> TakeScript(LocalServer::Kind kind, const std::string& path);
+  void Delay(int ms);
+  Reply AtMostOnce(LocalServer::Kind kind, const Request& request, const Handler& handler);
+
+  State& state_;
+  const bool control_;
+  std::mutex m_;
+  std::condition_variable changed_;
+  std::map<std::pair<LocalServer::Kind, std::string>, Script> scripts_;
+  uint64_t clears_ = 0;
+  std::set<std::string> inFlight_;
+  // Answers of applied requests by request, the oldest dropped first; kept
+  // for the server's run.
+  std::unordered_map<std::string, Reply> applied_;
+  std::deque<std::string> appliedOrder_;
+};
+
+// Adds the renewal route (and the control path when asked) and returns the
+// gate, for the routes of other features to go through.
+std::shared_ptr<RoadGate> RegisterRoadRoutes(LocalServer& server, RoadRouteOptions options = {});
+
+// The user of a request from its identity token or guest access token.
+std::optional<RoadCaller> VerifyCaller(const State& state, const Request& request);
+// A handler for signed-in calls: 401 without a valid token, 403 when the
+// user-id field names another user than the token's.
+Handler AuthenticatedRoute(State& state, std::function<Reply(const Request&, const RoadCaller&)> handler);
+
+// Records of the stand-in: a guest and its refresh token, and the user id of
+// an identity-service uid (without one, the uid is the user id).
+void AddGuest(State& state, const std::string& refreshToken, const std::string& userId);
+void LinkIdentityUser(State& state, const std::string& uid, const std::string& userId);
+
+}  // namespace sheep::server

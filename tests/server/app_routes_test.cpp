@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "core/client_secrets_settings.h"
+#include "core/modular_api_call_result.h"
+#include "core/user_base_functions_script.h"
+#include "engine/base/totp.h"
+#include "server/app_routes.h"
+#include "server/road_routes.h"
+#include "support/local_server_fixture.h"
+
+namespace sheep::server {
+namespace {
+
+using nlohmann::json;
+namespace calls = account_calls;
+
+constexpr int64_t kNowMs = 1'800'000'000'000;
+constexpr const char* kAppId = "com.tolvern.sheepflock";
+
+class AppRoutesTest : public ::testing::Test {
+ protected:
+  AppRoutesTest() {
+    RegisterRoadRoutes(fixture_.server());
+    RegisterAppRoutes(fixture_.server(), nullptr, {.nowMs = [this] { return now_.load(); }});
+    AddGuest(state(), "refresh-u1", "u1");
+    AddGuest(state(), "refresh-u2", "u2");
+  }
+
+  httplib::Client Client() {
+    httplib::Client client("127.0.0.1", fixture_.port());
+    client.set_connection_timeout(5);
+    client.set_read_timeout(5);
+    return client;
+  }
+  State& state() { return fixture_->state(); }
+
+  // A guest access token of the road for the user of that refresh token.
+  std::string GuestToken(const std::string& refreshToken) {
+    auto r = Client().Post(std::string("/web1") + road::kGuestRenewalPath,
+                           httplib::Params{{road::kFieldGuestRefreshToken, refreshToken}});
+    EXPECT_TRUE(r && r->status == 200);
+    return r ? json::parse(r->body).value(road::kFieldGuestToken, "") : "";
+  }
+  struct Answer {
+    int status = 0;
+    json body;
+  };
+  Answer Post(const std::string& path, const httplib::Params& form) {
+    auto r = Client().Post(path, form);
+    if (!r) return {};
+    return {r->status, json::parse(r->body, nullptr, false)};
+  }
+  std::string Code(int64_t unixSeconds, const std::string& secret = kDefaultGeneralInfoCodeSecret) {
+    return eng::Totp::Generate(secret, unixSeconds, 10, kDefaultGeneralInfoCodeStepSeconds, eng::TotpAlgorithm::Sha256);
+  }
+
+  LocalServerFixture fixture_;
+  std::atomic<int64_t> now_{kNowMs};
+};
+
+TEST_F(AppRoutesTest, GeneralInfoNeedsACodeWithinOneStepAndNoToken) {
+  json maintenance = json::array({{{"maintenance_id", "3"}, {"server_domain", "web2"}, {"discourage_clients", true}}});
+  SetGeneralInfo(state(), {.required_version = "1.2.0", .suggested_version = "1.3.0", .maintenance_info = maintenance});
+  const int64_t now = kNowMs / 1000;
+  struct Case {
+    std::string code;
+    int status;
+  } cases[] = {
+      {Code(now), 200},
+      {Code(now - 30), 200},
+      {Code(now + 30), 200},
+      {Code(now - 61), 403},
+      {Code(now + 61), 403},
+      {Code(now, "another-secret"), 403},
+      {"", 403},
+  };
+  for (std::string base : {"/web1", "/web2", "/app1", "/app2"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(base + " " + c.code);
+      Answer a = Post(base + calls::kGeneralInfoPath, {{calls::kFieldOneTimeCode, c.code}, {road::kFieldAppId, kAppId}});
+      ASSERT_EQ(a.status, c.status);
+      if (c.status != 200) {
+        EXPECT_EQ(a.body["errors"]["code"], calls::kCodeInvalidOneTimeCode);
+        continue;
+      }
+      EXPECT_EQ(a.body[calls::kServerTimePath], kNowMs);
+      EXPECT_EQ(a.body["app_versions"]["required"], "1.2.0");
+      EXPECT_EQ(a.body["app_versions"]["suggested"], "1.3.0");
+      EXPECT_EQ(a.body["maintenance_info"], maintenance);
+    }
+  }
+}
+
+TEST_F(AppRoutesTest, TheUserCheckTakesTheUserFromTheTokenOnly) {
+  SetWebsiteUser(state(), "u1", {.user_name = "dolly", .full_name = "Dolly Fleece"});
+  std::string token = GuestToken("refresh-u1");
+  std::string path = std::string("/web2") + calls::kUserCheckPath;
+  struct Case {
+    httplib::Params form;
+    int status;
+    const char* code;
+  } refusals[] = {
+      {{}, 401, road::kCodeInvalidToken},
+      {{{road::kFieldGuestToken, "gat_forged"}}, 401, road::kCodeInvalidToken},
+      {{{road::kFieldGuestToken, token}, {road::kFieldUserId, "u2"}}, 403, road::kCodeUserMismatch},
+  };
+  for (const auto& c : refusals) {
+    Answer a = Post(path, c.form);
+    EXPECT_EQ(a.status, c.status);
+    EXPECT_EQ(a.body["errors"]["code"], c.code);
+  }
+
+  httplib::Params form{{road::kFieldGuestToken, token},
+                       {road::kFieldUserId, "u1"},
+                       {road::kFieldAppId, kAppId},
+                       {calls::kFieldWebviewKeyRequest, calls::kWebviewKeyRequestValue}};
+  Answer first = Post(path, form);
+  ASSERT_EQ(first.status, 200);
+  EXPECT_EQ(first.body["user_id"], "u1");
+  EXPECT_EQ(first.body["full_name"], "Dolly Fleece");
+  EXPECT_FALSE(first.body["uid"].get<std::string>().empty());
+  EXPECT_EQ(first.body["user_result"], calls::WelcomeUserResult);
+  ASSERT_EQ(first.body["user_settings"].size(), 1u);
+  std::string key = first.body["webview_secret_key"];
+  EXPECT_FALSE(key.empty());
+  EXPECT_EQ(state().Snapshot().dump().find(key), std::string::npos);  // a digest only
+
+  form.erase(calls::kFieldWebviewKeyRequest);
+  form.emplace(calls::kFieldInclude, R"(["user_app_info"])");
+  SetAppAccountState(state(), "u1", kAppId, calls::SetForDeletionAccountState);
+  Answer later = Post(path, form);
+  ASSERT_EQ(later.status, 200);
+  EXPECT_EQ(later.body["user_result"], calls::GreetUserResult);
+  EXPECT_FALSE(later.body.contains("webview_secret_key"));
+  EXPECT_EQ(later.body["user_app_info"]["state"], calls::SetForDeletionAccountState);
+
+  SetWebsiteUser(state(), "u1", {.problem_code = calls::ResetOnlyErrorCode});
+  Answer problem = Post(path, form);
+  EXPECT_EQ(problem.status, 409);
+  EXPECT_EQ(problem.body["errors"]["code"], calls::ResetOnlyErrorCode);
+}
+
+TEST_F(AppRoutesTest, FirstCallMakesTheAppAccountAndADeletedOneWaitsForReactivation) {
+  std::string token = GuestToken("refresh-u2");
+  httplib::Params form{{road::kFieldGuestToken, token}, {road::kFieldAppId, kAppId}};
+  std::string firstCall = std::string("/app1") + calls::kFirstCallPath;
+  std::string reactivate = std::string("/web1") + calls::kReactivationPath;
+
+  EXPECT_EQ(Post(firstCall, {{road::kFieldAppId, kAppId}}).status, 401);
+  Answer made = Post(firstCall, form);
+  ASSERT_EQ(made.status, 200);
+  EXPECT_EQ(made.body["pellowvarne_user"]["user_id"], "u2");
+  EXPECT_EQ(made.body["pellowvarne_user"]["time_started"], "2027-01-15T08:00:00.0000000Z");
+  EXPECT_EQ(made.body["user_currency_info"]["cash"], "500");
+
+  SetAppAccountState(state(), "u2", kAppId, calls::DeletedAccountState);
+  Answer deleted = Post(firstCall, form);
+  EXPECT_EQ(deleted.status, 403);
+  EXPECT_EQ(deleted.body["errors"]["code"], calls::AppAccountDeletedErrorCode);
+
+  // Another user cannot reactivate it; its owner can.
+  httplib::Params other = form;
+  other.emplace(road::kFieldUserId, "u1");
+  EXPECT_EQ(Post(reactivate, other).status, 403);
+  EXPECT_EQ(AppAccountState(state(), "u2", kAppId), calls::DeletedAccountState);
+  EXPECT_EQ(Post(reactivate, form).status, 200);
+  EXPECT_EQ(AppAccountState(state(), "u2", kAppId), "");
+  EXPECT_EQ(Post(firstCall, form).status, 200);
+}
+
+}  // namespace
+}  // namespace sheep::server
