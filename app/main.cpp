@@ -11,9 +11,11 @@
 #include "app/run_script.h"
 #include "engine/core/log.h"
 #include "engine/base/crypto.h"
+#include "engine/base/random.h"
 #include "engine/gfx/screen_capture.h"
 #include "engine/native/browser.h"
 #include "engine/native/device_info.h"
+#include "engine/native/http_identity_service.h"
 #include "engine/native/key_store_bridge.h"
 #include "engine/native/natives.h"
 #include "engine/net/curl_transport.h"
@@ -64,6 +66,13 @@ int main(int argc, char** argv) {
     }
     steps = std::move(*parsed);
   }
+  {
+    // A phone's draws differ from run to run; tests seed their own.
+    std::string seed = eng::crypto::RandomBytes(8);
+    uint64_t v = 0;
+    for (unsigned char c : seed) v = (v << 8) | c;
+    eng::Random::Global().Seed(v);
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
@@ -77,6 +86,13 @@ int main(int argc, char** argv) {
   eng::Natives::Set<eng::DeviceInfoProvider>(std::make_shared<eng::ScriptedDeviceInfo>(HeadlessDevice(data)));
   eng::Natives::Set<eng::KeyStoreBridge>(std::make_shared<eng::ScriptedKeyStoreBridge>());
   eng::Natives::Set<eng::BrowserOpener>(std::make_shared<eng::ScriptedBrowser>());
+  if (!options.identityServer.empty()) {
+    // The identity service's client has a transport of its own, as the phone's does.
+    eng::HttpIdentityService::Options identity;
+    identity.baseUrl = options.identityServer;
+    identity.transport = std::make_shared<eng::CurlTransport>(eng::CurlTransport::Options{10, 10});
+    eng::Natives::Set<eng::IdentityService>(std::make_shared<eng::HttpIdentityService>(identity));
+  }
   eng::Natives::Set<eng::HostLookup>(std::make_shared<eng::SystemHostLookup>());
   eng::Natives::Set<eng::Pinger>(std::make_shared<eng::SystemPinger>());
 
@@ -112,6 +128,9 @@ int main(int argc, char** argv) {
     if (!options.untilActive.empty())
       eng::Log::Info(std::string(reached ? "shown: " : "not shown before the end: ") + options.untilActive);
     takeShot();
+    // Leaving the app: the platform takes focus away first, which saves.
+    engine.SetFocus(false);
+    engine.SetPause(true);
     eng::Prefs::Save();
     // Logging may have been switched off by the game; the shutdown line is the app's own.
     eng::Log::SetEnabled(true);

@@ -1,7 +1,9 @@
 #include "app/main_scene.h"
 
 #include "barn_audio/audio_player_manager.h"
+#include "core/currency_functions_script.h"
 #include "core/main_script.h"
+#include "core/user_base_functions_script.h"
 #include "core/save_settings.h"
 #include "core/save_system.h"
 #include "core/secure_store_keys_script.h"
@@ -66,6 +68,14 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
     hub.secureStoreKeysScript = &keys;
   }
 
+  eng::Node& accountNode = b.Object("UserBaseFunctionsScript");
+  auto& account = b.Add<UserBaseFunctionsScript>(accountNode);
+  account.mainscript = &hub;
+  hub.userBaseScript = &account;
+  auto& currency = b.Add<CurrencyFunctionsScript>(b.Object("CurrencyFunctionsScript"));
+  currency.mainscript = &hub;
+  account.currencyFunctionsScript = &currency;
+
   auto& music = b.Add<AudioPlayerManager>(b.Object("AudioPlayerManager"));
   music.mainscript = &hub;
   hub.audioPlayerManagerScript = &music;
@@ -106,13 +116,17 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   guest.rect()->SetSizeDelta({640, 140});
   guest.rect()->SetAnchoredPosition({0, -200});
   b.Add<eng::ui::Image>(guest).color = {0.96f, 0.96f, 0.96f, 1};
-  b.Add<eng::ui::Button>(guest);
+  b.Add<eng::ui::Button>(guest).onClick.AddPersistent(account, [](UserBaseFunctionsScript& a) { a.StartGuestSignIn(); });
   Label(b, guest, "Label", "Play as guest", 48, {0, 0}, {600, 120});
 
   eng::Node& top = Bar(b, *hub.TopPanelTransform, "Bar", 170, true, {0.30f, 0.45f, 0.25f, 1});
-  Label(b, top, "CashText", "0.00", 48, {-300, -85}, {300, 90}).color = eng::Color::White();
-  Label(b, top, "GemText", "0", 48, {0, -85}, {300, 90}).color = eng::Color::White();
-  Label(b, top, "ScrewText", "0", 48, {300, -85}, {300, 90}).color = eng::Color::White();
+  auto& cash = Label(b, top, "CashText", "0.00", 48, {-300, 0}, {300, 90});
+  auto& gems = Label(b, top, "GemText", "0", 48, {0, 0}, {300, 90});
+  auto& screws = Label(b, top, "ScrewText", "0", 48, {300, 0}, {300, 90});
+  for (auto* t : {&cash, &gems, &screws}) t->color = eng::Color::White();
+  currency.cashCountTexts = {&cash};
+  currency.gemCountTexts = {&gems};
+  currency.simpleScrewCountTexts = {&screws};
   Label(b, *hub.MainPanelTransform, "Farm", "Your farm", 72, {0, 200}, {900, 140});
   Bar(b, *hub.MainPanelTransform, "Menu", 220, false, {0.95f, 0.93f, 0.85f, 1});
 

@@ -6,6 +6,8 @@
 #include "core/save_system.h"
 #include "core/secure_store_keys_script.h"
 #include "core/user_base_functions_script.h"
+#include "ui/display_notification_manager.h"
+#include "ui/localization_manager.h"
 #include "barn_audio/audio_player_manager.h"
 #include "engine/base/uri.h"
 #include "engine/core/log.h"
@@ -184,16 +186,37 @@ void MainScript::ShowSignInPanel() {
   Note("sign-in panel shown");
 }
 
-void MainScript::DataFullReset() { StartRoutine(DataResetRoutine(false, false), "DataResetRoutine"); }
-void MainScript::DataUserReset() { StartRoutine(DataResetRoutine(true, false), "DataResetRoutine"); }
-void MainScript::DataUserResetKeepSignIn() { StartRoutine(DataResetRoutine(true, true), "DataResetRoutine"); }
+void MainScript::DataFullReset() { StartReset(false, false); }
+void MainScript::DataUserReset() { StartReset(true, false); }
+void MainScript::DataUserResetKeepSignIn() { StartReset(true, true); }
+
+void MainScript::StartReset(bool keepSettings, bool keepSignIn) {
+  // Two reset dialogs answered one after the other must not run two resets.
+  if (resetRoutine_.Running()) {
+    Note("a data reset is already running; this one is ignored");
+    return;
+  }
+  resetRoutine_ = StartRoutine(DataResetRoutine(keepSettings, keepSignIn), "DataResetRoutine");
+}
 
 eng::Task<> MainScript::DataResetRoutine(bool keepSettings, bool keepSignIn) {
-  if (!displaynotificationmanager.object()) Note("no banner manager in the scene; loading box not shown");
+  if (DisplayNotificationManager* banners = displaynotificationmanager.get())
+    banners->OpenLoadingBox(true);
+  else
+    Note("no banner manager in the scene; loading box not shown");
   eng::Web::ClearCookies();
+  LocalizationManager::ClearLanguageChangedHandlers();
   if (!keepSignIn) {
     if (!googleSignInScript) Note("no Google sign-in in the scene; nothing to sign out");
-    if (!userBaseScript.object()) Note("no account layer in the scene; nothing to sign out");
+    if (UserBaseFunctionsScript* account = userBaseScript.get()) {
+      try {
+        account->SignOut();
+      } catch (const std::exception& e) {
+        Note(std::string("account sign-out failed, ignored: ") + e.what());
+      }
+    } else {
+      Note("no account layer in the scene; nothing to sign out");
+    }
     playerData_.guestRefreshToken.reset();
     playerData_.allow_ever_using_firebase_sign_in = false;
     playerData_.was_signed_in = false;
@@ -313,7 +336,7 @@ void MainScript::ShowParentalBlock() {
 }
 
 void MainScript::SetChosenLanguage(const std::string& language) {
-  if (!localizationStartHelper.object()) Note("no localization in the scene; interface language unchanged");
+  LocalizationManager::SetLanguage(language);
   playerData_.language = language;
   playerData_.languagechoosen = true;
   playerData_.last_used_language_sent_to_tolvern_server = false;

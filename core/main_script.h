@@ -105,6 +105,7 @@ class MainScript : public eng::Component {
   eng::Task<> PeriodicSaveRoutine();
   eng::Task<> DelayedSaveRoutine();
   eng::Task<> CorrectInstallTimeRoutine();
+  void StartReset(bool keepSettings, bool keepSignIn);
   eng::Task<> DataResetRoutine(bool keepSettings, bool keepSignIn);
   void Note(const std::string& text) const;
   bool ParentalBlocksWebPages() const;
@@ -114,6 +115,7 @@ class MainScript : public eng::Component {
   bool useCustomSaveKey_ = false;
   bool saveRequested_ = false;
   eng::RoutineHandle periodicSave_;
+  eng::RoutineHandle resetRoutine_;
 };
 
 }  // namespace sheep

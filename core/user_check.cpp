@@ -9,6 +9,7 @@
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
+#include "ui/tolvern_warning_manager.h"
 #include "engine/core/log.h"
 #include "engine/native/device_info.h"
 #include "engine/net/web_request.h"
@@ -345,8 +346,11 @@ void UserBaseFunctionsScript::ShowWelcomeBanner(bool oneLine, const GetUserResul
 }
 
 void UserBaseFunctionsScript::OpenPreset(const char* name) {
-  // The dialog builder does not offer its presets by name yet; the due one is logged.
   Note(std::string("preset dialog due: ") + name);
+  if (TolvernWarningManager* dialogs = mainscript ? mainscript->tolvernWarningManager.get() : nullptr)
+    dialogs->OpenPresetWarning(name);
+  else
+    Note("no dialog builder in the scene; the preset dialog is not shown");
 }
 
 }  // namespace sheep

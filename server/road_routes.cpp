@@ -1,5 +1,7 @@
 #include "server/road_routes.h"
 
+#include "server/identity_routes.h"
+
 #include <charconv>
 #include <chrono>
 #include <stdexcept>
@@ -197,7 +199,11 @@ std::optional<RoadCaller> VerifyCaller(const State& state, const Request& reques
   std::string idToken = request.Field(road::kFieldIdentityToken);
   std::string guestToken = request.Field(road::kFieldGuestToken);
   if (!idToken.empty()) {
-    if (auto uid = eng::ScriptedIdentityService::VerifyIdToken(idToken)) {
+    // Tokens of this server's identity service, then those of the scripted
+    // service that unit tests sign in with.
+    std::optional<std::string> uid = VerifyIdToken(state, idToken);
+    if (!uid) uid = eng::ScriptedIdentityService::VerifyIdToken(idToken);
+    if (uid) {
       caller = RoadCaller{*uid, false};
       state.Read([&](const json& doc) {
         const json* linked = FindIn(doc, "identity_users", *uid);

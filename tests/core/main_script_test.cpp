@@ -241,3 +241,18 @@ TEST_F(HubTest, TheParentalSettingBlocksLinksOutsideTheAllowedPaths) {
   EXPECT_EQ(browser->opened().size(), 2u);
 }
 }  // namespace
+
+namespace {
+TEST_F(HubTest, ASecondResetWhileOneRunsIsIgnored) {
+  MainScript& h = Load();
+  engine->Step();
+  uint64_t loads = engine->world().sceneLoads();
+  h.DataUserResetKeepSignIn();
+  engine->RunFor(1.5);
+  h.DataUserReset();  // would sign out and restart the wait
+  engine->RunFor(2);
+  EXPECT_EQ(engine->world().sceneLoads(), loads + 1);
+  engine->RunFor(5);
+  EXPECT_EQ(engine->world().sceneLoads(), loads + 1);
+}
+}  // namespace
