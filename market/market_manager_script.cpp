@@ -5,7 +5,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "ui/easy_find_in_parent.h"
-#include "ui/transform_aspect_ratio_fitter.h"
+#include "ui/transform_ratio_fitter.h"
 
 namespace sheep {
 namespace {

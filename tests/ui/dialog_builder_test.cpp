@@ -27,7 +27,7 @@
 #include "ui/localized_text.h"
 #include "ui/localized_text_paragraph.h"
 #include "ui/tolvern_warning_manager.h"
-#include "ui/transform_aspect_ratio_fitter.h"
+#include "ui/transform_ratio_fitter.h"
 #include "ui/vertical_layout_refresh.h"
 
 using eng::Node;

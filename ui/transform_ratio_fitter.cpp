@@ -1,4 +1,4 @@
-#include "ui/transform_aspect_ratio_fitter.h"
+#include "ui/transform_ratio_fitter.h"
 
 #include "engine/core/log.h"
 
