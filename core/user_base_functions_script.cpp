@@ -118,6 +118,17 @@ std::string UserBaseFunctionsScript::BadRequestMessage(const std::string& explan
 void UserBaseFunctionsScript::ShowBanner(const char* what, const std::string& icon, const std::string& header,
                                          const std::string& body, const std::string& headerKey,
                                          const std::string& bodyKey, const char* colour) {
+  NotificationArgs args;
+  args.image_path = icon;
+  args.header_text = header;
+  args.normal_text = body;
+  args.header_text_localization_key = headerKey;
+  args.normal_text_localization_key = bodyKey;
+  args.color_string = colour ? colour : "";
+  ShowBanner(what, std::move(args));
+}
+
+void UserBaseFunctionsScript::ShowBanner(const char* what, NotificationArgs args) {
   MainScript* hub = mainscript.get();
   DisplayNotificationManager* banners = hub ? hub->displaynotificationmanager.get() : nullptr;
   if (!banners) {
@@ -125,7 +136,7 @@ void UserBaseFunctionsScript::ShowBanner(const char* what, const std::string& ic
     return;
   }
   Note(std::string(what) + " banner shown");
-  banners->OpenNewNotification(icon, header, body, headerKey, bodyKey, colour);
+  banners->OpenNewNotification(std::move(args));
 }
 
 void UserBaseFunctionsScript::ShowServerProblemBanner() {

@@ -12,6 +12,7 @@
 
 #include "core/client_secrets_settings.h"
 #include "core/modular_api_call_result.h"
+#include "ui/display_notification_manager.h"
 #include "core/server_answers.h"
 #include "engine/async/task.h"
 #include "engine/base/date_time.h"
@@ -239,6 +240,8 @@ class UserBaseFunctionsScript : public eng::Component {
 
   void ShowBanner(const char* what, const std::string& icon, const std::string& header, const std::string& body,
                   const std::string& headerKey, const std::string& bodyKey, const char* colour);
+  // The same with every banner setting (inline variables, actions...).
+  void ShowBanner(const char* what, NotificationArgs args);
   void ShowServerProblemBanner();
   void ShowServersUnavailableBanner();
   void ShowBadRequestBanner(const std::string& message);

@@ -334,15 +334,7 @@ void UserBaseFunctionsScript::ShowWelcomeBanner(bool oneLine, const GetUserResul
     args.normal_text = kGreetingBody;
     args.normal_text_localization_key = kGreetingBodyKey;
   }
-  const char* what = oneLine ? "one-line welcome" : "welcome";
-  MainScript* hub = mainscript.get();
-  DisplayNotificationManager* banners = hub ? hub->displaynotificationmanager.get() : nullptr;
-  if (!banners) {
-    Note(std::string("no banner manager in the scene; ") + what + " banner not shown");
-    return;
-  }
-  Note(std::string(what) + " banner shown");
-  banners->OpenNewNotification(std::move(args));
+  ShowBanner(oneLine ? "one-line welcome" : "welcome", std::move(args));
 }
 
 void UserBaseFunctionsScript::OpenPreset(const char* name) {
