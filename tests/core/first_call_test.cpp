@@ -13,12 +13,15 @@
 #include "engine/native/natives.h"
 #include "engine/net/scripted_transport.h"
 #include "engine/scene/world.h"
+#include "support/account_test_support.h"
 #include "support/engine_fixture.h"
 
 using namespace sheep;
 using namespace sheep::account_calls;
 using nlohmann::json;
 using testing_support::EngineTest;
+using testing_support::FieldOf;
+using testing_support::ManualAccount;
 
 namespace {
 
@@ -26,17 +29,6 @@ constexpr const char* A = "https://a.test";
 constexpr const char* B = "https://b.test";
 constexpr const char* App1 = "https://app1.test";
 constexpr const char* App2 = "https://app2.test";
-
-class ManualAccount : public UserBaseFunctionsScript {
- public:
-  void Start() override {}
-};
-
-std::string FieldOf(const eng::NameValues& form, const std::string& name) {
-  for (const auto& [k, v] : form)
-    if (k == name) return v;
-  return "<absent>";
-}
 
 std::string AppUserAnswer(const std::string& cash) {
   return json{{"pellowvarne_user", {{"user_id", "u1"}, {"buildings_state_save_counter", 4}}},

@@ -22,6 +22,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "support/account_test_support.h"
 #include "support/engine_fixture.h"
 #include "ui/dialog_templates.h"
 #include "ui/tolvern_warning_manager.h"
@@ -30,6 +31,8 @@ using namespace sheep;
 using namespace sheep::account_calls;
 using nlohmann::json;
 using testing_support::EngineTest;
+using testing_support::FieldOf;
+using testing_support::ManualAccount;
 
 namespace {
 
@@ -37,17 +40,6 @@ constexpr const char* Web1 = "https://web1.test";
 constexpr const char* Web2 = "https://web2.test";
 constexpr const char* App1 = "https://app1.test";
 constexpr const char* App2 = "https://app2.test";
-
-class ManualAccount : public UserBaseFunctionsScript {
- public:
-  void Start() override {}
-};
-
-std::string FieldOf(const eng::NameValues& form, const std::string& name) {
-  for (const auto& [k, v] : form)
-    if (k == name) return v;
-  return "<absent>";
-}
 
 std::string TextsUnder(const eng::Node* node) {
   if (!node) return {};

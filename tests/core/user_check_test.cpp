@@ -22,6 +22,7 @@
 #include "engine/ui/graphic.h"
 #include "server/app_routes.h"
 #include "server/road_routes.h"
+#include "support/account_test_support.h"
 #include "support/engine_fixture.h"
 #include "support/local_server_fixture.h"
 #include "ui/display_notification_manager.h"
@@ -31,6 +32,8 @@ using namespace sheep;
 using namespace sheep::account_calls;
 using nlohmann::json;
 using testing_support::EngineTest;
+using testing_support::FieldOf;
+using testing_support::ManualAccount;
 
 namespace {
 
@@ -38,12 +41,6 @@ constexpr const char* A = "https://a.test";
 constexpr const char* B = "https://b.test";
 constexpr const char* App1 = "https://app1.test";
 constexpr const char* App2 = "https://app2.test";
-
-// The account start-up launches every routine at once; here each is launched on its own.
-class ManualAccount : public UserBaseFunctionsScript {
- public:
-  void Start() override {}
-};
 
 void BuildScene(const std::string& name, std::vector<std::string> websites, std::vector<std::string> apps) {
   eng::World::RegisterScene(name, [websites, apps](eng::SceneBuilder& b) {
@@ -59,12 +56,6 @@ void BuildScene(const std::string& name, std::vector<std::string> websites, std:
     BuildNotificationTemplates(canvas, banners);
     hub.displaynotificationmanager = &banners;
   });
-}
-
-std::string FieldOf(const eng::NameValues& form, const std::string& name) {
-  for (const auto& [k, v] : form)
-    if (k == name) return v;
-  return "<absent>";
 }
 
 std::vector<std::string> Names(const eng::NameValues& form) {
