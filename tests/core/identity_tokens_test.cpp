@@ -13,10 +13,12 @@
 #include "engine/native/natives.h"
 #include "engine/net/scripted_transport.h"
 #include "engine/scene/world.h"
+#include "support/account_test_support.h"
 #include "support/engine_fixture.h"
 
 using namespace sheep;
 using testing_support::EngineTest;
+using testing_support::FieldOf;
 using Kind = ApiCallErrorType;
 using Answer = eng::ScriptedIdentityService::TokenAnswer;
 
@@ -34,12 +36,6 @@ eng::Task<> RunCall(UserBaseFunctionsScript* account, std::shared_ptr<Outcome> o
   out->r = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer, "/p", std::move(form),
                                             store, true, false, false, false);
   out->done = true;
-}
-
-std::string FieldOf(const eng::NameValues& form, const std::string& name) {
-  for (const auto& [k, v] : form)
-    if (k == name) return v;
-  return "<absent>";
 }
 
 class TokenTest : public EngineTest {

@@ -18,11 +18,13 @@
 #include "engine/runtime/clock.h"
 #include "engine/scene/world.h"
 #include "server/road_routes.h"
+#include "support/account_test_support.h"
 #include "support/engine_fixture.h"
 #include "support/local_server_fixture.h"
 
 using namespace sheep;
 using testing_support::EngineTest;
+using testing_support::FieldOf;
 using Kind = ApiCallErrorType;
 
 namespace {
@@ -51,12 +53,6 @@ eng::Task<> RunCall(UserBaseFunctionsScript* account, std::shared_ptr<Outcome> o
   out->r = co_await account->ModularApiCall(type, path, form, o.store, o.banners, o.withoutAuth, o.waitUserData,
                                             o.rejectDuplicate, o.exemptions);
   out->done = true;
-}
-
-std::string FieldOf(const eng::NameValues& form, const std::string& name) {
-  for (const auto& [k, v] : form)
-    if (k == name) return v;
-  return "<absent>";
 }
 
 bool HasField(const eng::NameValues& form, const std::string& name) { return FieldOf(form, name) != "<absent>"; }
