@@ -14,6 +14,7 @@
 #include "engine/native/natives.h"
 #include "engine/net/scripted_transport.h"
 #include "engine/scene/world.h"
+#include "support/account_test_support.h"
 #include "support/engine_fixture.h"
 #include "ui/display_notification_manager.h"
 
@@ -36,19 +37,8 @@ class AccountStartupTest : public EngineTest {
  protected:
   void SetUp() override {
     eng::World::RegisterScene("AccountStartupTest", [](eng::SceneBuilder& b) {
-      auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<UserBaseFunctionsScript>(b.Object("Account"));
-      auto& banners = b.Add<DisplayNotificationManager>(b.Object("Banners"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
-      hub.displaynotificationmanager = &banners;
-      auto& canvas = b.Ui("Canvas");
-      banners.loadingBox = &b.Ui("LoadingBox", &canvas, false);
-      hub.SignInPanelTransform = &b.Ui("SignIn", &canvas, false);
-      hub.MainPanelTransform = &b.Ui("Main", &canvas, false);
-      hub.TopPanelTransform = &b.Ui("Top", &canvas, false);
-      hub.websiteserverurl_array_predifined_live = {"https://a.test", "https://b.test"};
-      hub.appserverurl_array_predifined_live = {"https://app1.test", "https://app2.test"};
+      testing_support::BuildSignInScene(b, {"https://a.test", "https://b.test"},
+                                        {"https://app1.test", "https://app2.test"});
     });
   }
   void TearDown() override { eng::Natives::Clear(); }

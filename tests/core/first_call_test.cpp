@@ -63,14 +63,7 @@ class FirstCallTest : public EngineTest {
     account().websiteurl = A;
     account().appserverurl = App1;
     data() = PlayerData();
-    data().was_signed_in = true;
-    data().was_signed_in_as_guest = true;
-    data().guestRefreshToken = "refresh-secret-1";
-    account().guest_signed_in = true;
-    account().guestAccessToken = "guest-token-secret-1";
-    account().guestAccessToken_ready = true;
-    account().last_time_guest_token_renewed = eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
-    account().lastTokenChangeTime = account().last_time_guest_token_renewed;
+    testing_support::SignInGuestWithFreshToken(data(), account());
     GetUserResultObject user;
     user.uid = "w-u1";
     user.user_id = "u1";

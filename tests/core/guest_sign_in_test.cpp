@@ -16,6 +16,7 @@
 #include "server/account_routes.h"
 #include "server/all_routes.h"
 #include "server/identity_routes.h"
+#include "support/account_test_support.h"
 #include "support/engine_fixture.h"
 #include "support/local_server_fixture.h"
 #include "ui/display_notification_manager.h"
@@ -28,22 +29,6 @@ namespace {
 constexpr const char* kSignedIn = R"({"result":"success","guest_refresh_token":"guest-refresh-9"})";
 constexpr const char* kRenewed = R"({"result":"success","guest_access_token":"guest-access-9"})";
 
-// Hub, account layer, loading box and the two panel states, on the given servers.
-void BuildScene(eng::SceneBuilder& b, std::vector<std::string> websites, std::vector<std::string> apps) {
-  auto& hub = b.Add<MainScript>(b.Object("Hub"));
-  auto& account = b.Add<UserBaseFunctionsScript>(b.Object("Account"));
-  auto& banners = b.Add<DisplayNotificationManager>(b.Object("Banners"));
-  account.mainscript = &hub;
-  hub.userBaseScript = &account;
-  hub.displaynotificationmanager = &banners;
-  auto& canvas = b.Ui("Canvas");
-  banners.loadingBox = &b.Ui("LoadingBox", &canvas, false);
-  hub.SignInPanelTransform = &b.Ui("SignIn", &canvas, false);
-  hub.MainPanelTransform = &b.Ui("Main", &canvas, false);
-  hub.TopPanelTransform = &b.Ui("Top", &canvas, false);
-  hub.websiteserverurl_array_predifined_live = std::move(websites);
-  hub.appserverurl_array_predifined_live = std::move(apps);
-}
 
 class GuestSignInTest : public EngineTest {
  protected:
@@ -52,7 +37,7 @@ class GuestSignInTest : public EngineTest {
     identity = std::make_shared<eng::ScriptedIdentityService>(eng::ScriptedIdentityService::Delivery::Inline);
     eng::Natives::Set<eng::IdentityService>(identity);
     eng::World::RegisterScene("GuestSignInTest", [](eng::SceneBuilder& b) {
-      BuildScene(b, {"https://a.test", "https://b.test"}, {"https://app1.test", "https://app2.test"});
+      testing_support::BuildSignInScene(b, {"https://a.test", "https://b.test"}, {"https://app1.test", "https://app2.test"});
     });
     net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
     engine->SetTransport(net);
@@ -212,7 +197,7 @@ class GuestSignInServerTest : public EngineTest {
     SaveSystem::ResetSaveCountForTest();
     sheep::server::RegisterAllRoutes(server.server());
     eng::World::RegisterScene("GuestSignInServerTest", [this](eng::SceneBuilder& b) {
-      BuildScene(b, {server->WebsiteBase(0), server->WebsiteBase(1)}, {server->AppBase(0), server->AppBase(1)});
+      testing_support::BuildSignInScene(b, {server->WebsiteBase(0), server->WebsiteBase(1)}, {server->AppBase(0), server->AppBase(1)});
     });
     StartClient();
   }

@@ -95,14 +95,7 @@ class RoadTest : public EngineTest {
   }
   // A guest with a fresh access token and both user records.
   void SignedInGuest() {
-    data().was_signed_in = true;
-    data().was_signed_in_as_guest = true;
-    data().guestRefreshToken = "refresh-secret-1";
-    account().guest_signed_in = true;
-    account().guestAccessToken = "guest-token-secret-1";
-    account().guestAccessToken_ready = true;
-    account().last_time_guest_token_renewed = eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
-    account().lastTokenChangeTime = account().last_time_guest_token_renewed;
+    testing_support::SignInGuestWithFreshToken(data(), account());
     GetUserResultObject user;
     user.user_id = "u1";
     data().user = user;

@@ -1,9 +1,15 @@
 #pragma once
 // Shared pieces of the account layer's tests.
 #include <string>
+#include <vector>
 
+#include "core/player_data.h"
 #include "core/user_base_functions_script.h"
 #include "engine/net/transport.h"
+#include "core/main_script.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/world.h"
+#include "ui/display_notification_manager.h"
 
 namespace testing_support {
 
@@ -18,6 +24,37 @@ inline std::string FieldOf(const eng::NameValues& form, const std::string& name)
   for (const auto& [k, v] : form)
     if (k == name) return v;
   return "<absent>";
+}
+
+// Hub, account layer, banner manager with its loading box, and the sign-in,
+// main and top panels, on the given servers.
+inline void BuildSignInScene(eng::SceneBuilder& b, std::vector<std::string> websites, std::vector<std::string> apps) {
+  auto& hub = b.Add<sheep::MainScript>(b.Object("Hub"));
+  auto& account = b.Add<sheep::UserBaseFunctionsScript>(b.Object("Account"));
+  auto& banners = b.Add<sheep::DisplayNotificationManager>(b.Object("Banners"));
+  account.mainscript = &hub;
+  hub.userBaseScript = &account;
+  hub.displaynotificationmanager = &banners;
+  auto& canvas = b.Ui("Canvas");
+  banners.loadingBox = &b.Ui("LoadingBox", &canvas, false);
+  hub.SignInPanelTransform = &b.Ui("SignIn", &canvas, false);
+  hub.MainPanelTransform = &b.Ui("Main", &canvas, false);
+  hub.TopPanelTransform = &b.Ui("Top", &canvas, false);
+  hub.websiteserverurl_array_predifined_live = std::move(websites);
+  hub.appserverurl_array_predifined_live = std::move(apps);
+}
+
+// A guest sign-in with an access token renewed just now (refresh and access
+// token texts the log scans look for).
+inline void SignInGuestWithFreshToken(sheep::PlayerData& data, sheep::UserBaseFunctionsScript& account) {
+  data.was_signed_in = true;
+  data.was_signed_in_as_guest = true;
+  data.guestRefreshToken = "refresh-secret-1";
+  account.guest_signed_in = true;
+  account.guestAccessToken = "guest-token-secret-1";
+  account.guestAccessToken_ready = true;
+  account.last_time_guest_token_renewed = eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
+  account.lastTokenChangeTime = account.last_time_guest_token_renewed;
 }
 
 }  // namespace testing_support
