@@ -56,7 +56,7 @@ bool TooOld(const FailedServerRequest& r, const eng::DateTime& now) {
 }
 
 eng::DateTime ServerNow(const MainScript* hub) {
-  return hub ? hub->GetServerCorrectedNow() : eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
+  return hub ? hub->GetServerCorrectedNow() : eng::Time::DeviceUtcNow();
 }
 
 }  // namespace

@@ -25,9 +25,6 @@ constexpr double kNoCurrentUserRetrySeconds = 0.5;
 constexpr int kRenewalAttempts = 4;
 constexpr double kRenewalTimeoutSeconds = 10;
 
-// The device's clock (not the server's): token ages are the device's business.
-eng::DateTime DeviceNow() { return eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs()); }
-
 float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); }
 
 const char* YesNo(bool b) { return b ? "yes" : "no"; }
@@ -62,7 +59,8 @@ eng::Task<> UserBaseFunctionsScript::GetUserIDTokenForFirebaseAsTask(bool forceR
   float now = RealNow();
   if (!(tokenCheckRunning && now - tokenCheckStartTime <= kStartGuardSeconds)) {
     bool force = forceRefresh;
-    if ((DeviceNow() - lastTokenChangeTime).count() > kForceRefreshAfterSeconds * eng::DateTime::kTicksPerSecond)
+    // Token ages go by the device's clock, not the server's.
+    if ((eng::Time::DeviceUtcNow() - lastTokenChangeTime).count() > kForceRefreshAfterSeconds * eng::DateTime::kTicksPerSecond)
       force = true;
     StartRoutine(RefreshIdentityTokensRoutine(force), "RefreshIdentityTokensRoutine");
     tokenCheckStartTime = now;
@@ -127,7 +125,7 @@ eng::Task<> UserBaseFunctionsScript::RefreshIdentityTokensRoutine(bool forceRefr
     guestAccessToken_ready = false;
     guestAccessToken_error = false;
     bool fresh = !guestAccessToken.empty() &&
-                 !(last_time_guest_token_renewed.AddSeconds(kGuestTokenFreshSeconds) < DeviceNow());
+                 !(last_time_guest_token_renewed.AddSeconds(kGuestTokenFreshSeconds) < eng::Time::DeviceUtcNow());
     if (!forceRefresh && fresh) {
       pass->guestReady = true;
       guest_signed_in = true;
@@ -170,7 +168,7 @@ eng::Task<> UserBaseFunctionsScript::AwaitIdentityToken(std::shared_ptr<TokenPas
     pass->identityError = true;
     co_return;
   }
-  if (answer.token != firebase_idToken) lastTokenChangeTime = DeviceNow();
+  if (answer.token != firebase_idToken) lastTokenChangeTime = eng::Time::DeviceUtcNow();
   firebase_idToken = std::move(answer.token);
   pass->identityError = false;
   pass->identityReady = true;
@@ -219,11 +217,11 @@ eng::Task<> UserBaseFunctionsScript::RenewGuestToken(std::shared_ptr<TokenPass> 
   auto marker = GetJsonValueByPath(answer, road::kSuccessPath);
   auto token = GetJsonValueByPath(answer, road::kFieldGuestToken);
   if (marker && *marker == road::kSuccessMarker && token && !token->empty()) {
-    if (*token != guestAccessToken) lastTokenChangeTime = DeviceNow();
+    if (*token != guestAccessToken) lastTokenChangeTime = eng::Time::DeviceUtcNow();
     guestAccessToken = std::move(*token);
     pass->guestReady = true;
     guest_signed_in = true;
-    last_time_guest_token_renewed = DeviceNow();
+    last_time_guest_token_renewed = eng::Time::DeviceUtcNow();
     Note("guest token renewed");
   } else {
     Note("guest token renewal refused");

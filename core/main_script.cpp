@@ -246,7 +246,7 @@ eng::DateTime MainScript::GetServerCorrectedNow() const {
       return server.AddSeconds(elapsed).WithKind(eng::DateTime::Kind::Utc);
     }
   }
-  return eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
+  return eng::Time::DeviceUtcNow();
 }
 
 int64_t MainScript::GetServerCorrectedUnixMs() const { return GetServerCorrectedNow().ToUnixMs(); }

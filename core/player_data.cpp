@@ -8,8 +8,6 @@ namespace sheep {
 
 namespace {
 
-eng::DateTime NowUtc() { return eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs()); }
-
 constexpr bool Resets(ResetClass reset, bool keepSettings, bool keepSignIn) {
   switch (reset) {
     case ResetClass::Always:

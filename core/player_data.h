@@ -66,7 +66,7 @@ using DailyQuestionAnswersMap = std::map<int, std::vector<DailyQuestionAnswerObj
   X(int8_t, under_age_18_state_from_consent_screen, 0, Full)                                                \
   X(bool, disable_personalized_ads, false, Always)                                                          \
   X(Text, ignored_suggested_app_version, {}, Never)                                                         \
-  X(eng::DateTime, appInstallTime, NowUtc(), Full)                                                          \
+  X(eng::DateTime, appInstallTime, eng::Time::DeviceUtcNow(), Full)                                        \
   X(bool, appInstallTimeIsCorrectedFromServerTime, false, Full)                                             \
   X(GeneralDeviceType, chosenDeviceType, GeneralDeviceType::Null, Full)                                     \
   X(float, customScreenScale, 1, Full)                                                                      \

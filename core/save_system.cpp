@@ -86,7 +86,7 @@ OpenedCopy OpenCopy(const fs::path& file, std::string_view key, const std::strin
 }
 
 std::string TimeStamp() {
-  const auto now = eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
+  const auto now = eng::Time::DeviceUtcNow();
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", now.Year(), now.Month(), now.Day(), now.Hour(),
                 now.Minute(), now.Second());

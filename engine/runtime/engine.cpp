@@ -185,6 +185,7 @@ int64_t Time::DeviceUtcMs() {
   if (g_engine) return g_engine->clock().DeviceUtcMs();
   return SystemClock().DeviceUtcMs();
 }
+DateTime Time::DeviceUtcNow() { return DateTime::FromUnixMs(DeviceUtcMs()); }
 std::string Time::TimeZone() { return g_engine ? g_engine->clock().TimeZone() : SystemClock().TimeZone(); }
 
 }  // namespace eng

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/async/scheduler.h"
+#include "engine/base/date_time.h"
 #include "engine/net/transport.h"
 #include "engine/runtime/clock.h"
 #include "engine/scene/world.h"
@@ -107,6 +108,7 @@ struct Time {
   static double realtimeSinceStartup();
   static int64_t frameCount();
   static int64_t DeviceUtcMs();
+  static DateTime DeviceUtcNow();  // DeviceUtcMs as a UTC date-time
   static std::string TimeZone();
 };
 

@@ -87,7 +87,7 @@ class FailedRequestsTest : public EngineTest {
   eng::DateTime Now() const { return hub->GetServerCorrectedNow(); }
 
   void SetGuestToken(const std::string& token) {
-    eng::DateTime deviceNow = eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
+    eng::DateTime deviceNow = eng::Time::DeviceUtcNow();
     account->guestAccessToken = token;
     account->guest_signed_in = account->guestAccessToken_ready = true;
     account->last_time_guest_token_renewed = account->lastTokenChangeTime = deviceNow;

@@ -375,7 +375,7 @@ TEST_F(RoadTest, ServerChoiceAtCreationAndRotation) {
 TEST_F(RoadTest, TheHubClockFollowsTheServerOnceItIsKnown) {
   MainScript& h = hub();
   EXPECT_FALSE(h.IsServerTimeKnown());
-  EXPECT_EQ(h.GetServerCorrectedNow(), eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs()));
+  EXPECT_EQ(h.GetServerCorrectedNow(), eng::Time::DeviceUtcNow());
 
   int64_t serverMs = eng::DateTime(2030, 5, 6, 7, 8, 9, eng::DateTime::Kind::Utc).ToUnixMs();
   account().SetServerClock(serverMs);

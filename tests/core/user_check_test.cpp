@@ -100,7 +100,7 @@ class UserCheckTest : public EngineTest {
     data().was_signed_in_as_guest = true;
     data().guestRefreshToken = "refresh-secret-1";
     account().guestAccessToken = "guest-token-secret-1";
-    account().last_time_guest_token_renewed = eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
+    account().last_time_guest_token_renewed = eng::Time::DeviceUtcNow();
     account().lastTokenChangeTime = account().last_time_guest_token_renewed;
     reChecks = 0;
     account().OnWebsiteUserReCheck.Add([this] { ++reChecks; });

@@ -53,7 +53,7 @@ inline void SignInGuestWithFreshToken(sheep::PlayerData& data, sheep::UserBaseFu
   account.guest_signed_in = true;
   account.guestAccessToken = "guest-token-secret-1";
   account.guestAccessToken_ready = true;
-  account.last_time_guest_token_renewed = eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
+  account.last_time_guest_token_renewed = eng::Time::DeviceUtcNow();
   account.lastTokenChangeTime = account.last_time_guest_token_renewed;
 }
 

@@ -117,7 +117,7 @@ class PresetDialogsTest : public testing_support::EngineTest {
     account().guest_signed_in = true;
     account().guestAccessToken = "guest-token";
     account().guestAccessToken_ready = true;
-    account().last_time_guest_token_renewed = eng::DateTime::FromUnixMs(eng::Time::DeviceUtcMs());
+    account().last_time_guest_token_renewed = eng::Time::DeviceUtcNow();
     account().lastTokenChangeTime = account().last_time_guest_token_renewed;
     sheep::GetUserResultObject user;
     user.uid = "w-1";
