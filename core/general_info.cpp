@@ -26,8 +26,6 @@ using namespace account_calls;
 
 namespace {
 
-constexpr int kMaxAttempts = 4;
-constexpr double kTimeoutSeconds = 10;
 // An app version of two parts gets this third one.
 constexpr const char* kVersionFiller = "0";
 // 9999-12-31 in Unix ms: server times beyond it are not times.
@@ -114,10 +112,10 @@ eng::Task<> UserBaseFunctionsScript::GeneralInfoRoutine() {
                        {road::kFieldAppVersion, eng::Device().appVersion}};
   std::string answer;
   bool answered = false;
-  for (int attempts = 0; !answered && attempts < kMaxAttempts && !servers.empty(); ++attempts) {
+  for (int attempts = 0; !answered && attempts < road::kMaxAttempts && !servers.empty(); ++attempts) {
     std::string url = servers[index] + kGeneralInfoPath;
     index = (index + 1) % servers.size();
-    eng::HttpResponse response = co_await eng::Web::PostForm(url, form, kTimeoutSeconds);
+    eng::HttpResponse response = co_await eng::Web::PostForm(url, form, road::kRequestTimeoutSeconds);
     if (response.outcome == eng::HttpOutcome::Success) {
       answer = std::move(response.body);
       answered = true;

@@ -13,8 +13,6 @@ namespace sheep {
 
 namespace {
 
-constexpr int kGuestSignInAttempts = 4;
-constexpr double kGuestSignInTimeoutSeconds = 10;
 // Stands for "no answer"; no server answer is this text.
 constexpr const char* kNoAnswer = "\x01no answer";
 
@@ -41,10 +39,10 @@ eng::Task<> UserBaseFunctionsScript::GuestSignInRoutine() {
   std::string answer = kNoAnswer;
   bool gotAnswer = false;
   int attempts = 0;
-  while (!gotAnswer && attempts < kGuestSignInAttempts && !websiteurl.empty()) {
+  while (!gotAnswer && attempts < road::kMaxAttempts && !websiteurl.empty()) {
     std::string url = websiteurl + kGuestSignInPath;
     Note("guest sign-in: POST " + url);
-    eng::HttpResponse response = co_await eng::Web::PostForm(url, form, kGuestSignInTimeoutSeconds);
+    eng::HttpResponse response = co_await eng::Web::PostForm(url, form, road::kRequestTimeoutSeconds);
     ++attempts;
     if (response.outcome == eng::HttpOutcome::Success) {
       answer = std::move(response.body);

@@ -22,8 +22,6 @@ constexpr double kStartGuardSeconds = 5;
 constexpr double kForceRefreshAfterSeconds = 15 * 60;
 constexpr double kGuestTokenFreshSeconds = 20 * 60;
 constexpr double kNoCurrentUserRetrySeconds = 0.5;
-constexpr int kRenewalAttempts = 4;
-constexpr double kRenewalTimeoutSeconds = 10;
 
 float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); }
 
@@ -185,10 +183,10 @@ eng::Task<> UserBaseFunctionsScript::RenewGuestToken(std::shared_ptr<TokenPass> 
 
   std::string answer;
   bool answered = false;
-  for (int attempt = 0; attempt < kRenewalAttempts && !websiteurl.empty(); ++attempt) {
+  for (int attempt = 0; attempt < road::kMaxAttempts && !websiteurl.empty(); ++attempt) {
     std::string url = websiteurl + road::kGuestRenewalPath;
     Note("guest token renewal: POST " + url);
-    eng::HttpResponse response = co_await eng::Web::PostForm(url, body, kRenewalTimeoutSeconds);
+    eng::HttpResponse response = co_await eng::Web::PostForm(url, body, road::kRequestTimeoutSeconds);
     if (response.outcome == eng::HttpOutcome::Success) {
       answer = std::move(response.body);
       answered = true;

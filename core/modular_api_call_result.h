@@ -10,6 +10,10 @@ namespace sheep {
 
 namespace road {
 
+// Every call to the servers: at most this many posts, each with this time-out.
+inline constexpr int kMaxAttempts = 4;
+inline constexpr double kRequestTimeoutSeconds = 10;
+
 // Server types; the same texts are kept in stored failed requests.
 inline constexpr const char* kServerTypeWebsite = "website";
 inline constexpr const char* kServerTypeAppServer = "app_server";

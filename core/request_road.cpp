@@ -18,9 +18,6 @@ namespace sheep {
 
 namespace {
 
-constexpr int kMaxAttempts = 4;
-constexpr double kTimeoutSeconds = 10;
-
 bool Contains(const std::vector<std::string>& list, const std::string& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
@@ -170,7 +167,7 @@ eng::Task<> UserBaseFunctionsScript::RunRoad(RoadCall& call) {
 
   // Attempts.
   std::string url;
-  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+  for (int attempt = 0; attempt < road::kMaxAttempts; ++attempt) {
     std::string base = ServerBaseFor(call.server_type, anyIndex);
     if (base.empty()) {
       Note("road: " + path + ": no server of type " + call.server_type + " to ask");
@@ -178,7 +175,7 @@ eng::Task<> UserBaseFunctionsScript::RunRoad(RoadCall& call) {
     }
     url = base + path;
     Note("road: POST " + url + " (attempt " + std::to_string(attempt + 1) + ")");
-    eng::HttpResponse response = co_await eng::Web::PostForm(url, body, kTimeoutSeconds);
+    eng::HttpResponse response = co_await eng::Web::PostForm(url, body, road::kRequestTimeoutSeconds);
     if (response.outcome == eng::HttpOutcome::Success || response.outcome == eng::HttpOutcome::ProtocolError) {
       r.result_str = std::move(response.body);
       r.result = !r.result_str.empty();
@@ -195,7 +192,7 @@ eng::Task<> UserBaseFunctionsScript::RunRoad(RoadCall& call) {
       size_t count = JoinedServerList().size();
       anyIndex = count ? (anyIndex + 1) % count : 0;
     }
-    if (attempt + 1 < kMaxAttempts) Note("road: " + path + ": trying again");
+    if (attempt + 1 < road::kMaxAttempts) Note("road: " + path + ": trying again");
   }
 
   // Classification.

@@ -21,9 +21,6 @@ using namespace account_calls;
 
 namespace {
 
-constexpr int kMaxAttempts = 4;
-constexpr double kTimeoutSeconds = 10;
-
 // Banners.
 constexpr const char* kOtherAccountText = "You signed in with another account. Its game data is loaded now.";
 constexpr const char* kOtherAccountKey = "user_check_other_account";
@@ -151,10 +148,10 @@ eng::Task<> UserBaseFunctionsScript::StartUserCheck(bool forceTokenRefresh) {
   std::string answer;
   long status = 0;
   bool answered = false;
-  for (int attempts = 0; !answered && attempts < kMaxAttempts && !websiteurl.empty(); ++attempts) {
+  for (int attempts = 0; !answered && attempts < road::kMaxAttempts && !websiteurl.empty(); ++attempts) {
     std::string url = websiteurl + kUserCheckPath;
     Note("user check: POST " + url);
-    eng::HttpResponse response = co_await eng::Web::PostForm(url, form, kTimeoutSeconds);
+    eng::HttpResponse response = co_await eng::Web::PostForm(url, form, road::kRequestTimeoutSeconds);
     if (IsJudgedAnswer(response)) {
       answer = std::move(response.body);
       status = response.status;
