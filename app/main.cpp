@@ -82,7 +82,6 @@ int main(int argc, char** argv) {
   eng::Log::Info("client starting; data folder " + data.string());
   eng::Prefs::Open(data);
   sheep::LocalizationManager::SetAssetsFolder(options.assetsDir.empty() ? SHEEP_DEFAULT_ASSETS_DIR : options.assetsDir);
-  eng::files::SetPersistentData(data);
   eng::Natives::Set<eng::DeviceInfoProvider>(std::make_shared<eng::ScriptedDeviceInfo>(HeadlessDevice(data)));
   eng::Natives::Set<eng::KeyStoreBridge>(std::make_shared<eng::ScriptedKeyStoreBridge>());
   eng::Natives::Set<eng::BrowserOpener>(std::make_shared<eng::ScriptedBrowser>());
