@@ -11,7 +11,6 @@
 #include "app/run_script.h"
 #include "engine/core/log.h"
 #include "engine/base/crypto.h"
-#include "engine/base/random.h"
 #include "engine/gfx/screen_capture.h"
 #include "engine/native/browser.h"
 #include "engine/native/device_info.h"
@@ -66,13 +65,6 @@ int main(int argc, char** argv) {
     }
     steps = std::move(*parsed);
   }
-  {
-    // A phone's draws differ from run to run; tests seed their own.
-    std::string seed = eng::crypto::RandomBytes(8);
-    uint64_t v = 0;
-    for (unsigned char c : seed) v = (v << 8) | c;
-    eng::Random::Global().Seed(v);
-  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
@@ -80,25 +72,31 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(data);
   if (!options.logFile.empty()) eng::Log::SetFile(options.logFile);
   eng::Log::Info("client starting; data folder " + data.string());
-  eng::Prefs::Open(data);
   sheep::LocalizationManager::SetAssetsFolder(options.assetsDir.empty() ? SHEEP_DEFAULT_ASSETS_DIR : options.assetsDir);
-  eng::Natives::Set<eng::DeviceInfoProvider>(std::make_shared<eng::ScriptedDeviceInfo>(HeadlessDevice(data)));
-  eng::Natives::Set<eng::KeyStoreBridge>(std::make_shared<eng::ScriptedKeyStoreBridge>());
-  eng::Natives::Set<eng::BrowserOpener>(std::make_shared<eng::ScriptedBrowser>());
+  auto natives = std::make_shared<eng::NativeKits>();
+  natives->Set<eng::DeviceInfoProvider>(std::make_shared<eng::ScriptedDeviceInfo>(HeadlessDevice(data)));
+  natives->Set<eng::KeyStoreBridge>(std::make_shared<eng::ScriptedKeyStoreBridge>());
+  natives->Set<eng::BrowserOpener>(std::make_shared<eng::ScriptedBrowser>());
   if (!options.identityServer.empty()) {
     // The identity service's client has a transport of its own, as the phone's does.
     eng::HttpIdentityService::Options identity;
     identity.baseUrl = options.identityServer;
     identity.transport = std::make_shared<eng::CurlTransport>(eng::CurlTransport::Options{10, 10});
-    eng::Natives::Set<eng::IdentityService>(std::make_shared<eng::HttpIdentityService>(identity));
+    natives->Set<eng::IdentityService>(std::make_shared<eng::HttpIdentityService>(identity));
   }
-  eng::Natives::Set<eng::HostLookup>(std::make_shared<eng::SystemHostLookup>());
-  eng::Natives::Set<eng::Pinger>(std::make_shared<eng::SystemPinger>());
+  natives->Set<eng::HostLookup>(std::make_shared<eng::SystemHostLookup>());
+  natives->Set<eng::Pinger>(std::make_shared<eng::SystemPinger>());
 
   eng::EngineConfig config;
   config.clock = std::make_shared<eng::SystemClock>();
   config.transport = std::make_shared<eng::CurlTransport>();
-  config.dataFolder = data;
+  config.dataFolder = data;  // the engine opens the prefs there
+  config.natives = natives;
+  {
+    // A phone's draws differ from run to run; tests seed their own.
+    std::string seed = eng::crypto::RandomBytes(8);
+    for (unsigned char c : seed) config.seed = (config.seed << 8) | c;
+  }
   {
     eng::Engine engine(config);
     RegisterMainScene(options);

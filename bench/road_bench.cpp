@@ -20,7 +20,6 @@
 #include "engine/core/log.h"
 #include "engine/native/device_info.h"
 #include "engine/net/curl_transport.h"
-#include "engine/platform/prefs.h"
 #include "engine/runtime/clock.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
@@ -61,7 +60,6 @@ struct Setup {
     localServer->Start(0);
 
     transport = std::make_shared<eng::CurlTransport>();
-    eng::Prefs::Open(folder);
     eng::EngineConfig config;
     config.clock = std::make_shared<eng::SystemClock>();
     config.transport = transport;
@@ -105,7 +103,7 @@ struct Setup {
   // The form comes in built: g++ 12 cannot compile a braced map inside a co_await expression.
   static eng::Task<> Run(UserBaseFunctionsScript* account, FormFields form, ModularApiCallResult* out, bool* done) {
     *out = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer, kPath, std::move(form),
-                                            false, false, false, true, false);
+                                            {.wait_if_no_user_data = true});
     *done = true;
   }
   ModularApiCallResult RoadCall() {

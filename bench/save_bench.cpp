@@ -14,8 +14,7 @@
 #include "engine/base/crypto.h"
 #include "engine/base/json_fields.h"
 #include "engine/core/log.h"
-#include "engine/platform/files.h"
-#include "engine/platform/prefs.h"
+#include "engine/runtime/engine.h"
 
 namespace {
 
@@ -63,8 +62,7 @@ struct Fixture {
     folder = fs::temp_directory_path() / ("sheep-save-bench-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    eng::files::SetPersistentData(folder);
-    eng::Prefs::Open(folder);
+    engine = std::make_unique<eng::Engine>(eng::EngineConfig{.dataFolder = folder});
     data = MakeLargePlayerData();
     doc = eng::json::Write(data);
     jsonBytes = eng::json::Dump(doc).size();
@@ -73,10 +71,12 @@ struct Fixture {
     SaveSystem::Save(data, kFile);  // so Load always has a primary copy
   }
   ~Fixture() {
+    engine.reset();
     std::error_code ec;
     fs::remove_all(folder, ec);
   }
   fs::path folder;
+  std::unique_ptr<eng::Engine> engine;  // the data folder and prefs of the run
   PlayerData data;
   eng::json::Json doc;
   size_t jsonBytes = 0;

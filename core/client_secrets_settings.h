@@ -1,7 +1,7 @@
 #pragma once
 // The shared secret and time step of the general-info poll's one-time code,
 // read from the client's settings file instead of being fixed in the code. The
-// local server stand-in takes the same defaults.
+// defaults are the protocol's.
 //
 // File: the same client_settings.json as SaveSettings, with any of
 //   {"generalInfoCodeSecret": "...", "generalInfoCodeStepSeconds": 30}
@@ -10,13 +10,13 @@
 #include <string>
 
 #include "engine/base/json_fields.h"
+#include "protocol/common.h"
 
 namespace sheep {
 
-// Defaults, shared by the client and the server stand-in.
-inline constexpr const char* kDefaultGeneralInfoCodeSecret = "Woolly-Meadow-General-Info-5b8e";
-inline constexpr int64_t kDefaultGeneralInfoCodeStepSeconds = 30;
-inline constexpr int kGeneralInfoCodeDigits = 10;
+using protocol::kDefaultGeneralInfoCodeSecret;
+using protocol::kDefaultGeneralInfoCodeStepSeconds;
+using protocol::kGeneralInfoCodeDigits;
 
 struct ClientSecretsSettings {
   std::string generalInfoCodeSecret = kDefaultGeneralInfoCodeSecret;

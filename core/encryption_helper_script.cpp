@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/base/crypto.h"
+#include "engine/runtime/random_sources.h"
 
 namespace sheep {
 namespace {
@@ -26,7 +27,7 @@ const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const u
 std::string EncryptionHelperScript::EncryptStringAes(std::string_view plainText, std::string_view keyText) {
   const EVP_CIPHER* cipher = CipherForKey(keyText.size());
   if (plainText.size() > static_cast<size_t>(INT_MAX - 32)) throw eng::crypto::CryptoError("input too large");
-  const std::string iv = eng::crypto::RandomBytes(16);
+  const std::string iv = eng::SecureRandomBytes(16);
   if (iv.size() != 16) throw eng::crypto::CryptoError("random source gave a short IV");
 
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);

@@ -102,8 +102,9 @@ eng::Task<> UserBaseFunctionsScript::TryAgainFailedServerRequest(FailedServerReq
   StripRoadCredentials(form);
   form[kFieldFailTime] = failedRequest.utcFailTime.WithKind(eng::DateTime::Kind::Utc).ToIso8601();
 
-  auto call = ModularApiCall(failedRequest.server_type, failedRequest.api_url, std::move(form), false, false,
-                             failedRequest.without_auth, failedRequest.wait_if_no_user_data, false, {});
+  auto call = ModularApiCall(failedRequest.server_type, failedRequest.api_url, std::move(form),
+                             {.without_auth = failedRequest.without_auth,
+                              .wait_if_no_user_data = failedRequest.wait_if_no_user_data});
   ModularApiCallResult result = co_await call;
 
   PlayerData* data = Data();

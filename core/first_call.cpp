@@ -27,8 +27,8 @@ eng::Task<> UserBaseFunctionsScript::SendReactivation(bool showErrors) {
   FormFields form{{road::kFieldAppId, hub->appid}, {road::kFieldAppVisibility, hub->app_visibility_code}};
   // Never stored for a later retry: sent late, it could undo a deletion the
   // player asked for in between. Every fresh sign-in asks again.
-  ModularApiCallResult r = co_await ModularApiCall(ServerTypeWebsite, kReactivationPath, std::move(form), false,
-                                                   showErrors, false, false, false);
+  ModularApiCallResult r = co_await ModularApiCall(ServerTypeWebsite, kReactivationPath, std::move(form),
+                                                   {.show_internal_and_request_errors = showErrors});
   Note(std::string("app account reactivation: ") + ToString(r.apiCallErrorType));
 }
 
@@ -54,8 +54,7 @@ eng::Task<> UserBaseFunctionsScript::FirstCallRoutine(bool reactivate_app_if_del
   FormFields form;
   if (!data->last_used_language_sent_to_app_server && data->language && !data->language->empty())
     form[kFieldLanguage] = *data->language;
-  ModularApiCallResult r =
-      co_await ModularApiCall(ServerTypeAppServer, kFirstCallPath, std::move(form), false, false, false, false, false);
+  ModularApiCallResult r = co_await ModularApiCall(ServerTypeAppServer, kFirstCallPath, std::move(form));
 
   data = Data();
   if (!data) co_return;
@@ -66,14 +65,8 @@ eng::Task<> UserBaseFunctionsScript::FirstCallRoutine(bool reactivate_app_if_del
       if (!r.server_error_code.empty() && r.server_error_code == AppAccountDeletedErrorCode)
         OpenPreset(preset::AppAccountReactivationOffer);
       ShowAccountLoadFailedBanner();
-    } else if (!connectionErrorShown) {
-      if (appserverurl.empty()) {
-        ShowServersUnavailableBanner();
-        maintenanceErrorShown = true;
-      } else {
-        CheckAndShowInternetConnectionError(appserverurl_array);
-      }
-      connectionErrorShown = true;
+    } else {
+      ReportNoAnswer(ServerTypeAppServer, "first call");
     }
     co_return;
   }

@@ -16,7 +16,6 @@
 #include "engine/core/log.h"
 #include "engine/native/browser.h"
 #include "engine/native/device_info.h"
-#include "engine/net/web_request.h"
 #include "engine/runtime/engine.h"
 #include "ui/tolvern_warning_manager.h"
 
@@ -82,10 +81,6 @@ Version ParseVersion(std::string_view text, bool appOwn) {
   return v;
 }
 
-std::string FailureReason(const eng::HttpResponse& response) {
-  return response.status ? "status " + std::to_string(response.status) : response.error;
-}
-
 }  // namespace
 
 void UserBaseFunctionsScript::CreateOneTimeCodeGenerator() { totp_for_first_call.emplace(ClientSecretsSettings::Load()); }
@@ -104,25 +99,14 @@ eng::Task<> UserBaseFunctionsScript::GeneralInfoRoutine() {
   std::vector<std::string> servers = hub->websiteserverurl_array_predifined_live;
   servers.insert(servers.end(), hub->appserverurl_array_predifined_live.begin(),
                  hub->appserverurl_array_predifined_live.end());
-  size_t index = servers.empty() ? 0 : static_cast<size_t>(eng::Random::Global().Range(0, 2)) % servers.size();
+  size_t index = servers.empty() ? 0 : static_cast<size_t>(eng::GameRandom().Range(0, 2)) % servers.size();
 
-  eng::NameValues form{{kFieldOneTimeCode, code},
-                       {road::kFieldAppId, hub->appid},
-                       {road::kFieldAppVisibility, hub->app_visibility_code},
-                       {road::kFieldAppVersion, eng::Device().appVersion}};
-  std::string answer;
-  bool answered = false;
-  for (int attempts = 0; !answered && attempts < road::kMaxAttempts && !servers.empty(); ++attempts) {
-    std::string url = servers[index] + kGeneralInfoPath;
-    index = (index + 1) % servers.size();
-    eng::HttpResponse response = co_await eng::Web::PostForm(url, form, road::kRequestTimeoutSeconds);
-    if (response.outcome == eng::HttpOutcome::Success) {
-      answer = std::move(response.body);
-      answered = true;
-    } else {
-      Note("general info: " + url + " gave no answer (" + FailureReason(response) + ")");
-    }
-  }
+  eng::NameValues form{{kFieldOneTimeCode, code}};
+  for (auto& field : AppFields(*hub)) form.push_back(std::move(field));
+  ServerCallPolicy policy{.label = "general info", .servers = std::move(servers), .first = index,
+                          .path = kGeneralInfoPath};
+  ServerCallOutcome sent = co_await PostInTurn(std::move(policy), std::move(form));
+  std::string answer = sent.answered ? std::move(sent.response.body) : std::string();
   if (answer.empty()) {
     Note("general info: no answer; the server clock keeps its value");
     co_return;

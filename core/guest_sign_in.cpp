@@ -5,73 +5,57 @@
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
 #include "engine/core/log.h"
-#include "engine/native/device_info.h"
-#include "engine/net/web_request.h"
-#include "engine/runtime/engine.h"
 
 namespace sheep {
 
 namespace {
 
-// Stands for "no answer"; no server answer is this text.
-constexpr const char* kNoAnswer = "\x01no answer";
-
-std::string FailureReason(const eng::HttpResponse& response) {
-  if (response.status) return "status " + std::to_string(response.status);
-  return response.error.empty() ? std::string("no answer") : response.error;
-}
+constexpr const char* kLabel = "guest sign-in";
 
 }  // namespace
 
+bool UserBaseFunctionsScript::GuestSignInUnfinished() const {
+  PlayerData* d = Data();
+  return d && d->was_signed_in_as_guest && !d->was_signed_in && d->guestRefreshToken && !d->guestRefreshToken->empty();
+}
+
 eng::Task<> UserBaseFunctionsScript::GuestSignInRoutine() {
-  MainScript* hub = mainscript.get();
-  PlayerData* data = Data();
-  if (!hub || !data) {
+  if (!mainscript.get() || !Data()) {
     Note("guest sign-in: no hub or player data");
     SetLoadingBox(false);
     co_return;
   }
-
-  // The same fields, in this order, as the guest-token renewal.
-  eng::NameValues form{{road::kFieldAppId, hub->appid},
-                       {road::kFieldAppVisibility, hub->app_visibility_code},
-                       {road::kFieldAppVersion, eng::Device().appVersion}};
-  std::string answer = kNoAnswer;
-  bool gotAnswer = false;
-  int attempts = 0;
-  while (!gotAnswer && attempts < road::kMaxAttempts && !websiteurl.empty()) {
-    std::string url = websiteurl + kGuestSignInPath;
-    Note("guest sign-in: POST " + url);
-    eng::HttpResponse response = co_await eng::Web::PostForm(url, form, road::kRequestTimeoutSeconds);
-    ++attempts;
-    if (response.outcome == eng::HttpOutcome::Success) {
-      answer = std::move(response.body);
-      gotAnswer = true;
-    } else {
-      Note("guest sign-in at " + url + " failed (" + FailureReason(response) + ")");
-      RotateWebsiteServer();
-    }
+  // The account a sign-in made and kept is the player's: its refresh token
+  // is renewed again rather than a second guest account made.
+  if (GuestSignInUnfinished()) {
+    Note("guest sign-in: the guest account made before waits for its access token; no new account");
+  } else {
+    bool created = co_await CreateGuestAccount();
+    if (!created) co_return;
   }
+  co_await AwaitGuestAccessToken();
+}
 
-  data = Data();
-  if (!data) co_return;
-  if (!gotAnswer) {
+// Asks the website for a new guest account and keeps its refresh token;
+// false when there is none (then reported, and the loading box closed).
+eng::Task<bool> UserBaseFunctionsScript::CreateGuestAccount() {
+  MainScript* hub = mainscript.get();
+  // The app fields only: the same ones the guest-token renewal sends.
+  eng::NameValues form = AppFields(*hub);
+  ServerCallPolicy policy{.label = kLabel, .server_type = ServerTypeWebsite, .path = kGuestSignInPath};
+  ServerCallOutcome sent = co_await PostInTurn(std::move(policy), std::move(form));
+
+  PlayerData* data = Data();
+  if (!data) co_return false;
+  if (!sent.answered) {
     data->signed_in = false;
     data->was_signed_in_as_guest = false;
-    if (!connectionErrorShown) {
-      if (websiteurl.empty()) {
-        ShowServersUnavailableBanner();
-        maintenanceErrorShown = true;
-      } else {
-        Note("guest sign-in got no answer; finding out why");
-        CheckAndShowInternetConnectionError(websiteurl_array);
-      }
-      connectionErrorShown = true;
-    }
+    ReportNoAnswer(ServerTypeWebsite, kLabel);
     SetLoadingBox(false);
-    co_return;
+    co_return false;
   }
 
+  const std::string& answer = sent.response.body;
   auto status = GetJsonValueByPath(answer, road::kSuccessPath);
   auto refreshToken = GetJsonValueByPath(answer, road::kFieldGuestRefreshToken);
   if (!status || *status != road::kSuccessMarker || !refreshToken || refreshToken->empty()) {
@@ -80,37 +64,46 @@ eng::Task<> UserBaseFunctionsScript::GuestSignInRoutine() {
     data->was_signed_in_as_guest = false;
     ShowServerProblemBanner();
     SetLoadingBox(false);
-    co_return;
+    co_return false;
   }
-
   data->guestRefreshToken = std::move(*refreshToken);
   data->was_signed_in_as_guest = true;
+  Note("guest account created; getting its access token");
+  co_return true;
+}
+
+eng::Task<> UserBaseFunctionsScript::AwaitGuestAccessToken() {
   // A token of an earlier guest session must not count as this one's.
   guest_signed_in = false;
-  Note("guest account created; getting its access token");
+  guestAccessTokenArrived.Reset();
+  guestSignInPending = true;
   StartRoutine(GetUserIDTokenForFirebaseAsTask(true), "GetUserIDTokenForFirebaseAsTask");
 
-  // The renewal reports its own failures; the wait still ends, so the
-  // loading box does not stay up for ever.
-  double waitStart = eng::Time::realtimeSinceStartup();
-  co_await eng::Until{[this, waitStart] {
-    return guest_signed_in || eng::Time::realtimeSinceStartup() - waitStart >= kGuestTokenWaitSeconds;
-  }};
-  data = Data();
-  if (!data) co_return;
-  if (!guest_signed_in) {
-    Note("guest sign-in: no access token in time; the sign-in is dropped");
-    data->signed_in = false;
-    data->was_signed_in_as_guest = false;
-    data->guestRefreshToken.reset();
+  // The renewal reports its own failures. The loading box does not stay up
+  // for ever, but the wait goes on: the account stays the player's, and a
+  // later renewal still finishes this sign-in.
+  eng::Event::Awaiter inTime = guestAccessTokenArrived.WaitAtMost(kGuestTokenWaitSeconds);
+  bool arrived = co_await inTime;
+  if (!arrived) {
+    Note("guest sign-in: no access token in time; the guest account is kept for a later renewal");
     ShowServerProblemBanner();
     SetLoadingBox(false);
-    co_return;
+    if (MainScript* hub = mainscript.get()) hub->SavePlayerDataNow();
+    eng::Event::Awaiter later = guestAccessTokenArrived.Wait();
+    co_await later;
   }
+  FinishGuestSignIn();
+}
 
-  data->was_signed_in = true;
+void UserBaseFunctionsScript::FinishGuestSignIn() {
+  // Every run that waits wakes with the token; the first one finishes.
+  PlayerData* data = Data();
+  if (!data) return;
   SetLoadingBox(false);
-  if (MainScript* h = mainscript.get()) h->ShowMainPanelsOrSignIn(MainScript::kSignedInReason);
+  if (!guestSignInPending) return;
+  guestSignInPending = false;
+  data->was_signed_in = true;
+  if (MainScript* hub = mainscript.get()) hub->ShowMainPanelsOrSignIn(MainScript::kSignedInReason);
   StartRoutine(StartUserCheck(true), "StartUserCheck");
   Note("signed in as a guest");
 }

@@ -8,10 +8,8 @@
 #include "core/user_base_functions_script.h"
 #include "engine/async/promise.h"
 #include "engine/core/log.h"
-#include "engine/native/device_info.h"
 #include "engine/native/identity_service.h"
 #include "engine/native/natives.h"
-#include "engine/net/web_request.h"
 #include "engine/runtime/engine.h"
 
 namespace sheep {
@@ -27,12 +25,13 @@ float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); 
 
 const char* YesNo(bool b) { return b ? "yes" : "no"; }
 
-// The renewal form: the app fields and the guest refresh token.
+constexpr const char* kRenewalLabel = "guest token renewal";
+
+// The renewal form: the app fields and the guest refresh token, sent in key order.
 eng::NameValues RenewalForm(const MainScript& hub, const PlayerData& data) {
-  FormFields form{{road::kFieldAppId, hub.appid},
-                  {road::kFieldAppVisibility, hub.app_visibility_code},
-                  {road::kFieldAppVersion, eng::Device().appVersion},
-                  {road::kFieldGuestRefreshToken, data.guestRefreshToken.value_or("")}};
+  FormFields form;
+  for (auto& [name, value] : AppFields(hub)) form[name] = std::move(value);
+  form[road::kFieldGuestRefreshToken] = data.guestRefreshToken.value_or("");
   return {form.begin(), form.end()};
 }
 
@@ -126,7 +125,7 @@ eng::Task<> UserBaseFunctionsScript::RefreshIdentityTokensRoutine(bool forceRefr
                  !(last_time_guest_token_renewed.AddSeconds(kGuestTokenFreshSeconds) < eng::Time::DeviceUtcNow());
     if (!forceRefresh && fresh) {
       pass->guestReady = true;
-      guest_signed_in = true;
+      MarkGuestSignedIn();
     } else {
       co_await RenewGuestToken(pass);
     }
@@ -172,6 +171,11 @@ eng::Task<> UserBaseFunctionsScript::AwaitIdentityToken(std::shared_ptr<TokenPas
   pass->identityReady = true;
 }
 
+void UserBaseFunctionsScript::MarkGuestSignedIn() {
+  guest_signed_in = true;
+  guestAccessTokenArrived.Set();
+}
+
 eng::Task<> UserBaseFunctionsScript::RenewGuestToken(std::shared_ptr<TokenPass> pass) {
   MainScript* hub = mainscript.get();
   PlayerData* data = Data();
@@ -179,48 +183,25 @@ eng::Task<> UserBaseFunctionsScript::RenewGuestToken(std::shared_ptr<TokenPass> 
     pass->guestError = true;
     co_return;
   }
-  eng::NameValues body = RenewalForm(*hub, *data);
-
-  std::string answer;
-  bool answered = false;
-  for (int attempt = 0; attempt < road::kMaxAttempts && !websiteurl.empty(); ++attempt) {
-    std::string url = websiteurl + road::kGuestRenewalPath;
-    Note("guest token renewal: POST " + url);
-    eng::HttpResponse response = co_await eng::Web::PostForm(url, body, road::kRequestTimeoutSeconds);
-    if (response.outcome == eng::HttpOutcome::Success) {
-      answer = std::move(response.body);
-      answered = true;
-      break;
-    }
-    Note("guest token renewal at " + url + " failed (" +
-         (response.status ? "status " + std::to_string(response.status) : response.error) + ")");
-    RotateWebsiteServer();
-  }
-
-  if (!answered) {
+  eng::NameValues form = RenewalForm(*hub, *data);
+  ServerCallPolicy policy{.label = kRenewalLabel, .server_type = ServerTypeWebsite, .path = road::kGuestRenewalPath};
+  ServerCallOutcome sent = co_await PostInTurn(std::move(policy), std::move(form));
+  if (!sent.answered) {
     pass->guestError = true;
-    if (!connectionErrorShown) {
-      if (websiteurl.empty()) {
-        ShowServersUnavailableBanner();
-        maintenanceErrorShown = true;
-      } else {
-        Note("guest token renewal got no answer; finding out why");
-        CheckAndShowInternetConnectionError(websiteurl_array);
-      }
-      connectionErrorShown = true;
-    }
+    ReportNoAnswer(ServerTypeWebsite, kRenewalLabel);
     co_return;
   }
 
+  const std::string& answer = sent.response.body;
   auto marker = GetJsonValueByPath(answer, road::kSuccessPath);
   auto token = GetJsonValueByPath(answer, road::kFieldGuestToken);
   if (marker && *marker == road::kSuccessMarker && token && !token->empty()) {
     if (*token != guestAccessToken) lastTokenChangeTime = eng::Time::DeviceUtcNow();
     guestAccessToken = std::move(*token);
     pass->guestReady = true;
-    guest_signed_in = true;
     last_time_guest_token_renewed = eng::Time::DeviceUtcNow();
     Note("guest token renewed");
+    MarkGuestSignedIn();
   } else {
     Note("guest token renewal refused");
     pass->guestError = true;

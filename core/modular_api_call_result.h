@@ -1,10 +1,12 @@
 #pragma once
 // The outcome of one call on the request road, and the road's fixed texts.
-// The texts marked "wire" are shared with the local server stand-in and must
-// stay the same on both sides.
+// What travels on the wire comes from protocol/ under the road's names.
 #include <cstdint>
 #include <string>
 #include <utility>
+
+#include "protocol/common.h"
+#include "protocol/website.h"
 
 namespace sheep {
 
@@ -24,34 +26,32 @@ inline constexpr const char* kServerTypeAny = "any";
 // Joins server type and path into the key of the duplicate rule.
 inline constexpr const char* kWaitingKeySeparator = "|";
 
-// Form fields the road adds (wire).
-inline constexpr const char* kFieldIdentityToken = "id_token";
-inline constexpr const char* kFieldGuestToken = "guest_access_token";  // also the renewal answer's key
-inline constexpr const char* kFieldUserId = "user_id";
-inline constexpr const char* kFieldAppId = "app_id";
-inline constexpr const char* kFieldAppVisibility = "app_visibility_code";
-inline constexpr const char* kFieldAppVersion = "app_version";
-// One id per logical request, kept across attempts and stored retries, so the
-// server applies a request at most once.
-inline constexpr const char* kFieldRequestId = "request_id";
-inline constexpr const char* kFieldGuestRefreshToken = "guest_refresh_token";
+// Form fields the road adds.
+using protocol::kFieldAppId;
+using protocol::kFieldAppVersion;
+using protocol::kFieldAppVisibility;
+using protocol::kFieldGuestToken;
+using protocol::kFieldIdentityToken;
+using protocol::kFieldRequestId;
+using protocol::kFieldUserId;
+using protocol::website::kFieldGuestRefreshToken;
 
-// Guest-token renewal (wire).
-inline constexpr const char* kGuestRenewalPath = "/auth/guest/renew";
-inline constexpr const char* kSuccessPath = "result";
-inline constexpr const char* kSuccessMarker = "success";
+// Guest-token renewal.
+using protocol::kSuccessMarker;
+using protocol::kSuccessPath;
+using protocol::website::kGuestRenewalPath;
 
 // auto_error texts: the request was not sent.
 inline constexpr const char* kAutoErrorAlreadyWaiting = "already_waiting_for_user_data";
 inline constexpr const char* kAutoErrorNoToken = "no_usable_identity_token";
 inline constexpr const char* kAutoErrorNoUserId = "user_record_without_user_id";
 
-// Error codes by which a server says it failed, not the request (wire).
-inline constexpr const char* kInternalErrorCodes[] = {"internal_error", "server_error", "database_error"};
-// Codes of the refusals the local server gives on the road's routes (wire).
-inline constexpr const char* kCodeInvalidToken = "invalid_token";
-inline constexpr const char* kCodeUserMismatch = "user_mismatch";
-inline constexpr const char* kCodeInvalidRefreshToken = "invalid_refresh_token";
+// Error codes by which a server says it failed, not the request.
+using protocol::kInternalErrorCodes;
+// Refusals of the road's calls.
+using protocol::kCodeInvalidRefreshToken;
+using protocol::kCodeInvalidToken;
+using protocol::kCodeUserMismatch;
 
 // Bad-request banner message: explanation, separator, label, code, closing.
 inline constexpr const char* kBadRequestSeparator = " ";

@@ -9,10 +9,8 @@
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
 #include "engine/base/crypto.h"
-#include "engine/base/random.h"
 #include "engine/core/log.h"
-#include "engine/native/device_info.h"
-#include "engine/net/web_request.h"
+#include "engine/runtime/engine.h"
 
 namespace sheep {
 
@@ -20,6 +18,10 @@ namespace {
 
 bool Contains(const std::vector<std::string>& list, const std::string& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+bool Contains(std::span<const char* const> list, const std::string& text) {
+  return std::any_of(list.begin(), list.end(), [&](const char* entry) { return entry && text == entry; });
 }
 
 std::string NewRequestId() { return eng::crypto::HexEncode(eng::crypto::RandomBytes(16)); }
@@ -30,31 +32,20 @@ struct UserBaseFunctionsScript::RoadCall {
   std::string server_type;
   std::string api_url;
   FormFields form;
-  bool auto_add = false;
-  bool show_errors = false;
-  bool without_auth = false;
-  bool wait_if_no_user_data = false;
-  bool auto_reject = false;
-  std::vector<std::string> exemptions;
+  ModularApiCallOptions options;
   std::string key;
   bool keyRegistered = false;
   ModularApiCallResult r;
 };
 
-eng::Task<ModularApiCallResult> UserBaseFunctionsScript::ModularApiCall(
-    std::string server_type, std::string api_url, FormFields form_serialized, bool auto_add_to_failed_requests,
-    bool show_internal_and_request_errors, bool without_auth, bool wait_if_no_user_data,
-    bool auto_reject_if_already_waiting_user_data, std::vector<std::string> show_internal_and_request_errors_exemptions) {
+eng::Task<ModularApiCallResult> UserBaseFunctionsScript::ModularApiCall(std::string server_type, std::string api_url,
+                                                                        FormFields form_serialized,
+                                                                        ModularApiCallOptions options) {
   RoadCall call;
   call.server_type = std::move(server_type);
   call.api_url = std::move(api_url);
   call.form = std::move(form_serialized);
-  call.auto_add = auto_add_to_failed_requests;
-  call.show_errors = show_internal_and_request_errors;
-  call.without_auth = without_auth;
-  call.wait_if_no_user_data = wait_if_no_user_data;
-  call.auto_reject = auto_reject_if_already_waiting_user_data;
-  call.exemptions = std::move(show_internal_and_request_errors_exemptions);
+  call.options = std::move(options);
   call.key = call.server_type + road::kWaitingKeySeparator + call.api_url;
   try {
     co_await RunRoad(call);
@@ -76,126 +67,105 @@ void UserBaseFunctionsScript::ReleaseWaitingKey(RoadCall& call) {
 }
 
 eng::Task<> UserBaseFunctionsScript::RunRoad(RoadCall& call) {
-  ModularApiCallResult& r = call.r;
-  const std::string& path = call.api_url;
   if (!mainscript.get()) {
-    eng::Log::Error("road: " + path + ": no hub set; not sent");
+    eng::Log::Error("road: " + call.api_url + ": no hub set; not sent");
     co_return;
   }
   // One id for the logical request: every attempt and every stored retry carries it.
   if (!call.form.contains(road::kFieldRequestId)) call.form[road::kFieldRequestId] = NewRequestId();
 
-  if (!call.without_auth) co_await GetUserIDTokenForFirebaseAsTask(false);
+  if (!call.options.without_auth) co_await GetUserIDTokenForFirebaseAsTask(false);
+  bool admitted = co_await AwaitUserData(call);
+  if (!admitted || !PrepareRoadForm(call)) co_return;
 
-  // User data and the duplicate rule.
+  ServerCallPolicy policy{.label = "road", .server_type = call.server_type, .path = call.api_url,
+                          .answers = AnswerRule::AnyStatus};
+  if (call.server_type == ServerTypeAny) {
+    int count = static_cast<int>(JoinedServerList().size());
+    policy.first = static_cast<size_t>(eng::GameRandom().Range(0, count));
+  }
+  eng::NameValues body(call.form.begin(), call.form.end());
+  ServerCallOutcome sent = co_await PostInTurn(std::move(policy), std::move(body));
+  if (sent.answered) {
+    call.r.result_str = std::move(sent.response.body);
+    call.r.result = !call.r.result_str.empty();
+    call.r.server_returned_error = sent.response.status != 200;
+  }
+  ClassifyRoadAnswer(call, sent.url);
+  if (call.options.auto_add_to_failed_requests &&
+      (call.r.apiCallErrorType == ApiCallErrorType::ConnectionIssues ||
+       call.r.apiCallErrorType == ApiCallErrorType::InternalServerProblems)) {
+    StoreFailedRequest(call);
+  }
+  UpdateWorkingFlag(call);
+}
+
+// User data and the duplicate rule; false when the call is refused as a duplicate.
+eng::Task<bool> UserBaseFunctionsScript::AwaitUserData(RoadCall& call) {
+  const std::string& path = call.api_url;
   auto haveRecords = [this] {
     PlayerData* d = Data();
     return d && d->user.has_value() && d->appUser.has_value();
   };
-  bool waitForData = call.wait_if_no_user_data && !call.without_auth;
-  auto rejectDuplicate = [&] {
+  bool waitForData = call.options.wait_if_no_user_data && !call.options.without_auth;
+  if (!waitForData) co_return true;
+  bool takesPart = call.options.auto_reject_if_already_waiting_user_data;
+  bool missing = !haveRecords();
+  if (missing) Note("road: " + path + " waits for user data");
+  if (takesPart && Contains(waitingForUserDataKeys, call.key)) {
     Note("road: " + path + " rejected: the same call already waits for user data");
-    r.auto_error = road::kAutoErrorAlreadyWaiting;
+    call.r.auto_error = road::kAutoErrorAlreadyWaiting;
+    co_return false;
+  }
+  if (!missing) co_return true;
+  if (takesPart) {
+    waitingForUserDataKeys.push_back(call.key);
+    call.keyRegistered = true;
+  }
+  eng::Until recordsThere{haveRecords};  // named: g++ 12 destroys a braced temporary awaitable twice
+  co_await recordsThere;
+  Note("road: " + path + " has its user data");
+  co_return true;
+}
+
+// Token check, the road's own token and user fields, the app fields; false when not sent.
+bool UserBaseFunctionsScript::PrepareRoadForm(RoadCall& call) {
+  const std::string& path = call.api_url;
+  const ModularApiCallOptions& o = call.options;
+  auto notSent = [&](const char* why, const char* autoError) {
+    Note("road: " + path + " not sent: " + why);
+    if (o.auto_add_to_failed_requests) StoreFailedRequest(call);
+    call.r.auto_error = autoError;
+    call.r.apiCallErrorType = ApiCallErrorType::AutoError;
+    return false;
   };
-  if (waitForData && !haveRecords()) {
-    Note("road: " + path + " waits for user data");
-    if (call.auto_reject) {
-      if (Contains(waitingForUserDataKeys, call.key)) {
-        rejectDuplicate();
-        co_return;
-      }
-      waitingForUserDataKeys.push_back(call.key);
-      call.keyRegistered = true;
-    }
-    eng::Until recordsThere{haveRecords};  // named: g++ 12 destroys a braced temporary awaitable twice
-    co_await recordsThere;
-    Note("road: " + path + " has its user data");
-  } else if (waitForData && call.auto_reject && Contains(waitingForUserDataKeys, call.key)) {
-    rejectDuplicate();
-    co_return;
-  }
+  if (!((user_signed_in && !idToken_error) || (guest_signed_in && !guestAccessToken_error) || o.without_auth))
+    return notSent("no usable identity token", road::kAutoErrorNoToken);
 
-  // Token check.
-  if (!((user_signed_in && !idToken_error) || (guest_signed_in && !guestAccessToken_error) || call.without_auth)) {
-    Note("road: " + path + " not sent: no usable identity token");
-    if (call.auto_add) StoreFailedRequest(call);
-    r.auto_error = road::kAutoErrorNoToken;
-    r.apiCallErrorType = ApiCallErrorType::AutoError;
-    co_return;
-  }
-
-  // Token fields: only the road's own, never a caller's stale ones.
+  // Only the road's own token fields, never a caller's stale ones.
   call.form.erase(road::kFieldIdentityToken);
   call.form.erase(road::kFieldGuestToken);
-  if (!call.without_auth) {
+  if (!o.without_auth) {
     if (idToken_ready && !firebase_idToken.empty()) call.form[road::kFieldIdentityToken] = firebase_idToken;
     if (guestAccessToken_ready && !guestAccessToken.empty()) call.form[road::kFieldGuestToken] = guestAccessToken;
-  }
-
-  // User id.
-  if (!call.without_auth) {
     PlayerData* data = Data();
     if (data && data->user) {
-      if (data->user->user_id.empty()) {
-        Note("road: " + path + " not sent: the user record has no user id");
-        if (call.auto_add) StoreFailedRequest(call);
-        r.auto_error = road::kAutoErrorNoUserId;
-        r.apiCallErrorType = ApiCallErrorType::AutoError;
-        co_return;
-      }
+      if (data->user->user_id.empty()) return notSent("the user record has no user id", road::kAutoErrorNoUserId);
       call.form[road::kFieldUserId] = data->user->user_id;
     }
   }
 
-  // App fields.
   MainScript* hub = mainscript.get();
   if (!hub) {
     eng::Log::Error("road: " + path + ": the hub went away; not sent");
-    co_return;
+    return false;
   }
-  call.form[road::kFieldAppId] = hub->appid;
-  call.form[road::kFieldAppVisibility] = hub->app_visibility_code;
-  call.form[road::kFieldAppVersion] = eng::Device().appVersion;
+  for (auto& [name, value] : AppFields(*hub)) call.form[name] = std::move(value);
+  return true;
+}
 
-  eng::NameValues body(call.form.begin(), call.form.end());
-
-  size_t anyIndex = 0;
-  if (call.server_type == ServerTypeAny) {
-    int count = static_cast<int>(JoinedServerList().size());
-    anyIndex = static_cast<size_t>(eng::Random::Global().Range(0, count));
-  }
-
-  // Attempts.
-  std::string url;
-  for (int attempt = 0; attempt < road::kMaxAttempts; ++attempt) {
-    std::string base = ServerBaseFor(call.server_type, anyIndex);
-    if (base.empty()) {
-      Note("road: " + path + ": no server of type " + call.server_type + " to ask");
-      break;
-    }
-    url = base + path;
-    Note("road: POST " + url + " (attempt " + std::to_string(attempt + 1) + ")");
-    eng::HttpResponse response = co_await eng::Web::PostForm(url, body, road::kRequestTimeoutSeconds);
-    if (response.outcome == eng::HttpOutcome::Success || response.outcome == eng::HttpOutcome::ProtocolError) {
-      r.result_str = std::move(response.body);
-      r.result = !r.result_str.empty();
-      r.server_returned_error = response.status != 200;
-      Note("road: " + url + " answered with status " + std::to_string(response.status));
-      break;
-    }
-    Note("road: " + url + " gave no answer (" + response.error + ")");
-    if (call.server_type == ServerTypeWebsite) {
-      RotateWebsiteServer();
-    } else if (call.server_type == ServerTypeAppServer) {
-      RotateAppServer();
-    } else if (call.server_type == ServerTypeAny) {
-      size_t count = JoinedServerList().size();
-      anyIndex = count ? (anyIndex + 1) % count : 0;
-    }
-    if (attempt + 1 < road::kMaxAttempts) Note("road: " + path + ": trying again");
-  }
-
-  // Classification.
+void UserBaseFunctionsScript::ClassifyRoadAnswer(RoadCall& call, const std::string& url) {
+  ModularApiCallResult& r = call.r;
   if (r.result) {
     GetErrorResultObject error;
     if (ReadServerAnswer(r.result_str, error) && !error.errors.code.empty()) {
@@ -205,47 +175,33 @@ eng::Task<> UserBaseFunctionsScript::RunRoad(RoadCall& call) {
   }
   if (!r.result) {
     r.apiCallErrorType = ApiCallErrorType::ConnectionIssues;
-    if (!connectionErrorShown) {
-      if (ServersUnavailable(call.server_type)) {
-        Note("road: no usable server of type " + call.server_type);
-        ShowServersUnavailableBanner();
-        maintenanceErrorShown = true;
-      } else {
-        Note("road: no answer from type " + call.server_type + "; finding out why");
-        CheckAndShowInternetConnectionError(ServersConcerned(call.server_type));
-      }
-      connectionErrorShown = true;
-    }
+    ReportNoAnswer(call.server_type, "road");
   } else if (r.server_returned_error) {
+    bool showErrors = call.options.show_internal_and_request_errors;
     if (r.server_error_code.empty() || IsInternalErrorCode(r.server_error_code)) {
       r.apiCallErrorType = ApiCallErrorType::InternalServerProblems;
-      if (call.show_errors) ShowServerProblemBanner();
+      if (showErrors) ShowServerProblemBanner();
     } else {
       r.apiCallErrorType = ApiCallErrorType::BadRequest;
-      if (call.show_errors && !Contains(call.exemptions, r.server_error_code))
+      if (showErrors && !Contains(call.options.show_internal_and_request_errors_exemptions, r.server_error_code))
         ShowBadRequestBanner(BadRequestMessage(r.server_error_explanation, r.server_error_code));
     }
   } else {
     r.apiCallErrorType = ApiCallErrorType::Null;
   }
-  Note("road: " + path + (url.empty() ? std::string() : " at " + url) + ": " + ToString(r.apiCallErrorType));
+  Note("road: " + call.api_url + (url.empty() ? std::string() : " at " + url) + ": " + ToString(r.apiCallErrorType));
+}
 
-  if (call.auto_add && (r.apiCallErrorType == ApiCallErrorType::ConnectionIssues ||
-                        r.apiCallErrorType == ApiCallErrorType::InternalServerProblems)) {
-    StoreFailedRequest(call);
-  }
-
-  // Working flags; a kind that works again sends its stored requests at once.
-  if (call.server_type == ServerTypeWebsite || call.server_type == ServerTypeAppServer) {
-    bool& working =
-        call.server_type == ServerTypeWebsite ? websiteApiConnectionsWorking : appserverApiConnectionsWorking;
-    if (r.result && !working) {
-      working = true;
-      RetryFailedRequestsFor(call.server_type);
-      if (!maintenanceErrorShown) connectionErrorShown = false;
-    } else {
-      working = r.result;
-    }
+// A kind that works again sends its stored requests at once.
+void UserBaseFunctionsScript::UpdateWorkingFlag(const RoadCall& call) {
+  if (call.server_type != ServerTypeWebsite && call.server_type != ServerTypeAppServer) return;
+  bool& working = call.server_type == ServerTypeWebsite ? websiteApiConnectionsWorking : appserverApiConnectionsWorking;
+  if (call.r.result && !working) {
+    working = true;
+    RetryFailedRequestsFor(call.server_type);
+    if (!maintenanceErrorShown) connectionErrorShown = false;
+  } else {
+    working = call.r.result;
   }
 }
 
@@ -260,53 +216,10 @@ void UserBaseFunctionsScript::StoreFailedRequest(RoadCall& call) {
                             road::kFieldAppVisibility, road::kFieldAppVersion})
     stored.erase(field);
   data->failedServerRequests.emplace_back(hub->GetServerCorrectedNow(), std::move(stored), call.server_type,
-                                          call.api_url, call.without_auth, call.wait_if_no_user_data,
+                                          call.api_url, call.options.without_auth, call.options.wait_if_no_user_data,
                                           eng::DateTime::Min(), false);
   call.r.auto_sent_to_failed_requests = true;
   Note("road: " + call.api_url + " stored for a later retry");
-}
-
-// ---- server choice ------------------------------------------------------------
-
-std::vector<std::string> UserBaseFunctionsScript::JoinedServerList() const {
-  std::vector<std::string> joined = websiteurl_array;
-  joined.insert(joined.end(), appserverurl_array.begin(), appserverurl_array.end());
-  return joined;
-}
-
-std::string UserBaseFunctionsScript::ServerBaseFor(const std::string& server_type, size_t anyIndex) const {
-  if (server_type == ServerTypeAppServer) return appserverurl;
-  if (server_type == ServerTypeWebsiteDefault1)
-    return websiteurl_array_default.empty() ? std::string() : websiteurl_array_default[0];
-  if (server_type == ServerTypeWebsiteDefault2)
-    return websiteurl_array_default.size() < 2 ? std::string() : websiteurl_array_default[1];
-  if (server_type == ServerTypeAny) {
-    std::vector<std::string> joined = JoinedServerList();
-    return joined.empty() ? std::string() : joined[anyIndex % joined.size()];
-  }
-  return websiteurl;  // the website type, and any text of no known type
-}
-
-bool UserBaseFunctionsScript::ServersUnavailable(const std::string& server_type) const {
-  if (server_type == ServerTypeWebsite) return websiteurl.empty();
-  if (server_type == ServerTypeAppServer) return appserverurl.empty();
-  if (server_type == ServerTypeWebsiteDefault1)
-    return websiteurl_array_default.empty() || !Contains(websiteurl_array, websiteurl_array_default[0]);
-  if (server_type == ServerTypeWebsiteDefault2)
-    return websiteurl_array_default.size() < 2 || !Contains(websiteurl_array, websiteurl_array_default[1]);
-  if (server_type == ServerTypeAny) return websiteurl.empty() && appserverurl.empty();
-  return false;
-}
-
-std::vector<std::string> UserBaseFunctionsScript::ServersConcerned(const std::string& server_type) const {
-  if (server_type == ServerTypeWebsite) return websiteurl_array;
-  if (server_type == ServerTypeAppServer) return appserverurl_array;
-  if (server_type == ServerTypeWebsiteDefault1 && !websiteurl_array_default.empty())
-    return {websiteurl_array_default[0]};
-  if (server_type == ServerTypeWebsiteDefault2 && websiteurl_array_default.size() >= 2)
-    return {websiteurl_array_default[1]};
-  if (server_type == ServerTypeAny) return JoinedServerList();
-  return {};
 }
 
 }  // namespace sheep

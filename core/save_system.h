@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/save_settings.h"
 #include "engine/base/json_fields.h"
@@ -25,10 +26,20 @@ class SaveSystem {
   static constexpr std::string_view kNewestCopyPrefKey = "save_newest_copy";  // 0 primary, 1 backup
   static constexpr std::string_view kLenientReadPrefix = "Save read, member skipped: ";
   static constexpr std::string_view kAsideSuffix = ".unreadable-";
+  // Copies that a put-back save replaced. Never put back by Load: they were
+  // readable, so putting them back would undo the put-back on the next run.
+  static constexpr std::string_view kReplacedSuffix = ".replaced-";
 
   // The settings that hold the default passphrase; SaveSettings{} until set.
   static void Configure(const SaveSettings& settings);
   static const SaveSettings& Settings();
+
+  // Other passphrases this device may have saved with (the key store's, its
+  // fallback's). Asked at most once per Load, and only when a copy opens
+  // neither with the given key nor with the default passphrase. An empty
+  // source gives none.
+  using PassphraseSource = std::function<std::vector<std::string>()>;
+  static void SetOtherPassphrases(PassphraseSource source);
 
   static std::filesystem::path GetSaveDirectory();
   static std::filesystem::path GetBackupSaveDirectory();
@@ -47,29 +58,52 @@ class SaveSystem {
 
   // The record from the newest copy, else from the other one, else none.
   // A copy that the key cannot open is also tried with the default
-  // passphrase. When both copies fail but the newest one opened and only its
-  // members did not fit, it is read leniently as a last resort.
+  // passphrase and then with the other passphrases. When both copies fail but
+  // the newest one opened and only its members did not fit, it is read
+  // leniently as a last resort.
+  //
+  // Copies kept aside by an earlier run that could not open them are tried
+  // too, newest set first, each set read as above. The first set whose record
+  // is sound (for a record with check_for_uncorrupted_save: that flag set) is
+  // put back in place, the current copies being kept under kReplacedSuffix
+  // first, and its record is the result. A set whose record is unsound stays
+  // aside.
   template <class T>
   static std::optional<T> Load(std::string_view fileName, std::string_view key = {});
 
-  // Renames both existing copies to <file><kAsideSuffix><UTC time stamp>, so
-  // that a save which cannot be read is not overwritten by defaults. Returns
-  // how many copies were moved.
+  // Renames both existing copies to <file><kAsideSuffix><UTC time stamp>, the
+  // same stamp in both folders, so that a save which cannot be read is not
+  // overwritten by defaults. Returns how many copies were moved.
   static int KeepUnreadableAside(std::string_view fileName);
 
-  // Saves of this run (the process), which pick the folder.
+  // What reading one document gave Load.
+  enum class ReadResult { NoRecord, Record, UnsoundRecord };
+
+  // Saves of this run (the running engine), which pick the folder.
   static int SaveCount();
-  static void ResetSaveCountForTest();
 
  private:
   using Serialize = std::function<std::string()>;
-  // Applies a parsed document to a new record. Strict (throws
-  // eng::json::ReadError) without onError; lenient with it, returning false
-  // when the document does not fit at all.
-  using ReadDocument = std::function<bool(const eng::json::Json& doc, const eng::json::ErrorHandler* onError)>;
+  // Applies a parsed document to a new record, kept as the current one or as
+  // the kept-aside one. Strict (throws eng::json::ReadError) without onError;
+  // lenient with it, giving NoRecord when the document does not fit at all.
+  // UnsoundRecord only for kept-aside copies.
+  using ReadDocument = std::function<ReadResult(const eng::json::Json& doc, const eng::json::ErrorHandler* onError,
+                                                bool keptAside)>;
 
   static bool SaveText(std::string_view fileName, std::string_view key, const Serialize& serialize);
+  // True when copies kept aside were put back; their record is the last one read with keptAside.
   static bool LoadDocument(std::string_view fileName, std::string_view key, const ReadDocument& read);
+
+  // A record that marks itself unsound is replaced by defaults in the hub;
+  // putting such copies back would only lose the current save.
+  template <class T>
+  static bool IsSound(const T& record) {
+    if constexpr (requires { static_cast<bool>(record.check_for_uncorrupted_save); })
+      return static_cast<bool>(record.check_for_uncorrupted_save);
+    else
+      return true;
+  }
 };
 
 template <class T>
@@ -79,18 +113,20 @@ bool SaveSystem::Save(const T& record, std::string_view fileName, std::string_vi
 
 template <class T>
 std::optional<T> SaveSystem::Load(std::string_view fileName, std::string_view key) {
-  std::optional<T> result;
-  LoadDocument(fileName, key, [&result](const eng::json::Json& doc, const eng::json::ErrorHandler* onError) {
-    T value{};
-    if (onError) {
-      if (!eng::json::ReadLenient(doc, value, *onError)) return false;
-    } else {
-      eng::json::Read(doc, value);
-    }
-    result = std::move(value);
-    return true;
-  });
-  return result;
+  std::optional<T> current, putBack;
+  const bool wasPutBack = LoadDocument(fileName, key,
+               [&](const eng::json::Json& doc, const eng::json::ErrorHandler* onError, bool keptAside) {
+                 T value{};
+                 if (onError) {
+                   if (!eng::json::ReadLenient(doc, value, *onError)) return ReadResult::NoRecord;
+                 } else {
+                   eng::json::Read(doc, value);
+                 }
+                 const bool sound = IsSound(value);
+                 (keptAside ? putBack : current) = std::move(value);
+                 return keptAside && !sound ? ReadResult::UnsoundRecord : ReadResult::Record;
+               });
+  return wasPutBack ? std::move(putBack) : std::move(current);
 }
 
 // Developer tool for the raw save text, for interface controls; the game

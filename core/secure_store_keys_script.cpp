@@ -4,12 +4,14 @@
 #include <stdexcept>
 
 #include "core/encryption_helper_script.h"
+#include "core/save_system.h"
 #include "engine/base/crypto.h"
 #include "engine/core/log.h"
 #include "engine/native/device_info.h"
 #include "engine/native/key_store_bridge.h"
 #include "engine/native/natives.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/random_sources.h"
 #include "engine/text/utf8.h"
 
 // Nothing secret reaches the log here: no passphrase, filler, wrapped text,
@@ -64,6 +66,21 @@ void LogBridgeError(std::string_view call, const std::exception& e) {
   Log::Error("Key store: " + std::string(call) + " failed: " + e.what());
 }
 
+// The stored fallback filler; none when there is none, or (with the reason in
+// why) when it cannot be read.
+std::optional<std::string> StoredFiller(std::string_view fillerPassphrase, std::string* why = nullptr) {
+  if (!Prefs::Has(SecureStoreKeysScript::kFillerPref)) return std::nullopt;
+  try {
+    std::string filler = SecureStoreKeysScript::DecryptWithPassphrase(
+        Prefs::GetString(SecureStoreKeysScript::kFillerPref), fillerPassphrase);
+    if (filler.empty()) throw crypto::CryptoError("the stored filler is empty");
+    return filler;
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::string SecureStoreKeysScript::KeyAlias() const {
@@ -95,7 +112,45 @@ void SecureStoreKeysScript::InitializeKeyStore() {
   } else {
     UseFallback();
   }
+  // A save written with the other passphrase of this device (before the
+  // fallback, or by a run whose key agent failed) must still open.
+  SaveSystem::SetOtherPassphrases([self = eng::Ref<SecureStoreKeysScript>(this)] {
+    return self ? self->OtherSavePassphrases() : std::vector<std::string>{};
+  });
   initialized = true;
+}
+
+std::vector<std::string> SecureStoreKeysScript::OtherSavePassphrases() {
+  std::vector<std::string> found;
+  try {
+    // Read only: a run that does not use the platform key store neither
+    // creates a key nor changes the stored wrapped text.
+    if (currentStoreType != secureKeyStoreType::AndroidKeystore && !Prefs::GetString(kWrappedKeyPref).empty()) {
+      if (auto passphrase = UnwrapStoredPassphrase(KeyAlias())) found.push_back(std::move(*passphrase));
+    }
+    if (currentStoreType != secureKeyStoreType::deviceUniqueIdentifierUsed) {
+      const auto prefix = Utf8Prefix(eng::Device().uniqueId, kDeviceIdPrefixLength);
+      const auto filler = StoredFiller(settings.keyStoreFillerPassphrase);
+      if (prefix && filler) found.push_back(*prefix + *filler + settings.keyStoreFallbackSuffix);
+    }
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Key store: earlier save passphrases not available: ") + e.what());
+  }
+  return found;
+}
+
+std::optional<std::string> SecureStoreKeysScript::UnwrapStoredPassphrase(const std::string& alias) {
+  const auto parts = SplitWrapped(Prefs::GetString(kWrappedKeyPref));
+  if (!parts) {
+    Log::Error("Key store: the stored wrapped passphrase is not in two parts");
+    return std::nullopt;
+  }
+  auto unwrapped = UnwrapWithKeystore(alias, parts->second, parts->first);
+  if (!unwrapped || unwrapped->empty()) {
+    Log::Error("Key store: the stored wrapped passphrase cannot be unwrapped");
+    return std::nullopt;
+  }
+  return unwrapped;
 }
 
 std::optional<std::string> SecureStoreKeysScript::PassphraseFromKeystore(const std::string& alias) {
@@ -116,63 +171,61 @@ std::optional<std::string> SecureStoreKeysScript::PassphraseFromKeystore(const s
       // wrapped passphrase would lose it for good: leave both alone.
       Log::Error("Key store: key lookup failed; key and wrapped passphrase left untouched");
       return std::nullopt;
-    case KeyLookup::Missing:
-      CreateKeystoreKey(alias);
-      // A passphrase wrapped by an earlier key can no longer be unwrapped.
-      Prefs::Delete(kWrappedKeyPref);
+    case KeyLookup::Missing: {
+      // A lookup that misses a key which still unwraps the stored passphrase
+      // was wrong; a new key would replace the one that holds the saves.
+      if (!Prefs::GetString(kWrappedKeyPref).empty() && UnwrapStoredPassphrase(alias)) {
+        Log::Warn("Key store: the key lookup missed an existing key; it is kept");
+        break;
+      }
+      const bool created = !IsAgentError(CreateKeystoreKey(alias));
       if (LookUpKey(alias) != KeyLookup::Found) {
+        // The wrapped passphrase stays: the key may answer again in a later run.
         Log::Error("Key store: the platform key could not be created");
         return std::nullopt;
       }
+      // A passphrase wrapped by an earlier key can no longer be unwrapped.
+      if (created) Prefs::Delete(kWrappedKeyPref);
       break;
+    }
   }
 
   QueryKeyAgentInfo();
   QueryKeystoreKeyInfo(alias);
   QueryKeyAgentFlag();
 
-  const std::string stored = Prefs::GetString(kWrappedKeyPref);
-  if (stored.empty()) {
-    Log::Info("Key store: bridge number test answered " + std::to_string(TestWithGetNumber(10)));
-    const std::string candidate = RandomKeyString(kPassphraseLength);
-    if (candidate.empty()) {
-      Log::Error("Key store: no random passphrase");
-      return std::nullopt;
-    }
-    const auto wrapped = WrapWithKeystore(alias, candidate);
-    if (!wrapped || wrapped->empty()) return std::nullopt;
-    const auto parts = SplitWrapped(*wrapped);
-    if (!parts) {
-      Log::Error("Key store: the key agent's wrapped text is not in two parts");
-      return std::nullopt;
-    }
-    auto unwrapped = UnwrapWithKeystore(alias, parts->second, parts->first);
-    if (!unwrapped || unwrapped->empty()) return std::nullopt;
-    // An agent that does not give back what it wrapped would lose the saves of a later run.
-    if (*unwrapped != candidate) {
-      Log::Error("Key store: the key agent did not unwrap what it wrapped");
-      return std::nullopt;
-    }
-    Prefs::SetString(kWrappedKeyPref, *wrapped);
-    Prefs::Save();
-    if (Prefs::GetString(kWrappedKeyPref).empty()) {
-      Log::Error("Key store: the wrapped passphrase could not be stored");
-      return std::nullopt;
-    }
-    Log::Info("Key store: new save passphrase created and stored wrapped");
-    return unwrapped;
-  }
+  if (Prefs::GetString(kWrappedKeyPref).empty()) return CreateStoredPassphrase(alias);
+  return UnwrapStoredPassphrase(alias);
+}
 
-  const auto parts = SplitWrapped(stored);
+std::optional<std::string> SecureStoreKeysScript::CreateStoredPassphrase(const std::string& alias) {
+  Log::Info("Key store: bridge number test answered " + std::to_string(TestWithGetNumber(10)));
+  const std::string candidate = RandomKeyString(kPassphraseLength);
+  if (candidate.empty()) {
+    Log::Error("Key store: no random passphrase");
+    return std::nullopt;
+  }
+  const auto wrapped = WrapWithKeystore(alias, candidate);
+  if (!wrapped || wrapped->empty()) return std::nullopt;
+  const auto parts = SplitWrapped(*wrapped);
   if (!parts) {
-    Log::Error("Key store: the stored wrapped passphrase is not in two parts");
+    Log::Error("Key store: the key agent's wrapped text is not in two parts");
     return std::nullopt;
   }
   auto unwrapped = UnwrapWithKeystore(alias, parts->second, parts->first);
-  if (!unwrapped || unwrapped->empty()) {
-    Log::Error("Key store: the stored wrapped passphrase cannot be unwrapped");
+  if (!unwrapped || unwrapped->empty()) return std::nullopt;
+  // An agent that does not give back what it wrapped would lose the saves of a later run.
+  if (*unwrapped != candidate) {
+    Log::Error("Key store: the key agent did not unwrap what it wrapped");
     return std::nullopt;
   }
+  Prefs::SetString(kWrappedKeyPref, *wrapped);
+  Prefs::Save();
+  if (Prefs::GetString(kWrappedKeyPref).empty()) {
+    Log::Error("Key store: the wrapped passphrase could not be stored");
+    return std::nullopt;
+  }
+  Log::Info("Key store: new save passphrase created and stored wrapped");
   return unwrapped;
 }
 
@@ -189,16 +242,11 @@ void SecureStoreKeysScript::UseFallback() {
       return;
     }
 
-    std::string filler;
-    if (Prefs::Has(kFillerPref)) {
-      try {
-        filler = DecryptWithPassphrase(Prefs::GetString(kFillerPref), settings.keyStoreFillerPassphrase);
-        if (filler.empty()) throw crypto::CryptoError("the stored filler is empty");
-      } catch (const std::exception& e) {
-        Log::Error(std::string("Key store: stored filler unreadable (") + e.what() + "); a new one replaces it");
-        Prefs::Delete(kFillerPref);
-        filler.clear();
-      }
+    std::string why;
+    std::string filler = StoredFiller(settings.keyStoreFillerPassphrase, &why).value_or("");
+    if (!why.empty()) {
+      Log::Error("Key store: stored filler unreadable (" + why + "); a new one replaces it");
+      Prefs::Delete(kFillerPref);
     }
     if (filler.empty()) {
       filler = RandomKeyString(kFallbackBodyLength - kDeviceIdPrefixLength);
@@ -324,7 +372,7 @@ std::string SecureStoreKeysScript::RandomKeyString(int n) {
   return crypto::Base64Encode(RandomBytes(static_cast<size_t>(n))).substr(0, static_cast<size_t>(n));
 }
 
-std::string SecureStoreKeysScript::RandomBytes(size_t n) { return crypto::RandomBytes(n); }
+std::string SecureStoreKeysScript::RandomBytes(size_t n) { return eng::SecureRandomBytes(n); }
 
 std::string SecureStoreKeysScript::DeriveKeyPbkdf2(std::string_view passphrase, std::string_view salt, int length) {
   return crypto::Pbkdf2HmacSha256(passphrase, salt, kPbkdf2Iterations, length);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/save_settings.h"
 #include "engine/core/object.h"
@@ -55,7 +56,8 @@ class SecureStoreKeysScript : public eng::Component {
   secureKeyStoreType currentStoreType = secureKeyStoreType::Null;
   std::string saveDataCustomEncryptionKey;  // empty when none was obtained
 
-  // Never throws; the hub calls it once, at its creation.
+  // Never throws; the hub calls it once, at its creation. Also hands the
+  // save system the other passphrases this device may have saved with.
   void InitializeKeyStore();
 
   std::string KeyAlias() const;
@@ -93,7 +95,16 @@ class SecureStoreKeysScript : public eng::Component {
   KeyLookup LookUpKey(const std::string& alias);
   // The platform path; nullopt sends the start-up to the fallback.
   std::optional<std::string> PassphraseFromKeystore(const std::string& alias);
+  // First use: a new passphrase, wrapped and stored.
+  std::optional<std::string> CreateStoredPassphrase(const std::string& alias);
+  // The stored wrapped passphrase, unwrapped; changes nothing stored.
+  std::optional<std::string> UnwrapStoredPassphrase(const std::string& alias);
   void UseFallback();
+  // The passphrases other than this run's that earlier runs may have saved
+  // with: the key store's while its key and wrapped text exist, and the
+  // fallback's while its filler is stored. Reads only; asked by the save
+  // system when a save does not open with this run's passphrase.
+  std::vector<std::string> OtherSavePassphrases();
 };
 
 }  // namespace sheep

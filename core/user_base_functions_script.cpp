@@ -68,12 +68,12 @@ void UserBaseFunctionsScript::Awake() {
   }
 
   last_time_websiteurl_change = -5;
-  int n = eng::Random::Global().Range(1, 101);
+  int n = eng::GameRandom().Range(1, 101);
   websiteurl = Choose(websiteurl_array, n > 20);
   Note("website server draw " + std::to_string(n) + ": " + (websiteurl.empty() ? "none" : websiteurl));
 
   last_time_appserverurl_change = -5;
-  int m = eng::Random::Global().Range(1, 101);
+  int m = eng::GameRandom().Range(1, 101);
   appserverurl = Choose(appserverurl_array, m > 50);
   Note("app server draw " + std::to_string(m) + ": " + (appserverurl.empty() ? "none" : appserverurl));
 }

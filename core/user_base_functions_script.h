@@ -6,20 +6,27 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/client_secrets_settings.h"
 #include "core/modular_api_call_result.h"
+#include "core/server_call_loop.h"
 #include "ui/display_notification_manager.h"
 #include "core/server_answers.h"
+#include "engine/async/event.h"
 #include "engine/async/task.h"
 #include "engine/base/date_time.h"
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
 #include "engine/native/identity_service.h"
 #include "engine/scene/component.h"
+#include "protocol/application.h"
+#include "protocol/common.h"
+#include "protocol/website.h"
 
 namespace sheep {
 
@@ -28,22 +35,21 @@ class CurrencyFunctionsScript;
 struct PlayerData;
 struct FailedServerRequest;
 
-// ---- user check, general info and first call: texts shared with the servers ----
+// ---- user check, general info and first call: the calls' texts -------------
 namespace account_calls {
 
 // User check (website server).
-inline constexpr const char* kUserCheckPath = "/user/check";
-// The list field names the extra records the answer should carry.
-inline constexpr const char* kFieldInclude = "include";
-inline constexpr const char* kIncludeItem = "user_app_info";
-inline constexpr const char* kIncludeListPrefix = "[\"";
-inline constexpr const char* kIncludeListSeparator = "\",\"";
-inline constexpr const char* kIncludeListSuffix = "\"]";
-inline constexpr const char* kFieldWebviewKeyRequest = "webview_secret_key_request";
-inline constexpr const char* kWebviewKeyRequestValue = "1";
-inline constexpr const char* kFieldDeviceOs = "device_os";
-inline constexpr const char* kFieldDevice = "device";
-inline constexpr const char* kFieldLanguage = "language";  // the user check's and the first call's
+using protocol::website::kFieldDevice;
+using protocol::website::kFieldDeviceOs;
+using protocol::website::kFieldInclude;
+using protocol::website::kFieldLanguage;
+using protocol::website::kFieldWebviewKeyRequest;
+using protocol::website::kIncludeItem;
+using protocol::website::kIncludeListPrefix;
+using protocol::website::kIncludeListSeparator;
+using protocol::website::kIncludeListSuffix;
+using protocol::website::kUserCheckPath;
+using protocol::website::kWebviewKeyRequestValue;
 // The operating-system text is cut before the first of each, in turn.
 inline constexpr const char* kOsSeparator1 = " / ";
 inline constexpr const char* kOsSeparator2 = " (";
@@ -51,26 +57,26 @@ inline constexpr const char* kUnavailableDeviceValue = "<unknown>";
 inline constexpr const char* kDeviceSeparator = " - ";
 
 // Compared with the user check's answer.
-inline constexpr const char* ResetChoiceErrorCode = "account_reset_choice";
-inline constexpr const char* ResetOfferErrorCode = "account_problem_reset_offer";
-inline constexpr const char* ResetOnlyErrorCode = "account_problem_reset_only";
-inline constexpr const char* DeletedAccountState = "deleted";
-inline constexpr const char* SetForDeletionAccountState = "set_for_deletion";
-inline constexpr const char* WelcomeUserResult = "welcome";
-inline constexpr const char* GreetUserResult = "greet";
+using protocol::DeletedAccountState;
+using protocol::SetForDeletionAccountState;
+using protocol::website::GreetUserResult;
+using protocol::website::ResetChoiceErrorCode;
+using protocol::website::ResetOfferErrorCode;
+using protocol::website::ResetOnlyErrorCode;
+using protocol::website::WelcomeUserResult;
 
 // General info (any configured server; no tokens).
-inline constexpr const char* kGeneralInfoPath = "/general/info";
-inline constexpr const char* kFieldOneTimeCode = "code";
-inline constexpr const char* kServerTimePath = "server_time_ms";
-inline constexpr const char* kRequiredVersionPath = "app_versions.required";
-inline constexpr const char* kSuggestedVersionPath = "app_versions.suggested";
-inline constexpr const char* kCodeInvalidOneTimeCode = "invalid_one_time_code";
+using protocol::kCodeInvalidOneTimeCode;
+using protocol::kFieldOneTimeCode;
+using protocol::kGeneralInfoPath;
+using protocol::kRequiredVersionPath;
+using protocol::kServerTimePath;
+using protocol::kSuggestedVersionPath;
 
 // First call (application server) and reactivation (website server).
-inline constexpr const char* kFirstCallPath = "/app/first_call";
-inline constexpr const char* kReactivationPath = "/user/app/reactivate";
-inline constexpr const char* AppAccountDeletedErrorCode = "app_account_deleted";
+using protocol::application::AppAccountDeletedErrorCode;
+using protocol::application::kFirstCallPath;
+using protocol::website::kReactivationPath;
 
 // Names of the preset dialogs these routines open.
 namespace preset {
@@ -86,6 +92,27 @@ inline constexpr const char* AppAccountReactivationOffer = "AppAccountReactivati
 
 // A request's form: field name to value, sent in key order.
 using FormFields = std::map<std::string, std::string>;
+
+// How one call on the request road behaves; every flag is off unless set.
+// Trivially destructible on purpose: g++ 12 destroys a braced temporary in a
+// co_await expression twice, and callers build these inline.
+struct ModularApiCallOptions {
+  // Store the request for a later retry when it was not sent for want of a
+  // token or user id, or when the servers gave no answer or failed.
+  bool auto_add_to_failed_requests = false;
+  // Show the server-problem and bad-request banners.
+  bool show_internal_and_request_errors = false;
+  // No token wait, no identity or user fields, no user-data wait.
+  bool without_auth = false;
+  // Wait until the user record and the app-user record exist.
+  bool wait_if_no_user_data = false;
+  // Refuse a call while the same call already waits for user data.
+  bool auto_reject_if_already_waiting_user_data = false;
+  // Server error codes for which no bad-request banner is shown: a list of
+  // the build's fixed codes, which outlives every call.
+  std::span<const char* const> show_internal_and_request_errors_exemptions;
+};
+static_assert(std::is_trivially_destructible_v<ModularApiCallOptions>);
 
 class UserBaseFunctionsScript : public eng::Component {
  public:
@@ -134,11 +161,7 @@ class UserBaseFunctionsScript : public eng::Component {
   // The request road. The form is the caller's; the road adds its own fields
   // to its copy. Never throws: failures come back in the result.
   eng::Task<ModularApiCallResult> ModularApiCall(std::string server_type, std::string api_url,
-                                                 FormFields form_serialized, bool auto_add_to_failed_requests,
-                                                 bool show_internal_and_request_errors, bool without_auth,
-                                                 bool wait_if_no_user_data,
-                                                 bool auto_reject_if_already_waiting_user_data,
-                                                 std::vector<std::string> show_internal_and_request_errors_exemptions = {});
+                                                 FormFields form_serialized, ModularApiCallOptions options = {});
 
   // Starts a token pass when needed and waits until a token state is known.
   eng::Task<> GetUserIDTokenForFirebaseAsTask(bool forceRefresh);
@@ -174,7 +197,7 @@ class UserBaseFunctionsScript : public eng::Component {
   static std::string BadRequestMessage(const std::string& explanation, const std::string& code);
 
   // ---- session start-up, identity service, sign-out, guest sign-in ----------
-  static constexpr const char* kGuestSignInPath = "/auth/guest/sign_in";  // website (wire)
+  static constexpr const char* kGuestSignInPath = protocol::website::kGuestSignInPath;
   static constexpr const char* kSignedOutReason = "signed_out";  // not the signed-in marker
   static constexpr double kGuestTokenWaitSeconds = 20;  // the guest sign-in's wait for its access token
 
@@ -225,7 +248,18 @@ class UserBaseFunctionsScript : public eng::Component {
   struct RoadCall;
   struct TokenPass;
 
+  // The road's steps, in their order; a step that gives false ends the call.
   eng::Task<> RunRoad(RoadCall& call);
+  eng::Task<bool> AwaitUserData(RoadCall& call);
+  bool PrepareRoadForm(RoadCall& call);
+  void ClassifyRoadAnswer(RoadCall& call, const std::string& url);
+  void UpdateWorkingFlag(const RoadCall& call);
+
+  // Posts the form as the policy says: at most its attempts, moving on after each post without answer.
+  eng::Task<ServerCallOutcome> PostInTurn(ServerCallPolicy policy, eng::NameValues form);
+  // A call of this server type got no answer: the servers-unavailable banner or the connection
+  // diagnosis, once until a call of a failed kind works again.
+  void ReportNoAnswer(const std::string& server_type, const std::string& label);
   std::string ServerBaseFor(const std::string& server_type, size_t anyIndex) const;
   std::vector<std::string> JoinedServerList() const;
   bool ServersUnavailable(const std::string& server_type) const;
@@ -234,6 +268,8 @@ class UserBaseFunctionsScript : public eng::Component {
   void ReleaseWaitingKey(RoadCall& call);
 
   eng::Task<> RenewGuestToken(std::shared_ptr<TokenPass> pass);
+  // The token layer's news that a guest access token is ready.
+  void MarkGuestSignedIn();
   eng::Task<> AwaitIdentityToken(std::shared_ptr<TokenPass> pass, bool forceRefresh);
   // Neither sign-in could give a token now (no pass would get past its first wait or attempt anything).
   bool NoSignInCanGiveToken() const;
@@ -257,6 +293,15 @@ class UserBaseFunctionsScript : public eng::Component {
   void StartSettingsRefresh(const char* why);
   void SetLoadingBox(bool open);
   eng::ListenerId authStateListener_ = 0;
+
+  // Guest sign-in.
+  eng::Task<bool> CreateGuestAccount();
+  eng::Task<> AwaitGuestAccessToken();
+  void FinishGuestSignIn();
+  // A guest account was made and kept, but its sign-in never got an access token.
+  bool GuestSignInUnfinished() const;
+  eng::Event guestAccessTokenArrived;  // set with guest_signed_in
+  bool guestSignInPending = false;     // a guest sign-in waits for its first access token
   bool profileSettingsChangePending = false;
   bool welcomeBannerShown = false;  // the user check's welcome or greeting banner was shown in this run
 
@@ -264,7 +309,13 @@ class UserBaseFunctionsScript : public eng::Component {
   eng::Task<> FirstCallRoutine(bool reactivate_app_if_deleted);
   eng::Task<> ManualReactivationRoutine();
   eng::Task<> SendReactivation(bool showErrors);
-  void ShowUserCheckNoServerNotice();
+  eng::Task<bool> AwaitUserCheckToken(bool forceTokenRefresh);
+  eng::NameValues UserCheckForm() const;
+  // The answer's user record when the check goes on with it; every other outcome is handled here.
+  std::optional<GetUserResultObject> JudgeUserCheckAnswer(const ServerCallOutcome& outcome);
+  void ApplyUserRecord(GetUserResultObject user, bool forceTokenRefresh);
+  void ShowUserCheckGreeting(const GetUserResultObject& user);
+  void ShowAccountNotices(const GetUserResultObject& user, bool routineCheck);
   void StartOtherAccountReset();
   void ShowAccountLoadFailedBanner();
   void ShowWelcomeBanner(bool oneLine, const GetUserResultObject& user);

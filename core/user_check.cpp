@@ -2,6 +2,7 @@
 // answer decides (signed in or not, the welcome, deleted and other accounts,
 // the web-view key, and after a fresh sign-in the main panels and the first
 // call). The form, the tokens, the answer and the web-view key are never logged.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "ui/tolvern_warning_manager.h"
 #include "engine/core/log.h"
 #include "engine/native/device_info.h"
-#include "engine/net/web_request.h"
 #include "ui/display_notification_manager.h"
 
 namespace sheep {
@@ -20,6 +20,8 @@ namespace sheep {
 using namespace account_calls;
 
 namespace {
+
+constexpr const char* kLabel = "user check";
 
 // Banners.
 constexpr const char* kOtherAccountText = "You signed in with another account. Its game data is loaded now.";
@@ -64,17 +66,6 @@ std::string DeviceText(const eng::DeviceInfo& device) {
   return text;
 }
 
-// Transport errors and failures of the server itself (5xx) are worth another
-// server; any other answer is judged by what it says.
-bool IsJudgedAnswer(const eng::HttpResponse& response) {
-  if (response.outcome == eng::HttpOutcome::Success) return true;
-  return response.outcome == eng::HttpOutcome::ProtocolError && response.status < 500;
-}
-
-std::string FailureReason(const eng::HttpResponse& response) {
-  return response.status ? "status " + std::to_string(response.status) : response.error;
-}
-
 bool IsResetCode(const std::string& code) {
   return code == ResetChoiceErrorCode || code == ResetOfferErrorCode || code == ResetOnlyErrorCode;
 }
@@ -94,18 +85,35 @@ std::string GreetingName(const GetUserResultObject& user) {
 }  // namespace
 
 eng::Task<> UserBaseFunctionsScript::StartUserCheck(bool forceTokenRefresh) {
-  co_await eng::Until{[this] {
+  bool tokenUsable = co_await AwaitUserCheckToken(forceTokenRefresh);
+  if (!tokenUsable || !Data() || !mainscript.get()) co_return;
+  eng::NameValues form = UserCheckForm();
+  // Transport errors and failures of the server itself (5xx) are worth
+  // another server; any other answer is judged by what it says.
+  ServerCallPolicy policy{.label = kLabel, .server_type = ServerTypeWebsite, .path = kUserCheckPath,
+                          .answers = AnswerRule::AnyStatusBelow500};
+  ServerCallOutcome sent = co_await PostInTurn(std::move(policy), std::move(form));
+  if (!Data() || !mainscript.get()) co_return;
+  std::optional<GetUserResultObject> user = JudgeUserCheckAnswer(sent);
+  if (user) ApplyUserRecord(std::move(*user), forceTokenRefresh);
+}
+
+// Waits for a sign-in and for a token that the pass running now made ready;
+// false when the check is not to be sent.
+eng::Task<bool> UserBaseFunctionsScript::AwaitUserCheckToken(bool forceTokenRefresh) {
+  eng::Until signedIn{[this] {
     PlayerData* d = Data();
     return user_checked || (d && d->was_signed_in_as_guest);
   }};
+  co_await signedIn;
   PlayerData* data = Data();
   if (!data || !mainscript.get()) {
     Note("user check: no hub set; not run");
-    co_return;
+    co_return false;
   }
   if (!user_signed_in && !data->was_signed_in_as_guest) {
     Note("user check: not signed in; nothing to check");
-    co_return;
+    co_return false;
   }
 
   // The outcome of an earlier pass must not decide this check: wait for the
@@ -116,57 +124,38 @@ eng::Task<> UserBaseFunctionsScript::StartUserCheck(bool forceTokenRefresh) {
   if (forceTokenRefresh) tokenCheckRunning = false;
   co_await GetUserIDTokenForFirebaseAsTask(forceTokenRefresh);
 
-  bool idUsable = idToken_ready && !firebase_idToken.empty();
-  bool guestUsable = guestAccessToken_ready && !guestAccessToken.empty();
-  if (!idUsable && !guestUsable) {
+  bool usable = (idToken_ready && !firebase_idToken.empty()) || (guestAccessToken_ready && !guestAccessToken.empty());
+  if (!usable) {
     Note("user check: no usable token; not sent");
-    if (!connectionErrorShown) ShowUserCheckNoServerNotice();
-    co_return;
+    ReportNoAnswer(ServerTypeWebsite, kLabel);
   }
+  co_return usable;
+}
 
-  data = Data();
-  MainScript* hub = mainscript.get();
-  if (!data || !hub) co_return;
+eng::NameValues UserBaseFunctionsScript::UserCheckForm() const {
+  const PlayerData& data = *Data();
   eng::DeviceInfo device = eng::Device();
   eng::NameValues form;
-  if (idUsable) form.emplace_back(road::kFieldIdentityToken, firebase_idToken);
-  if (guestUsable) form.emplace_back(road::kFieldGuestToken, guestAccessToken);
+  if (idToken_ready && !firebase_idToken.empty()) form.emplace_back(road::kFieldIdentityToken, firebase_idToken);
+  if (guestAccessToken_ready && !guestAccessToken.empty()) form.emplace_back(road::kFieldGuestToken, guestAccessToken);
   form.emplace_back(kFieldInclude, JoinList({kIncludeItem}));
-  if (data->user && !data->user->user_id.empty()) form.emplace_back(road::kFieldUserId, data->user->user_id);
-  form.emplace_back(road::kFieldAppId, hub->appid);
-  form.emplace_back(road::kFieldAppVisibility, hub->app_visibility_code);
-  form.emplace_back(road::kFieldAppVersion, device.appVersion);
-  if (!data->webview_secret_key || data->webview_secret_key->empty())
+  if (data.user && !data.user->user_id.empty()) form.emplace_back(road::kFieldUserId, data.user->user_id);
+  for (auto& field : AppFields(*mainscript.get())) form.push_back(std::move(field));
+  if (!data.webview_secret_key || data.webview_secret_key->empty())
     form.emplace_back(kFieldWebviewKeyRequest, kWebviewKeyRequestValue);
   std::string os = CutBefore(CutBefore(device.operatingSystem, kOsSeparator1), kOsSeparator2);
   if (!os.empty()) form.emplace_back(kFieldDeviceOs, os);
   std::string deviceText = DeviceText(device);
   if (!deviceText.empty()) form.emplace_back(kFieldDevice, deviceText);
-  if (!data->last_used_language_sent_to_tolvern_server && data->language && !data->language->empty())
-    form.emplace_back(kFieldLanguage, *data->language);
+  if (!data.last_used_language_sent_to_tolvern_server && data.language && !data.language->empty())
+    form.emplace_back(kFieldLanguage, *data.language);
+  return form;
+}
 
-  std::string answer;
-  long status = 0;
-  bool answered = false;
-  for (int attempts = 0; !answered && attempts < road::kMaxAttempts && !websiteurl.empty(); ++attempts) {
-    std::string url = websiteurl + kUserCheckPath;
-    Note("user check: POST " + url);
-    eng::HttpResponse response = co_await eng::Web::PostForm(url, form, road::kRequestTimeoutSeconds);
-    if (IsJudgedAnswer(response)) {
-      answer = std::move(response.body);
-      status = response.status;
-      answered = true;
-      Note("user check: " + url + " answered with status " + std::to_string(status));
-    } else {
-      Note("user check: " + url + " gave no answer (" + FailureReason(response) + ")");
-      RotateWebsiteServer();
-    }
-  }
-
-  data = Data();
-  hub = mainscript.get();
-  if (!data || !hub) co_return;
-
+std::optional<GetUserResultObject> UserBaseFunctionsScript::JudgeUserCheckAnswer(const ServerCallOutcome& outcome) {
+  PlayerData* data = Data();
+  const std::string answer = outcome.answered ? outcome.response.body : std::string();
+  const long status = outcome.answered ? outcome.response.status : 0;
   std::string errorCode;
   if (!answer.empty()) {
     GetErrorResultObject error;
@@ -176,69 +165,52 @@ eng::Task<> UserBaseFunctionsScript::StartUserCheck(bool forceTokenRefresh) {
     Note("user check: the server asks for an account reset (" + errorCode + ")");
     data->signed_in = false;
     OpenPreset(PresetForResetCode(errorCode));
-    co_return;
+    return std::nullopt;
   }
-
-  // The website may refuse the user id of the record held here when the token
-  // is another account's; that is the other-account case too.
-  bool otherAccount = status == 403 && errorCode == road::kCodeUserMismatch && data->user;
-
   if (answer.empty()) {
     Note("user check: no answer");
     data->signed_in = false;
-    if (!connectionErrorShown) ShowUserCheckNoServerNotice();
-    co_return;
+    ReportNoAnswer(ServerTypeWebsite, kLabel);
+    return std::nullopt;
   }
-
-  if (otherAccount) {
+  // The website may refuse the user id of the record held here when the token
+  // is another account's; that is the other-account case too.
+  if (status == 403 && errorCode == road::kCodeUserMismatch && data->user) {
     StartOtherAccountReset();
-    co_return;
+    return std::nullopt;
   }
-
   // Only a 200 answer is a user record; an error body never becomes one.
   if (status != 200) {
     Note("user check: refused with status " + std::to_string(status) +
          (errorCode.empty() ? std::string() : " (" + errorCode + ")"));
     data->signed_in = false;
     ShowAccountLoadFailedBanner();
-    co_return;
+    return std::nullopt;
   }
-
   GetUserResultObject user;
   if (!ReadServerAnswer(answer, user)) {
     eng::Log::Warn("account: user check answer is not a JSON object; nothing changed");
-    co_return;
+    return std::nullopt;
   }
   if (user.uid.empty() || user.user_id.empty()) {
     eng::Log::Warn("account: user check answer has no uid or user id");
     data->signed_in = false;
     ShowAccountLoadFailedBanner();
-    co_return;
+    return std::nullopt;
   }
   // Readers take the first settings entry; an empty list means the defaults.
   if (user.user_settings.empty()) user.user_settings.emplace_back();
-
   if (data->user && !data->user->user_id.empty() && data->user->user_id != user.user_id) {
     StartOtherAccountReset();
-    co_return;
+    return std::nullopt;
   }
+  return user;
+}
 
-  if (user.user_result == WelcomeUserResult) {
-    if (!welcomeBannerShown) {
-      ShowWelcomeBanner(true, user);
-      welcomeBannerShown = true;
-    }
-    data->last_used_language_sent_to_tolvern_server = true;
-  } else if (user.user_result == GreetUserResult) {
-    data->last_used_language_sent_to_tolvern_server = true;
-    if (!welcomeBannerShown) {
-      if (data->was_signed_in)
-        Note("user check: the greeting banner for a returning player is not available yet; skipped");
-      else
-        ShowWelcomeBanner(false, user);
-      welcomeBannerShown = true;
-    }
-  }
+void UserBaseFunctionsScript::ApplyUserRecord(GetUserResultObject user, bool forceTokenRefresh) {
+  PlayerData* data = Data();
+  MainScript* hub = mainscript.get();
+  ShowUserCheckGreeting(user);
 
   bool routineCheck = !forceTokenRefresh && data->was_signed_in;
   if (!routineCheck) {
@@ -265,9 +237,39 @@ eng::Task<> UserBaseFunctionsScript::StartUserCheck(bool forceTokenRefresh) {
       Note("user check: no ads manager in the scene; its start step is not run again");
   }
 
+  ShowAccountNotices(user, routineCheck);
+  if (!user.webview_secret_key.empty()) data->webview_secret_key = user.webview_secret_key;
+
+  Note("user check: done; the notification badges are not available yet");
+  OnWebsiteUserReCheck();
+}
+
+// The welcome or greeting banner, once per run; either result confirms the language.
+void UserBaseFunctionsScript::ShowUserCheckGreeting(const GetUserResultObject& user) {
+  PlayerData* data = Data();
+  if (user.user_result == WelcomeUserResult) {
+    if (!welcomeBannerShown) {
+      ShowWelcomeBanner(true, user);
+      welcomeBannerShown = true;
+    }
+    data->last_used_language_sent_to_tolvern_server = true;
+  } else if (user.user_result == GreetUserResult) {
+    data->last_used_language_sent_to_tolvern_server = true;
+    if (!welcomeBannerShown) {
+      if (data->was_signed_in)
+        Note("user check: the greeting banner for a returning player is not available yet; skipped");
+      else
+        ShowWelcomeBanner(false, user);
+      welcomeBannerShown = true;
+    }
+  }
+}
+
+// The first notice that applies, each at most once per run.
+void UserBaseFunctionsScript::ShowAccountNotices(const GetUserResultObject& user, bool routineCheck) {
   const std::string& appState = user.user_app_info.state;
   if (user.state == DeletedAccountState && !setForDeletionWarningShown) {
-    data->signed_in = false;
+    Data()->signed_in = false;
     OpenPreset(preset::ResetAccountDataChoice);
     setForDeletionWarningShown = true;
   } else if (user.state == SetForDeletionAccountState && !setForDeletionWarningShown) {
@@ -281,11 +283,6 @@ eng::Task<> UserBaseFunctionsScript::StartUserCheck(bool forceTokenRefresh) {
     OpenPreset(preset::AppAccountReactivationOffer);
     appAccountSetForDeletionWarningShown = true;
   }
-
-  if (!user.webview_secret_key.empty()) data->webview_secret_key = user.webview_secret_key;
-
-  Note("user check: done; the notification badges are not available yet");
-  OnWebsiteUserReCheck();
 }
 
 void UserBaseFunctionsScript::StartOtherAccountReset() {
@@ -295,16 +292,6 @@ void UserBaseFunctionsScript::StartOtherAccountReset() {
   // The reset reloads the scene; the check ends here so that nothing of the
   // other account is taken into the old account's data.
   if (MainScript* hub = mainscript.get()) hub->DataUserResetKeepSignIn();
-}
-
-void UserBaseFunctionsScript::ShowUserCheckNoServerNotice() {
-  if (websiteurl.empty()) {
-    ShowServersUnavailableBanner();
-    maintenanceErrorShown = true;
-  } else {
-    CheckAndShowInternetConnectionError(websiteurl_array);
-  }
-  connectionErrorShown = true;
 }
 
 void UserBaseFunctionsScript::ShowAccountLoadFailedBanner() {

@@ -98,7 +98,7 @@ eng::Task<> IconPurchaseSpreadEffect::FlashCurrencyBackground(bool isSpend) {
 }
 
 eng::Task<> IconPurchaseSpreadEffect::FlyCurrencyIcon(bool isSpend) {
-  eng::Random& random = eng::Random::Global();
+  eng::Random& random = eng::GameRandom();
   const float angle = random.Range(kAngleMin, kAngleMax) * 3.14159265358979f / 180.f;
   const float radius = random.Range(kRadiusMin, kRadiusMax);
   const eng::Vec3 offset{std::cos(angle) * radius, std::sin(angle) * radius, 0};

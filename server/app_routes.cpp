@@ -1,54 +1,33 @@
 #include "server/app_routes.h"
 
-#include <chrono>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "core/modular_api_call_result.h"
-#include "core/user_base_functions_script.h"
-#include "engine/base/crypto.h"
 #include "engine/base/date_time.h"
 #include "engine/base/totp.h"
+#include "protocol/application.h"
+#include "protocol/website.h"
+#include "server/clock.h"
 #include "server/identity_routes.h"
+#include "server/tokens.h"
 
 namespace sheep::server {
 
 namespace {
 
 using nlohmann::json;
-namespace calls = account_calls;
+namespace website = protocol::website;
+namespace application = protocol::application;
 
 constexpr const char* kSectionKey = "app_routes";
+// The user check's uid: this prefix, then the user id.
+constexpr const char* kWebsiteUidPrefix = "w-";
 // Amounts a new app account starts with.
 constexpr const char* kStartCash = "500";
 constexpr const char* kStartGems = "20";
 
-int64_t SystemNowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 std::string Iso(int64_t ms) { return eng::DateTime::FromUnixMs(ms).ToIso8601(); }
-
-std::string Digest(std::string_view text) { return eng::crypto::HexEncode(eng::crypto::Sha256(text)); }
-
-json& Section(json& doc, const char* name) {
-  json& root = doc[kSectionKey];
-  if (!root.is_object()) root = json::object();
-  json& section = root[name];
-  if (!section.is_object()) section = json::object();
-  return section;
-}
-
-const json* FindIn(const json& doc, const char* name, const std::string& key) {
-  auto root = doc.find(kSectionKey);
-  if (root == doc.end() || !root->is_object()) return nullptr;
-  auto section = root->find(name);
-  if (section == root->end() || !section->is_object()) return nullptr;
-  auto it = section->find(key);
-  return it == section->end() ? nullptr : &*it;
-}
 
 std::string AccountKey(const std::string& userId, const std::string& appId) { return userId + "|" + appId; }
 
@@ -80,17 +59,17 @@ json UserSettingsDefaults() {
 }
 
 Reply UserCheck(State& state, const Request& request, const RoadCaller& caller, int64_t now) {
-  std::string appId = request.Field(road::kFieldAppId);
-  bool wantsAppInfo = request.Field(calls::kFieldInclude).find(calls::kIncludeItem) != std::string::npos;
-  bool wantsWebviewKey = request.Field(calls::kFieldWebviewKeyRequest) == calls::kWebviewKeyRequestValue;
-  std::string webviewKey = wantsWebviewKey ? "wvk_" + eng::crypto::HexEncode(eng::crypto::RandomBytes(24)) : "";
+  std::string appId = request.Field(protocol::kFieldAppId);
+  bool wantsAppInfo = request.Field(website::kFieldInclude).find(website::kIncludeItem) != std::string::npos;
+  bool wantsWebviewKey = request.Field(website::kFieldWebviewKeyRequest) == website::kWebviewKeyRequestValue;
+  std::string webviewKey = wantsWebviewKey ? RandomHex(website::kWebviewKeyPrefix, 24) : "";
 
   json user;
   bool firstCheck = false;
   std::string problem;
   json appAccount;
   state.Update([&](json& doc) {
-    json& users = Section(doc, "users");
+    json& users = Section(doc, kSectionKey, "users");
     json& record = users[caller.user_id];
     if (!record.is_object()) record = json::object();
     problem = Text(record, "problem_code");
@@ -98,26 +77,27 @@ Reply UserCheck(State& state, const Request& request, const RoadCaller& caller, 
     firstCheck = !record.value("checked_before", false);
     record["checked_before"] = true;
     if (!record.contains("time_created")) record["time_created"] = Iso(now);
-    if (request.Has(calls::kFieldLanguage)) record["language"] = request.Field(calls::kFieldLanguage);
+    if (request.Has(website::kFieldLanguage)) record["language"] = request.Field(website::kFieldLanguage);
     user = record;
     // Only a digest is kept: the web-view sign-in compares against it.
-    if (wantsWebviewKey) Section(doc, "webview_keys")[caller.user_id] = Digest(webviewKey);
-    if (const json* account = FindIn(doc, "app_accounts", AccountKey(caller.user_id, appId))) appAccount = *account;
+    if (wantsWebviewKey) Section(doc, kSectionKey, "webview_keys")[caller.user_id] = Digest(webviewKey);
+    if (const json* account = FindIn(doc, kSectionKey, "app_accounts", AccountKey(caller.user_id, appId)))
+      appAccount = *account;
   });
   if (!problem.empty()) return ErrorAnswer(409, problem, "this account needs attention");
 
-  json answer = {{"uid", "w-" + caller.user_id},
+  json answer = {{"uid", kWebsiteUidPrefix + caller.user_id},
                  {"user_id", caller.user_id},
                  {"user_name", Text(user, "user_name")},
                  {"full_name", Text(user, "full_name")},
                  {"visible_name", Text(user, "visible_name")},
                  {"state", Text(user, "state")},
-                 {"user_result", firstCheck ? calls::WelcomeUserResult : calls::GreetUserResult},
+                 {"user_result", firstCheck ? website::WelcomeUserResult : website::GreetUserResult},
                  {"time_created", Text(user, "time_created")},
                  {"user_settings", json::array({UserSettingsDefaults()})}};
   if (wantsWebviewKey) answer["webview_secret_key"] = webviewKey;
   if (wantsAppInfo && appAccount.is_object()) {
-    answer["user_app_info"] = {{"time_last_login", Text(appAccount, "time_last_login")},
+    answer[website::kIncludeItem] = {{"time_last_login", Text(appAccount, "time_last_login")},
                                {"state", Text(appAccount, "state")},
                                {"app_id", appId},
                                {"time_started", Text(appAccount, "time_started")}};
@@ -131,25 +111,25 @@ bool CodeFits(const AppRouteOptions& options, const std::string& code, int64_t n
   int64_t now = nowMs / 1000;
   for (int64_t t : {now - step, now, now + step}) {
     if (t < 0) continue;
-    if (eng::Totp::Generate(options.oneTimeCodeSecret, t, kGeneralInfoCodeDigits, step, eng::TotpAlgorithm::Sha256) ==
-        code)
+    if (eng::Totp::Generate(options.oneTimeCodeSecret, t, protocol::kGeneralInfoCodeDigits, step,
+                            eng::TotpAlgorithm::Sha256) == code)
       return true;
   }
   return false;
 }
 
 Reply GeneralInfoAnswer(const State& state, const AppRouteOptions& options, const Request& request, int64_t now) {
-  if (!CodeFits(options, request.Field(calls::kFieldOneTimeCode), now))
-    return ErrorAnswer(403, calls::kCodeInvalidOneTimeCode, "the one-time code does not fit the time");
+  if (!CodeFits(options, request.Field(protocol::kFieldOneTimeCode), now))
+    return ErrorAnswer(403, protocol::kCodeInvalidOneTimeCode, "the one-time code does not fit the time");
   json info;
   state.Read([&](const json& doc) {
-    if (const json* stored = FindIn(doc, "general", "info")) info = *stored;
+    if (const json* stored = FindIn(doc, kSectionKey, "general", "info")) info = *stored;
   });
   json versions = json::object();
   if (!Text(info, "required_version").empty()) versions["required"] = Text(info, "required_version");
   if (!Text(info, "suggested_version").empty()) versions["suggested"] = Text(info, "suggested_version");
   json maintenance = info.is_object() ? info.value("maintenance_info", json::array()) : json::array();
-  return JsonReply({{calls::kServerTimePath, now}, {"app_versions", versions}, {"maintenance_info", maintenance}});
+  return JsonReply({{protocol::kServerTimePath, now}, {"app_versions", versions}, {"maintenance_info", maintenance}});
 }
 
 json AppUserAnswer(const std::string& userId, const json& account) {
@@ -169,43 +149,43 @@ json AppUserAnswer(const std::string& userId, const json& account) {
 }
 
 Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, int64_t now) {
-  std::string key = AccountKey(caller.user_id, request.Field(road::kFieldAppId));
+  std::string key = AccountKey(caller.user_id, request.Field(protocol::kFieldAppId));
   bool deleted = false;
   json account;
   state.Update([&](json& doc) {
-    json& record = Section(doc, "app_accounts")[key];
+    json& record = Section(doc, kSectionKey, "app_accounts")[key];
     if (!record.is_object()) {
       record = {{"state", ""},
                 {"time_started", Iso(now)},
                 {"currencies", {{"cash", kStartCash}, {"gem", kStartGems}}}};
     }
-    if (Text(record, "state") == calls::DeletedAccountState) {
+    if (Text(record, "state") == protocol::DeletedAccountState) {
       deleted = true;
       return;
     }
     record["time_last_login"] = Iso(now);
-    if (request.Has(calls::kFieldLanguage)) record["language"] = request.Field(calls::kFieldLanguage);
+    if (request.Has(application::kFieldLanguage)) record["language"] = request.Field(application::kFieldLanguage);
     account = record;
   });
-  if (deleted) return ErrorAnswer(403, calls::AppAccountDeletedErrorCode, "the app account was deleted");
+  if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");
   return JsonReply(AppUserAnswer(caller.user_id, account));
 }
 
 Reply Reactivate(State& state, const Request& request, const RoadCaller& caller) {
-  std::string key = AccountKey(caller.user_id, request.Field(road::kFieldAppId));
+  std::string key = AccountKey(caller.user_id, request.Field(protocol::kFieldAppId));
   state.Update([&](json& doc) {
-    json& accounts = Section(doc, "app_accounts");
+    json& accounts = Section(doc, kSectionKey, "app_accounts");
     auto it = accounts.find(key);
-    if (it != accounts.end() && it->is_object() && Text(*it, "state") == calls::DeletedAccountState)
+    if (it != accounts.end() && it->is_object() && Text(*it, "state") == protocol::DeletedAccountState)
       (*it)["state"] = "";
   });
-  return JsonReply({{road::kSuccessPath, road::kSuccessMarker}});
+  return JsonReply({{protocol::kSuccessPath, protocol::kSuccessMarker}});
 }
 
 }  // namespace
 
 void RegisterAppRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, AppRouteOptions options) {
-  if (!options.nowMs) options.nowMs = SystemNowMs;
+  if (!options.nowMs) options.nowMs = UnixMsNow;
   auto shared = std::make_shared<const AppRouteOptions>(std::move(options));
   State& state = server.state();
   auto through = [gate](LocalServer::Kind kind, Handler handler) {
@@ -213,18 +193,21 @@ void RegisterAppRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, AppR
   };
   using Kind = LocalServer::Kind;
 
-  server.AddWebsiteRoute(calls::kUserCheckPath,
-                         through(Kind::Website, VerifiedRoute(state, [&state, shared](const Request& r, const RoadCaller& c) {
-                                   return UserCheck(state, r, c, shared->nowMs());
-                                 })));
-  auto generalInfo = [&state, shared](const Request& r) { return GeneralInfoAnswer(state, *shared, r, shared->nowMs()); };
-  server.AddWebsiteRoute(calls::kGeneralInfoPath, through(Kind::Website, generalInfo));
-  server.AddAppRoute(calls::kGeneralInfoPath, through(Kind::App, generalInfo));
-  server.AddAppRoute(calls::kFirstCallPath,
+  server.AddWebsiteRoute(
+      website::kUserCheckPath,
+      through(Kind::Website, VerifiedRoute(state, [&state, shared](const Request& r, const RoadCaller& c) {
+                return UserCheck(state, r, c, shared->nowMs());
+              })));
+  auto generalInfo = [&state, shared](const Request& r) {
+    return GeneralInfoAnswer(state, *shared, r, shared->nowMs());
+  };
+  server.AddWebsiteRoute(protocol::kGeneralInfoPath, through(Kind::Website, generalInfo));
+  server.AddAppRoute(protocol::kGeneralInfoPath, through(Kind::App, generalInfo));
+  server.AddAppRoute(application::kFirstCallPath,
                      through(Kind::App, VerifiedRoute(state, [&state, shared](const Request& r, const RoadCaller& c) {
                                return FirstCall(state, r, c, shared->nowMs());
                              })));
-  server.AddWebsiteRoute(calls::kReactivationPath,
+  server.AddWebsiteRoute(website::kReactivationPath,
                          through(Kind::Website, VerifiedRoute(state, [&state](const Request& r, const RoadCaller& c) {
                                    return Reactivate(state, r, c);
                                  })));
@@ -232,7 +215,7 @@ void RegisterAppRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, AppR
 
 void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& user) {
   state.Update([&](json& doc) {
-    json& record = Section(doc, "users")[userId];
+    json& record = Section(doc, kSectionKey, "users")[userId];
     if (!record.is_object()) record = json::object();
     record["user_name"] = user.user_name;
     record["full_name"] = user.full_name;
@@ -245,7 +228,7 @@ void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& 
 void SetAppAccountState(State& state, const std::string& userId, const std::string& appId,
                         const std::string& accountState) {
   state.Update([&](json& doc) {
-    json& record = Section(doc, "app_accounts")[AccountKey(userId, appId)];
+    json& record = Section(doc, kSectionKey, "app_accounts")[AccountKey(userId, appId)];
     if (!record.is_object()) record = json::object();
     record["state"] = accountState;
   });
@@ -254,14 +237,15 @@ void SetAppAccountState(State& state, const std::string& userId, const std::stri
 std::string AppAccountState(const State& state, const std::string& userId, const std::string& appId) {
   std::string result;
   state.Read([&](const json& doc) {
-    if (const json* record = FindIn(doc, "app_accounts", AccountKey(userId, appId))) result = Text(*record, "state");
+    if (const json* record = FindIn(doc, kSectionKey, "app_accounts", AccountKey(userId, appId)))
+      result = Text(*record, "state");
   });
   return result;
 }
 
 void SetGeneralInfo(State& state, const GeneralInfo& info) {
   state.Update([&](json& doc) {
-    Section(doc, "general")["info"] = {{"required_version", info.required_version},
+    Section(doc, kSectionKey, "general")["info"] = {{"required_version", info.required_version},
                                        {"suggested_version", info.suggested_version},
                                        {"maintenance_info", info.maintenance_info}};
   });

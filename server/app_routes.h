@@ -16,16 +16,16 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/client_secrets_settings.h"
+#include "protocol/common.h"
 #include "server/local_server.h"
 #include "server/road_routes.h"
 
 namespace sheep::server {
 
 struct AppRouteOptions {
-  // Shared with the clients' settings.
-  std::string oneTimeCodeSecret = kDefaultGeneralInfoCodeSecret;
-  int64_t oneTimeCodeStepSeconds = kDefaultGeneralInfoCodeStepSeconds;
+  // The clients' defaults; a client may be set up with others.
+  std::string oneTimeCodeSecret = protocol::kDefaultGeneralInfoCodeSecret;
+  int64_t oneTimeCodeStepSeconds = protocol::kDefaultGeneralInfoCodeStepSeconds;
   // The server's clock in Unix ms; the system clock when empty.
   std::function<int64_t()> nowMs;
 };

@@ -1,81 +1,28 @@
 #include "server/identity_routes.h"
 
-#include <algorithm>
-#include <chrono>
-
-#include "core/modular_api_call_result.h"
 #include "engine/base/crypto.h"
-#include "engine/native/http_identity_service.h"
+#include "protocol/common.h"
+#include "protocol/identity.h"
+#include "server/tokens.h"
 
 namespace sheep::server {
 
 namespace {
 
 using nlohmann::json;
-namespace wire = eng::identity_wire;
+namespace wire = protocol::identity;
 
 constexpr const char* kIdentityKey = "identity";
-constexpr const char* kUseId = "id";
-constexpr const char* kUseCustom = "custom";
+constexpr const char* kSigningKeyKey = "signing_key";
 constexpr size_t kSigningKeyBytes = 32;
 
-std::string Digest(std::string_view token) { return eng::crypto::HexEncode(eng::crypto::Sha256(token)); }
-
-std::string Base64Url(std::string_view bytes) {
-  std::string text = eng::crypto::Base64Encode(bytes);
-  while (!text.empty() && text.back() == '=') text.pop_back();
-  for (char& c : text) {
-    if (c == '+') c = '-';
-    if (c == '/') c = '_';
-  }
-  return text;
-}
-
-std::optional<std::string> FromBase64Url(std::string_view text) {
-  std::string padded(text);
-  for (char& c : padded) {
-    if (c == '-') c = '+';
-    else if (c == '_') c = '/';
-    else if (c == '+' || c == '/' || c == '=') return std::nullopt;
-  }
-  while (padded.size() % 4 != 0) padded += '=';
-  try {
-    return eng::crypto::Base64Decode(padded);
-  } catch (const eng::crypto::CryptoError&) {
-    return std::nullopt;
-  }
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::optional<std::string> HexDecode(std::string_view hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  std::string raw;
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    raw += static_cast<char>(high * 16 + low);
-  }
-  return raw;
-}
-
-json& Section(json& doc, const char* name) {
-  json& identity = doc[kIdentityKey];
-  if (!identity.is_object()) identity = json::object();
-  json& section = identity[name];
-  if (!section.is_object()) section = json::object();
-  return section;
+// A signing key as the state keeps it: hex of the right length.
+std::optional<std::string> UsableKey(const json& identity) {
+  auto hex = identity.find(kSigningKeyKey);
+  if (hex == identity.end() || !hex->is_string()) return std::nullopt;
+  std::optional<std::string> key = eng::crypto::HexDecode(hex->get<std::string>());
+  if (!key || key->size() != kSigningKeyBytes) return std::nullopt;
+  return key;
 }
 
 // The state's signing key, raw bytes; none while the state has none.
@@ -83,62 +30,27 @@ std::optional<std::string> ReadSigningKey(const State& state) {
   std::optional<std::string> key;
   state.Read([&](const json& doc) {
     auto identity = doc.find(kIdentityKey);
-    if (identity == doc.end() || !identity->is_object()) return;
-    auto hex = identity->find("signing_key");
-    if (hex == identity->end() || !hex->is_string()) return;
-    key = HexDecode(hex->get<std::string>());
-    if (key && key->size() != kSigningKeyBytes) key.reset();
+    if (identity != doc.end() && identity->is_object()) key = UsableKey(*identity);
   });
   return key;
 }
 
 std::string SigningKey(State& state) {
   if (auto key = ReadSigningKey(state)) return *key;
-  std::string fresh = eng::crypto::HexEncode(eng::crypto::RandomBytes(kSigningKeyBytes));
+  std::string fresh = RandomHex("", kSigningKeyBytes);
   state.Update([&](json& doc) {
     json& identity = doc[kIdentityKey];
     if (!identity.is_object()) identity = json::object();
     // Two first uses at once: the first key written stays.
-    auto hex = identity.find("signing_key");
-    bool usable = hex != identity.end() && hex->is_string() && HexDecode(hex->get<std::string>()) &&
-                  hex->get<std::string>().size() == kSigningKeyBytes * 2;
-    if (!usable) identity["signing_key"] = fresh;
+    if (!UsableKey(identity)) identity[kSigningKeyKey] = fresh;
   });
   return ReadSigningKey(state).value();
-}
-
-std::string Sign(const std::string& key, std::string_view uid, const char* use, int64_t now, int64_t lifetime) {
-  json header = {{"alg", "HS256"}, {"typ", "JWT"}};
-  // A random id makes every token distinct, also two issued in the same second.
-  json claims = {{"sub", uid},
-                 {"use", use},
-                 {"iat", now},
-                 {"exp", now + lifetime},
-                 {"jti", eng::crypto::HexEncode(eng::crypto::RandomBytes(8))}};
-  std::string signedPart = Base64Url(header.dump()) + "." + Base64Url(claims.dump());
-  return signedPart + "." + Base64Url(eng::crypto::HmacSha256(key, signedPart));
 }
 
 std::optional<std::string> Check(const std::optional<std::string>& key, std::string_view token, const char* use,
                                  int64_t now) {
   if (!key) return std::nullopt;
-  size_t first = token.find('.');
-  size_t last = token.rfind('.');
-  if (first == std::string_view::npos || first == last) return std::nullopt;
-  std::string_view signedPart = token.substr(0, last);
-  if (!SameText(token.substr(last + 1), Base64Url(eng::crypto::HmacSha256(*key, signedPart)))) return std::nullopt;
-  auto header = FromBase64Url(token.substr(0, first));
-  auto claimsText = FromBase64Url(token.substr(first + 1, last - first - 1));
-  if (!header || !claimsText) return std::nullopt;
-  json h = json::parse(*header, nullptr, false);
-  json c = json::parse(*claimsText, nullptr, false);
-  if (!h.is_object() || h.value("alg", json()) != "HS256") return std::nullopt;
-  if (!c.is_object() || c.value("use", json()) != use) return std::nullopt;
-  auto sub = c.find("sub");
-  auto exp = c.find("exp");
-  if (sub == c.end() || !sub->is_string() || sub->get<std::string>().empty()) return std::nullopt;
-  if (exp == c.end() || !exp->is_number_integer() || exp->get<int64_t>() <= now) return std::nullopt;
-  return sub->get<std::string>();
+  return CheckJwt(*key, token, use, now);
 }
 
 Reply SessionReply(const std::string& idToken, const std::string& refreshToken, int64_t lifetime,
@@ -155,39 +67,35 @@ struct Service {
 
   Reply SignInWithCustomToken(const Request& request) {
     int64_t now = options.now();
-    auto uid = Check(ReadSigningKey(state), request.Field(wire::kFieldCustomToken), kUseCustom, now);
-    if (!uid) return ErrorAnswer(401, kCodeInvalidCustomToken, "the custom token is not valid");
-    std::string refreshToken = "irt_" + eng::crypto::HexEncode(eng::crypto::RandomBytes(32));
+    auto uid = Check(ReadSigningKey(state), request.Field(wire::kFieldCustomToken), wire::kCustomTokenUse, now);
+    if (!uid) return ErrorAnswer(401, wire::kCodeInvalidCustomToken, "the custom token is not valid");
+    std::string refreshToken = RandomHex(wire::kRefreshTokenPrefix, 32);
     state.Update([&](json& doc) {
-      Section(doc, "refresh_tokens")[Digest(refreshToken)] = {{"uid", *uid}, {"created_s", now}};
-      json& user = Section(doc, "users")[*uid];
+      Section(doc, kIdentityKey, "refresh_tokens")[Digest(refreshToken)] = {{"uid", *uid}, {"created_s", now}};
+      json& user = Section(doc, kIdentityKey, "users")[*uid];
       if (!user.is_object()) user = {{"created_s", now}};
       user["last_sign_in_s"] = now;
     });
-    std::string idToken = Sign(SigningKey(state), *uid, kUseId, now, options.idTokenLifetimeSeconds);
+    std::string idToken = SignJwt(SigningKey(state), *uid, wire::kIdTokenUse, now, options.idTokenLifetimeSeconds);
     return SessionReply(idToken, refreshToken, options.idTokenLifetimeSeconds, *uid);
   }
 
   Reply Refresh(const Request& request) {
     if (request.Field(wire::kFieldGrantType) != wire::kGrantRefreshToken)
-      return ErrorAnswer(400, kCodeUnsupportedGrant, "only refresh tokens are exchanged here");
+      return ErrorAnswer(400, wire::kCodeUnsupportedGrant, "only refresh tokens are exchanged here");
     std::string refreshToken = request.Field(wire::kFieldRefreshToken);
     std::optional<std::string> uid;
     if (!refreshToken.empty()) {
       state.Read([&](const json& doc) {
-        auto identity = doc.find(kIdentityKey);
-        if (identity == doc.end() || !identity->is_object()) return;
-        auto tokens = identity->find("refresh_tokens");
-        if (tokens == identity->end() || !tokens->is_object()) return;
-        auto it = tokens->find(Digest(refreshToken));
-        if (it == tokens->end() || !it->is_object()) return;
-        auto owner = it->find("uid");
-        if (owner != it->end() && owner->is_string()) uid = owner->get<std::string>();
+        const json* session = FindIn(doc, kIdentityKey, "refresh_tokens", Digest(refreshToken));
+        if (!session || !session->is_object()) return;
+        auto owner = session->find("uid");
+        if (owner != session->end() && owner->is_string()) uid = owner->get<std::string>();
       });
     }
-    if (!uid) return ErrorAnswer(401, kCodeInvalidIdentityRefreshToken, "the refresh token is not valid");
+    if (!uid) return ErrorAnswer(401, wire::kCodeInvalidRefreshToken, "the refresh token is not valid");
     int64_t now = options.now();
-    std::string idToken = Sign(SigningKey(state), *uid, kUseId, now, options.idTokenLifetimeSeconds);
+    std::string idToken = SignJwt(SigningKey(state), *uid, wire::kIdTokenUse, now, options.idTokenLifetimeSeconds);
     return SessionReply(idToken, refreshToken, options.idTokenLifetimeSeconds, *uid);
   }
 
@@ -195,46 +103,36 @@ struct Service {
     std::string refreshToken = request.Field(wire::kFieldRefreshToken);
     // Unknown or already revoked tokens end the same way: signed out.
     if (!refreshToken.empty())
-      state.Update([&](json& doc) { Section(doc, "refresh_tokens").erase(Digest(refreshToken)); });
+      state.Update([&](json& doc) { Section(doc, kIdentityKey, "refresh_tokens").erase(Digest(refreshToken)); });
     return JsonReply(json::object());
   }
 };
 
 }  // namespace
 
-int64_t UnixSecondsNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 std::string MintCustomToken(State& state, std::string_view uid, int64_t lifetimeSeconds, int64_t now) {
-  return Sign(SigningKey(state), uid, kUseCustom, now, lifetimeSeconds);
+  return SignJwt(SigningKey(state), uid, wire::kCustomTokenUse, now, lifetimeSeconds);
 }
 
 std::optional<std::string> VerifyIdToken(const State& state, std::string_view idToken, int64_t now) {
-  return Check(ReadSigningKey(state), idToken, kUseId, now);
+  return Check(ReadSigningKey(state), idToken, wire::kIdTokenUse, now);
 }
 
 std::optional<RoadCaller> VerifyRequestCaller(const State& state, const Request& request, int64_t now) {
-  std::string idToken = request.Field(road::kFieldIdentityToken);
+  std::string idToken = request.Field(protocol::kFieldIdentityToken);
   if (!idToken.empty()) {
     if (auto uid = VerifyIdToken(state, idToken, now)) return RoadCaller{*uid, false};
   }
   // Only the guest access token is left to the road; an identity token that
   // did not verify here must not be tried under any other key.
   Request guestOnly;
-  guestOnly.form.emplace_back(road::kFieldGuestToken, request.Field(road::kFieldGuestToken));
+  guestOnly.form.emplace_back(protocol::kFieldGuestToken, request.Field(protocol::kFieldGuestToken));
   return VerifyCaller(state, guestOnly);
 }
 
-Handler VerifiedRoute(State& state, std::function<Reply(const Request&, const RoadCaller&)> handler) {
-  return [&state, handler = std::move(handler)](const Request& request) {
-    std::optional<RoadCaller> caller = VerifyRequestCaller(state, request);
-    if (!caller) return ErrorAnswer(401, road::kCodeInvalidToken, "no valid identity token");
-    if (request.Has(road::kFieldUserId) && request.Field(road::kFieldUserId) != caller->user_id)
-      return ErrorAnswer(403, road::kCodeUserMismatch, "the user id does not match the token");
-    return handler(request, *caller);
-  };
+Handler VerifiedRoute(State& state, CallerHandler handler) {
+  auto check = [](const State& s, const Request& request) { return VerifyRequestCaller(s, request); };
+  return SignedInRoute(state, check, std::move(handler));
 }
 
 void RegisterIdentityRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, IdentityOptions options) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/clock.h"
 #include "server/local_server.h"
 #include "server/road_routes.h"
 
@@ -26,13 +27,6 @@ struct IdentityOptions {
   std::function<int64_t()> now;
 };
 
-// Codes of the identity service's refusals (wire).
-inline constexpr const char* kCodeInvalidCustomToken = "invalid_custom_token";
-inline constexpr const char* kCodeInvalidIdentityRefreshToken = "invalid_refresh_token";
-inline constexpr const char* kCodeUnsupportedGrant = "unsupported_grant_type";
-
-int64_t UnixSecondsNow();
-
 // A custom token for `uid`, for the website's routes that sign a player in
 // (the client hands it to the identity service).
 std::string MintCustomToken(State& state, std::string_view uid, int64_t lifetimeSeconds = 3600,
@@ -42,11 +36,11 @@ std::optional<std::string> VerifyIdToken(const State& state, std::string_view id
 
 // The caller of an app or website route: an identity token verified by
 // VerifyIdToken (its uid is the user id), else a guest access token of the
-// road (VerifyCaller). Refuses, as AuthenticatedRoute does, a request without a
-// valid token (401) or with a user-id field that names someone else (403).
+// road. Stand-in tokens and linked identity users are not taken here.
 std::optional<RoadCaller> VerifyRequestCaller(const State& state, const Request& request,
                                               int64_t now = UnixSecondsNow());
-Handler VerifiedRoute(State& state, std::function<Reply(const Request&, const RoadCaller&)> handler);
+// SignedInRoute with VerifyRequestCaller.
+Handler VerifiedRoute(State& state, CallerHandler handler);
 
 // Routes go through `gate` when one is given (control scripts).
 void RegisterIdentityRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate = nullptr,

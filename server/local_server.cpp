@@ -2,11 +2,12 @@
 
 #include <httplib.h>
 
-#include "engine/base/uri.h"
-
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+
+#include "engine/base/uri.h"
+#include "protocol/common.h"
 
 namespace sheep::server {
 
@@ -77,7 +78,8 @@ Reply JsonReply(const nlohmann::json& body, int status) {
 Reply ErrorAnswer(int status, std::string_view code, std::string_view message) {
   if (status < 400 || status > 599)
     throw std::invalid_argument("ErrorAnswer needs an error status");
-  return JsonReply({{"errors", {{"code", code}, {"message", message}}}}, status);
+  return JsonReply({{protocol::kErrorsKey, {{protocol::kErrorCodeKey, code}, {protocol::kErrorMessageKey, message}}}},
+                   status);
 }
 
 LocalServer::LocalServer(std::shared_ptr<State> state)
@@ -116,7 +118,7 @@ int LocalServer::Start(int port, const std::string& bindAddress) {
     if (path == "/health") {
       reply = in.method == "GET" || in.method == "HEAD"
                   ? JsonReply({{"status", "ok"}})
-                  : ErrorAnswer(405, "method_not_allowed", "use GET");
+                  : ErrorAnswer(405, protocol::kCodeMethodNotAllowed, "use GET");
     } else {
       static const struct {
         std::string_view prefix;
@@ -138,12 +140,12 @@ int LocalServer::Start(int port, const std::string& bindAddress) {
         found = true;
         break;
       }
-      if (!found) reply = ErrorAnswer(404, "not_found", "no such address");
+      if (!found) reply = ErrorAnswer(404, protocol::kCodeNotFound, "no such address");
     }
 
     if (reply.status < 100 || reply.status > 599) {
       LogLine("handler for " + ForLog(path) + " gave status " + std::to_string(reply.status));
-      reply = ErrorAnswer(500, "internal_error", "the server failed");
+      reply = ErrorAnswer(500, protocol::kCodeInternalError, "the server failed");
     }
     out.status = reply.status;
     for (const auto& [name, value] : reply.headers) out.set_header(name, value);
@@ -235,13 +237,13 @@ Reply LocalServer::Dispatch(const Request& request, Kind kind) const {
     auto it = routes_.find({kind, request.path});
     if (it != routes_.end()) handler = it->second;
   }
-  if (!handler) return ErrorAnswer(404, "not_found", "no such call");
+  if (!handler) return ErrorAnswer(404, protocol::kCodeNotFound, "no such call");
   try {
     return (*handler)(request);
   } catch (const std::exception&) {
     // The exception text may quote request data, so it stays out of the log.
     LogLine("handler for " + ForLog(request.path) + " failed");
-    return ErrorAnswer(500, "internal_error", "the server failed");
+    return ErrorAnswer(500, protocol::kCodeInternalError, "the server failed");
   }
 }
 

@@ -1,35 +1,27 @@
 #include "server/road_routes.h"
 
-#include "server/identity_routes.h"
-
 #include <charconv>
 #include <chrono>
 #include <stdexcept>
 
-#include "core/modular_api_call_result.h"
-#include "engine/base/crypto.h"
-#include "engine/native/identity_service.h"
+#include "protocol/common.h"
+#include "protocol/website.h"
+#include "server/clock.h"
+#include "server/identity_routes.h"
+#include "server/tokens.h"
 
 namespace sheep::server {
 
 namespace {
 
 using nlohmann::json;
+namespace website = protocol::website;
 
 constexpr const char* kRoadKey = "road";
 constexpr int64_t kGuestAccessTokenLifetimeMs = 60LL * 60 * 1000;
 constexpr size_t kAppliedRequestsKept = 5000;
 constexpr auto kInFlightWait = std::chrono::seconds(30);
 constexpr int kMaxControlDelayMs = 10 * 60 * 1000;
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-// Tokens are looked up by digest, so the state file holds none of them.
-std::string Digest(std::string_view token) { return eng::crypto::HexEncode(eng::crypto::Sha256(token)); }
 
 const char* KindName(LocalServer::Kind kind) {
   switch (kind) {
@@ -50,28 +42,20 @@ std::optional<LocalServer::Kind> KindByName(std::string_view name) {
   return std::nullopt;
 }
 
-json& Section(json& doc, const char* name) {
-  json& road = doc[kRoadKey];
-  if (!road.is_object()) road = json::object();
-  json& section = road[name];
-  if (!section.is_object()) section = json::object();
-  return section;
-}
-
-const json* FindIn(const json& doc, const char* name, const std::string& key) {
-  auto road = doc.find(kRoadKey);
-  if (road == doc.end() || !road->is_object()) return nullptr;
-  auto section = road->find(name);
-  if (section == road->end() || !section->is_object()) return nullptr;
-  auto it = section->find(key);
-  return it == section->end() ? nullptr : &*it;
-}
-
 std::optional<int> ParseInt(const std::string& text) {
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// A user-id field is optional, but when sent it must name the token's user.
+bool NamesAnotherUser(const Request& request, const std::string& userId) {
+  return request.Has(protocol::kFieldUserId) && request.Field(protocol::kFieldUserId) != userId;
+}
+
+Reply UserMismatch() {
+  return ErrorAnswer(403, protocol::kCodeUserMismatch, "the user id does not match the token");
 }
 
 // An answer that ends before it starts: the client sees the connection close.
@@ -147,14 +131,14 @@ Reply RoadGate::Serve(LocalServer::Kind kind, const Request& request, const Hand
 }
 
 Reply RoadGate::AtMostOnce(LocalServer::Kind kind, const Request& request, const Handler& handler) {
-  std::string id = request.Field(road::kFieldRequestId);
+  std::string id = request.Field(protocol::kFieldRequestId);
   if (id.empty()) return handler(request);
   std::string key = std::string(KindName(kind)) + request.path + "#" + id;
   {
     std::unique_lock lk(m_);
     // The same request still being handled (an earlier attempt): wait for its answer.
     if (!changed_.wait_for(lk, kInFlightWait, [&] { return !inFlight_.contains(key); }))
-      return ErrorAnswer(503, road::kInternalErrorCodes[1], "the same request is still being handled");
+      return ErrorAnswer(503, protocol::kCodeServerError, "the same request is still being handled");
     if (auto it = applied_.find(key); it != applied_.end()) return it->second;
     inFlight_.insert(key);
   }
@@ -187,26 +171,26 @@ Reply RoadGate::AtMostOnce(LocalServer::Kind kind, const Request& request, const
 // ---- callers ------------------------------------------------------------------
 
 void AddGuest(State& state, const std::string& refreshToken, const std::string& userId) {
-  state.Update([&](json& doc) { Section(doc, "guests")[Digest(refreshToken)] = {{"user_id", userId}}; });
+  state.Update([&](json& doc) { Section(doc, kRoadKey, "guests")[Digest(refreshToken)] = {{"user_id", userId}}; });
 }
 
 void LinkIdentityUser(State& state, const std::string& uid, const std::string& userId) {
-  state.Update([&](json& doc) { Section(doc, "identity_users")[uid] = userId; });
+  state.Update([&](json& doc) { Section(doc, kRoadKey, "identity_users")[uid] = userId; });
 }
 
 std::optional<RoadCaller> VerifyCaller(const State& state, const Request& request) {
   std::optional<RoadCaller> caller;
-  std::string idToken = request.Field(road::kFieldIdentityToken);
-  std::string guestToken = request.Field(road::kFieldGuestToken);
+  std::string idToken = request.Field(protocol::kFieldIdentityToken);
+  std::string guestToken = request.Field(protocol::kFieldGuestToken);
   if (!idToken.empty()) {
     // Tokens of this server's identity service, then those of the scripted
     // service that unit tests sign in with.
     std::optional<std::string> uid = VerifyIdToken(state, idToken);
-    if (!uid) uid = eng::ScriptedIdentityService::VerifyIdToken(idToken);
+    if (!uid) uid = VerifyStandInIdToken(idToken);
     if (uid) {
       caller = RoadCaller{*uid, false};
       state.Read([&](const json& doc) {
-        const json* linked = FindIn(doc, "identity_users", *uid);
+        const json* linked = FindIn(doc, kRoadKey, "identity_users", *uid);
         if (linked && linked->is_string()) caller->user_id = linked->get<std::string>();
       });
       return caller;
@@ -214,22 +198,25 @@ std::optional<RoadCaller> VerifyCaller(const State& state, const Request& reques
   }
   if (!guestToken.empty()) {
     state.Read([&](const json& doc) {
-      const json* entry = FindIn(doc, "guest_access_tokens", Digest(guestToken));
-      if (entry && entry->value("expires_ms", int64_t{0}) > NowMs())
+      const json* entry = FindIn(doc, kRoadKey, "guest_access_tokens", Digest(guestToken));
+      if (entry && entry->value("expires_ms", int64_t{0}) > UnixMsNow())
         caller = RoadCaller{entry->value("user_id", ""), true};
     });
   }
   return caller;
 }
 
-Handler AuthenticatedRoute(State& state, std::function<Reply(const Request&, const RoadCaller&)> handler) {
-  return [&state, handler = std::move(handler)](const Request& request) {
-    std::optional<RoadCaller> caller = VerifyCaller(state, request);
-    if (!caller) return ErrorAnswer(401, road::kCodeInvalidToken, "no valid identity token");
-    if (request.Has(road::kFieldUserId) && request.Field(road::kFieldUserId) != caller->user_id)
-      return ErrorAnswer(403, road::kCodeUserMismatch, "the user id does not match the token");
+Handler SignedInRoute(State& state, CallerCheck check, CallerHandler handler) {
+  return [&state, check = std::move(check), handler = std::move(handler)](const Request& request) {
+    std::optional<RoadCaller> caller = check(state, request);
+    if (!caller) return ErrorAnswer(401, protocol::kCodeInvalidToken, "no valid identity token");
+    if (NamesAnotherUser(request, caller->user_id)) return UserMismatch();
     return handler(request, *caller);
   };
+}
+
+Handler AuthenticatedRoute(State& state, CallerHandler handler) {
+  return SignedInRoute(state, VerifyCaller, std::move(handler));
 }
 
 // ---- routes -------------------------------------------------------------------
@@ -237,22 +224,21 @@ Handler AuthenticatedRoute(State& state, std::function<Reply(const Request&, con
 namespace {
 
 Reply RenewGuestToken(State& state, const Request& request) {
-  std::string refreshToken = request.Field(road::kFieldGuestRefreshToken);
+  std::string refreshToken = request.Field(website::kFieldGuestRefreshToken);
   std::optional<std::string> userId;
   if (!refreshToken.empty()) {
     state.Read([&](const json& doc) {
-      const json* guest = FindIn(doc, "guests", Digest(refreshToken));
+      const json* guest = FindIn(doc, kRoadKey, "guests", Digest(refreshToken));
       if (guest) userId = guest->value("user_id", "");
     });
   }
-  if (!userId) return ErrorAnswer(401, road::kCodeInvalidRefreshToken, "unknown guest refresh token");
-  if (request.Has(road::kFieldUserId) && request.Field(road::kFieldUserId) != *userId)
-    return ErrorAnswer(403, road::kCodeUserMismatch, "the user id does not match the token");
+  if (!userId) return ErrorAnswer(401, website::kCodeInvalidRefreshToken, "unknown guest refresh token");
+  if (NamesAnotherUser(request, *userId)) return UserMismatch();
 
-  std::string accessToken = "gat_" + eng::crypto::HexEncode(eng::crypto::RandomBytes(24));
-  int64_t now = NowMs();
+  std::string accessToken = RandomHex(website::kGuestAccessTokenPrefix, 24);
+  int64_t now = UnixMsNow();
   state.Update([&](json& doc) {
-    json& tokens = Section(doc, "guest_access_tokens");
+    json& tokens = Section(doc, kRoadKey, "guest_access_tokens");
     for (auto it = tokens.begin(); it != tokens.end();) {
       if (it->value("expires_ms", int64_t{0}) <= now)
         it = tokens.erase(it);
@@ -261,8 +247,10 @@ Reply RenewGuestToken(State& state, const Request& request) {
     }
     tokens[Digest(accessToken)] = {{"user_id", *userId}, {"expires_ms", now + kGuestAccessTokenLifetimeMs}};
   });
-  return JsonReply({{road::kSuccessPath, road::kSuccessMarker}, {road::kFieldGuestToken, accessToken}});
+  return JsonReply({{protocol::kSuccessPath, protocol::kSuccessMarker}, {protocol::kFieldGuestToken, accessToken}});
 }
+
+Reply BadControl(std::string_view message) { return ErrorAnswer(400, "bad_control", message); }
 
 Reply Control(RoadGate& gate, const Request& request) {
   std::string action = request.Field("action");
@@ -270,14 +258,14 @@ Reply Control(RoadGate& gate, const Request& request) {
     gate.ClearScripts();
     return JsonReply({{"ok", true}});
   }
-  if (action != "script") return ErrorAnswer(400, "bad_control", "action is script or clear");
+  if (action != "script") return BadControl("action is script or clear");
   auto kind = KindByName(request.Field("server"));
   std::string path = request.Field("path");
-  if (!kind || path.empty()) return ErrorAnswer(400, "bad_control", "server and path are needed");
+  if (!kind || path.empty()) return BadControl("server and path are needed");
   RoadGate::Script script;
   if (request.Has("delay_ms")) {
     auto ms = ParseInt(request.Field("delay_ms"));
-    if (!ms || *ms < 0 || *ms > kMaxControlDelayMs) return ErrorAnswer(400, "bad_control", "bad delay_ms");
+    if (!ms || *ms < 0 || *ms > kMaxControlDelayMs) return BadControl("bad delay_ms");
     script.delayMs = *ms;
   }
   std::string drop = request.Field("drop");
@@ -286,13 +274,13 @@ Reply Control(RoadGate& gate, const Request& request) {
   script.dropAfterApply = script.drop && (afterApply == "1" || afterApply == "true");
   if (request.Has("status")) {
     auto status = ParseInt(request.Field("status"));
-    if (!status || *status < 100 || *status > 599) return ErrorAnswer(400, "bad_control", "bad status");
+    if (!status || *status < 100 || *status > 599) return BadControl("bad status");
     script.status = *status;
   }
   if (request.Has("body")) script.body = request.Field("body");
   if (request.Has("times")) {
     auto times = ParseInt(request.Field("times"));
-    if (!times || *times < 0) return ErrorAnswer(400, "bad_control", "bad times");
+    if (!times || *times < 0) return BadControl("bad times");
     script.times = *times;
   }
   gate.SetScript(*kind, path, std::move(script));
@@ -304,7 +292,7 @@ Reply Control(RoadGate& gate, const Request& request) {
 std::shared_ptr<RoadGate> RegisterRoadRoutes(LocalServer& server, RoadRouteOptions options) {
   auto gate = std::make_shared<RoadGate>(server.state(), options.control);
   State& state = server.state();
-  server.AddWebsiteRoute(road::kGuestRenewalPath,
+  server.AddWebsiteRoute(website::kGuestRenewalPath,
                          gate->Guard(LocalServer::Kind::Website,
                                      [&state](const Request& request) { return RenewGuestToken(state, request); }));
   if (options.control) {

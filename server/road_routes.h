@@ -13,6 +13,8 @@
 // Routes go through a RoadGate to get the last two; Guard wraps a handler.
 // Tokens are kept in the state as SHA-256 digests only.
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <deque>
 #include <map>
 #include <memory>
@@ -94,11 +96,18 @@ class RoadGate : public std::enable_shared_from_this<RoadGate> {
 // gate, for the routes of other features to go through.
 std::shared_ptr<RoadGate> RegisterRoadRoutes(LocalServer& server, RoadRouteOptions options = {});
 
-// The user of a request from its identity token or guest access token.
+// The user of a request from its identity token (of this server's identity
+// service or of the scripted stand-in, through LinkIdentityUser) or guest
+// access token.
 std::optional<RoadCaller> VerifyCaller(const State& state, const Request& request);
-// A handler for signed-in calls: 401 without a valid token, 403 when the
-// user-id field names another user than the token's.
-Handler AuthenticatedRoute(State& state, std::function<Reply(const Request&, const RoadCaller&)> handler);
+
+using CallerCheck = std::function<std::optional<RoadCaller>(const State&, const Request&)>;
+using CallerHandler = std::function<Reply(const Request&, const RoadCaller&)>;
+// A handler for signed-in calls: 401 when `check` finds no caller, 403 when
+// the user-id field names another user than the token's.
+Handler SignedInRoute(State& state, CallerCheck check, CallerHandler handler);
+// SignedInRoute with VerifyCaller.
+Handler AuthenticatedRoute(State& state, CallerHandler handler);
 
 // Records of the stand-in: a guest and its refresh token, and the user id of
 // an identity-service uid (without one, the uid is the user id).

@@ -93,8 +93,12 @@ bool State::SaveLocked() {
   if (file_.empty()) return true;
   std::string text = document_.dump(2) + "\n";
   std::filesystem::path folder = file_.parent_path();
-  std::filesystem::path temp =
-      folder / ("." + file_.filename().string() + ".tmp-" + std::to_string(getpid()));
+  // Appended piece by piece: g++ 12 misreads `"." + string&&` at -O3 as an overlapping copy.
+  std::string tempName = ".";
+  tempName += file_.filename().string();
+  tempName += ".tmp-";
+  tempName += std::to_string(getpid());
+  std::filesystem::path temp = folder / tempName;
 
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   bool ok = fd >= 0 && WriteAll(fd, text) && fsync(fd) == 0;
@@ -113,6 +117,28 @@ bool State::SaveLocked() {
 
 void State::Note(std::string_view line) const {
   if (log_) log_(line);
+}
+
+nlohmann::json& Section(nlohmann::json& doc, const char* root, const char* name) {
+  nlohmann::json& top = doc[root];
+  if (!top.is_object()) top = nlohmann::json::object();
+  nlohmann::json& section = top[name];
+  if (!section.is_object()) section = nlohmann::json::object();
+  return section;
+}
+
+const nlohmann::json* FindSection(const nlohmann::json& doc, const char* root, const char* name) {
+  auto top = doc.find(root);
+  if (top == doc.end() || !top->is_object()) return nullptr;
+  auto section = top->find(name);
+  return section != top->end() && section->is_object() ? &*section : nullptr;
+}
+
+const nlohmann::json* FindIn(const nlohmann::json& doc, const char* root, const char* name, const std::string& key) {
+  const nlohmann::json* section = FindSection(doc, root, name);
+  if (!section) return nullptr;
+  auto it = section->find(key);
+  return it == section->end() ? nullptr : &*it;
 }
 
 }  // namespace sheep::server

@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "server/log.h"
 
@@ -38,5 +39,12 @@ class State {
   mutable std::mutex mutex_;
   nlohmann::json document_ = nlohmann::json::object();
 };
+
+// Each feature keeps its records in sections of the document:
+// doc[root][name][key]. Section makes both levels objects where they are not.
+nlohmann::json& Section(nlohmann::json& doc, const char* root, const char* name);
+// Read only: the section, or its entry under `key`; none where absent.
+const nlohmann::json* FindSection(const nlohmann::json& doc, const char* root, const char* name);
+const nlohmann::json* FindIn(const nlohmann::json& doc, const char* root, const char* name, const std::string& key);
 
 }  // namespace sheep::server

@@ -1,7 +1,8 @@
 #include "ui/dialog_templates.h"
 
-#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
@@ -26,13 +27,13 @@ constexpr float kSidePadding = 60;
 constexpr float kRowWidth = kPanelWidth - 2 * kSidePadding;
 constexpr float kButtonMinHeight = 140;
 
-eng::Color Rgb(int r, int g, int b, int a = 255) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
+constexpr eng::Color Rgb(int r, int g, int b, int a = 255) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
 
 Node& Ui(const char* name, Node& parent, bool active = true) { return eng::NewUiObject(name, &parent, active); }
 
 void Size(Node& n, Vec2 size) { n.rect()->SetSizeDelta(size); }
 
-void Lists(Node& n, std::initializer_list<Node*> parts) {
+void Lists(Node& n, const std::vector<Node*>& parts) {
   auto& f = n.Add<EasyFindInParent>();
   for (Node* p : parts) f.easyAccess.emplace_back(p);
 }
@@ -159,6 +160,186 @@ Node& BuildFrame(Node& parent) {
   return frame;
 }
 
+constexpr eng::Color kInk = Rgb(40, 40, 40);
+constexpr float kPictureSide = TolvernWarningManager_TextObject::kDefaultHeight;
+
+Node& PictureTemplate(Node& original) {
+  Node& picture = FixedRow("Picture", original, kPictureSide);
+  // Square at the default height: the aspect fit assumes a square picture.
+  Node& img = Ui("Image", picture);
+  img.rect()->SetAnchors({0.5f, 0}, {0.5f, 1});
+  Size(img, {kPictureSide, 0});
+  AddImage(img, Rgb(255, 255, 255));
+  Lists(picture, {&img});
+  return picture;
+}
+
+Node& GridTemplate(Node& original) {
+  Node& grid = Ui("Grid", original, false);
+  Size(grid, {kRowWidth, 300});
+  auto& g = grid.Add<ui::GridLayout>();
+  g.cellSize = {230, 300};
+  g.spacing = {24, 24};
+  g.childAlignment = ui::Alignment::UpperCenter;
+  Node& cell = Ui("Cell", grid, false);
+  Node& cellPicture = Ui("Picture", cell);
+  cellPicture.rect()->SetAnchors({0.5f, 1}, {0.5f, 1});
+  cellPicture.rect()->SetPivot({0.5f, 1});
+  Size(cellPicture, {230, 230});
+  AddImage(cellPicture, Rgb(255, 255, 255));
+  Node& label = Ui("Label", cell);
+  label.rect()->SetAnchors({0, 0}, {1, 0});
+  label.rect()->SetPivot({0.5f, 0});
+  Size(label, {0, 60});
+  AddText(label, 32, ui::Alignment::MiddleCenter, kInk);
+  label.Add<LocalizedText>();
+  Lists(cell, {&label, &cellPicture});
+  Lists(grid, {&cell});
+  return grid;
+}
+
+Node& NumberSliderTemplate(Node& original) {
+  Node& row = FixedRow("NumberSlider", original, 170);
+  Node& s = Slider(row);
+  Node& label = Ui("Label", row);
+  label.rect()->SetAnchors({0, 0}, {1, 0});
+  label.rect()->SetPivot({0.5f, 0});
+  Size(label, {0, 70});
+  AddText(label, 40, ui::Alignment::MiddleCenter, kInk);
+  Lists(row, {&s, &label});
+  return row;
+}
+
+Node& ButtonPairTemplate(Node& original) {
+  Node& pair = Ui("ButtonPair", original, false);
+  Size(pair, {kRowWidth, kButtonMinHeight});
+  auto& list = pair.Add<ui::LinearLayout>();
+  list.vertical = false;
+  list.spacing = 30;
+  list.controlChildWidth = list.controlChildHeight = true;
+  list.childForceExpandWidth = true;
+  Node& left = Button("Left", pair, Rgb(150, 150, 150), Rgb(255, 255, 255), true);
+  Node& right = Button("Right", pair, Rgb(94, 160, 63), Rgb(255, 255, 255), true);
+  // Equal halves whatever the labels say.
+  for (Node* b : {&left, &right}) {
+    auto* e = b->Get<ui::LayoutElement>();
+    e->preferredWidth = 1;
+    e->flexibleWidth = 1;
+  }
+  Lists(pair, {&left, &right});
+  return pair;
+}
+
+Node& CheckboxTemplate(Node& original) {
+  Node& checkbox = Ui("Checkbox", original, false);
+  Size(checkbox, {kRowWidth, 120});
+  auto& list = checkbox.Add<ui::LinearLayout>();
+  list.vertical = true;
+  list.padding = {0, 150, 10, 10};  // room for the box on the right
+  list.controlChildWidth = list.controlChildHeight = true;
+  list.childAlignment = ui::Alignment::MiddleLeft;
+  AddElement(checkbox).minHeight = 120;
+  Node& label = Ui("Label", checkbox);
+  AddText(label, 42, ui::Alignment::MiddleLeft, kInk);
+  label.Add<LocalizedTextParagraph>();
+  Node& box = Ui("Box", checkbox);
+  IgnoreLayout(box);
+  box.rect()->SetAnchors({1, 0.5f}, {1, 0.5f});
+  box.rect()->SetPivot({1, 0.5f});
+  Size(box, {100, 100});
+  AddImage(box, Rgb(70, 70, 70));
+  box.Add<ui::Button>();
+  Node& mark = Ui("Check", box, false);
+  mark.rect()->Stretch();
+  Size(mark, {-30, -30});
+  AddImage(mark, Rgb(255, 255, 255));
+  Lists(checkbox, {&label, &box, &mark});
+  return checkbox;
+}
+
+Node& TwoColumnTextTemplate(Node& original) {
+  Node& twoColumns = Ui("TwoColumnText", original, false);
+  Size(twoColumns, {kRowWidth, 60});
+  auto& list = twoColumns.Add<ui::LinearLayout>();
+  list.vertical = false;
+  list.spacing = 20;
+  list.controlChildWidth = list.controlChildHeight = true;
+  list.childForceExpandWidth = true;
+  struct Column {
+    const char* name;
+    ui::Alignment align;
+  };
+  std::vector<Node*> columns;
+  for (Column c : {Column{"Left", ui::Alignment::UpperLeft}, Column{"Right", ui::Alignment::UpperRight}}) {
+    Node& col = Ui(c.name, twoColumns);
+    AddText(col, 40, c.align, kInk);
+    col.Add<LocalizedTextParagraph>();
+    auto& e = AddElement(col);
+    e.preferredWidth = 1;
+    e.flexibleWidth = 1;
+    columns.push_back(&col);
+  }
+  Lists(twoColumns, columns);
+  return twoColumns;
+}
+
+Node& TextInputTemplate(Node& original) {
+  Node& textInput = FixedRow("TextInput", original, 130);
+  Node& field = Ui("Field", textInput);
+  field.rect()->Stretch();
+  AddImage(field, Rgb(255, 255, 255));
+  auto& input = field.Add<ui::InputField>();
+  Node& text = Ui("Text", field);
+  text.rect()->Stretch();
+  Size(text, {-40, -20});
+  input.textComponent = &AddText(text, 42, ui::Alignment::MiddleLeft, kInk);
+  Node& placeholder = Ui("Placeholder", field);
+  placeholder.rect()->Stretch();
+  Size(placeholder, {-40, -20});
+  input.placeholder = &AddText(placeholder, 42, ui::Alignment::MiddleLeft, Rgb(150, 150, 150));
+  input.placeholder->SetText("Type here");
+  placeholder.Add<LocalizedText>().LocalizationKey = "dialog_text_input_placeholder";
+  Lists(textInput, {&field, &placeholder});
+  return textInput;
+}
+
+Node& ObjectPictureTemplate(Node& original) {
+  Node& objectPicture = FixedRow("ObjectPicture", original, kPictureSide);
+  Node& holder = Ui("Holder", objectPicture);
+  Size(holder, {kPictureSide, kPictureSide});
+  AddImage(holder, Rgb(255, 255, 255));
+  Lists(objectPicture, {&holder});
+  return objectPicture;
+}
+
+Node& BasicSliderTemplate(Node& original) {
+  Node& basicSlider = FixedRow("BasicSlider", original, 120);
+  Lists(basicSlider, {&Slider(basicSlider)});
+  return basicSlider;
+}
+
+// The row templates in the order of the manager's RowTemplate indices.
+using TemplateBuilder = Node& (*)(Node& original);
+constexpr TemplateBuilder kRowTemplates[] = {
+    [](Node& o) -> Node& { return TextRow("HeaderText", o, 54, ui::Alignment::UpperCenter, kInk, true); },
+    [](Node& o) -> Node& { return TextRow("NormalText", o, 42, ui::Alignment::UpperCenter, kInk, false); },
+    [](Node& o) -> Node& { return TextRow("LowerText", o, 32, ui::Alignment::UpperCenter, Rgb(120, 120, 120), false); },
+    [](Node& o) -> Node& { return Button("LinkButton", o, Rgb(0, 0, 0, 0), Rgb(40, 110, 200), false); },
+    [](Node& o) -> Node& { return Button("WhiteButton", o, Rgb(245, 245, 245), kInk, false); },
+    [](Node& o) -> Node& { return Button("GrayButton", o, Rgb(150, 150, 150), Rgb(255, 255, 255), false); },
+    PictureTemplate,
+    GridTemplate,
+    [](Node& o) -> Node& { return Button("LightRedButton", o, Rgb(255, 160, 160), Rgb(120, 20, 20), false); },
+    NumberSliderTemplate,
+    ButtonPairTemplate,
+    CheckboxTemplate,
+    TwoColumnTextTemplate,
+    TextInputTemplate,
+    ObjectPictureTemplate,
+    BasicSliderTemplate,
+};
+static_assert(std::size(kRowTemplates) == TolvernWarningManager::kRowTemplateCount);
+
 }  // namespace
 
 DialogTemplates BuildDialogTemplates(Node& parent, TolvernWarningManager& manager) {
@@ -171,162 +352,9 @@ DialogTemplates BuildDialogTemplates(Node& parent, TolvernWarningManager& manage
 
   Node& original = Ui("WarningOriginal", parent, false);
   out.original = &original;
-  const eng::Color ink = Rgb(40, 40, 40);
-
-  Node& headerText = TextRow("HeaderText", original, 54, ui::Alignment::UpperCenter, ink, true);
-  Node& normalText = TextRow("NormalText", original, 42, ui::Alignment::UpperCenter, ink, false);
-  Node& lowerText = TextRow("LowerText", original, 32, ui::Alignment::UpperCenter, Rgb(120, 120, 120), false);
-
-  Node& linkButton = Button("LinkButton", original, Rgb(0, 0, 0, 0), Rgb(40, 110, 200), false);
-  Node& whiteButton = Button("WhiteButton", original, Rgb(245, 245, 245), ink, false);
-  Node& grayButton = Button("GrayButton", original, Rgb(150, 150, 150), Rgb(255, 255, 255), false);
-
-  Node& picture = FixedRow("Picture", original, TolvernWarningManager_TextObject::kDefaultHeight);
-  {
-    // Square at the default height: the aspect fit assumes a square picture.
-    Node& img = Ui("Image", picture);
-    img.rect()->SetAnchors({0.5f, 0}, {0.5f, 1});
-    Size(img, {TolvernWarningManager_TextObject::kDefaultHeight, 0});
-    AddImage(img, Rgb(255, 255, 255));
-    Lists(picture, {&img});
-  }
-
-  Node& grid = Ui("Grid", original, false);
-  Size(grid, {kRowWidth, 300});
-  {
-    auto& g = grid.Add<ui::GridLayout>();
-    g.cellSize = {230, 300};
-    g.spacing = {24, 24};
-    g.childAlignment = ui::Alignment::UpperCenter;
-    Node& cell = Ui("Cell", grid, false);
-    Node& cellPicture = Ui("Picture", cell);
-    cellPicture.rect()->SetAnchors({0.5f, 1}, {0.5f, 1});
-    cellPicture.rect()->SetPivot({0.5f, 1});
-    Size(cellPicture, {230, 230});
-    AddImage(cellPicture, Rgb(255, 255, 255));
-    Node& label = Ui("Label", cell);
-    label.rect()->SetAnchors({0, 0}, {1, 0});
-    label.rect()->SetPivot({0.5f, 0});
-    Size(label, {0, 60});
-    AddText(label, 32, ui::Alignment::MiddleCenter, ink);
-    label.Add<LocalizedText>();
-    Lists(cell, {&label, &cellPicture});
-    Lists(grid, {&cell});
-  }
-
-  Node& lightRedButton = Button("LightRedButton", original, Rgb(255, 160, 160), Rgb(120, 20, 20), false);
-
-  Node& numberSlider = FixedRow("NumberSlider", original, 170);
-  {
-    Node& s = Slider(numberSlider);
-    Node& label = Ui("Label", numberSlider);
-    label.rect()->SetAnchors({0, 0}, {1, 0});
-    label.rect()->SetPivot({0.5f, 0});
-    Size(label, {0, 70});
-    AddText(label, 40, ui::Alignment::MiddleCenter, ink);
-    Lists(numberSlider, {&s, &label});
-  }
-
-  Node& pair = Ui("ButtonPair", original, false);
-  Size(pair, {kRowWidth, kButtonMinHeight});
-  {
-    auto& list = pair.Add<ui::LinearLayout>();
-    list.vertical = false;
-    list.spacing = 30;
-    list.controlChildWidth = list.controlChildHeight = true;
-    list.childForceExpandWidth = true;
-    Node& left = Button("Left", pair, Rgb(150, 150, 150), Rgb(255, 255, 255), true);
-    Node& right = Button("Right", pair, Rgb(94, 160, 63), Rgb(255, 255, 255), true);
-    // Equal halves whatever the labels say.
-    for (Node* b : {&left, &right}) {
-      auto* e = b->Get<ui::LayoutElement>();
-      e->preferredWidth = 1;
-      e->flexibleWidth = 1;
-    }
-    Lists(pair, {&left, &right});
-  }
-
-  Node& checkbox = Ui("Checkbox", original, false);
-  Size(checkbox, {kRowWidth, 120});
-  {
-    auto& list = checkbox.Add<ui::LinearLayout>();
-    list.vertical = true;
-    list.padding = {0, 150, 10, 10};  // room for the box on the right
-    list.controlChildWidth = list.controlChildHeight = true;
-    list.childAlignment = ui::Alignment::MiddleLeft;
-    AddElement(checkbox).minHeight = 120;
-    Node& label = Ui("Label", checkbox);
-    AddText(label, 42, ui::Alignment::MiddleLeft, ink);
-    label.Add<LocalizedTextParagraph>();
-    Node& box = Ui("Box", checkbox);
-    IgnoreLayout(box);
-    box.rect()->SetAnchors({1, 0.5f}, {1, 0.5f});
-    box.rect()->SetPivot({1, 0.5f});
-    Size(box, {100, 100});
-    AddImage(box, Rgb(70, 70, 70));
-    box.Add<ui::Button>();
-    Node& mark = Ui("Check", box, false);
-    mark.rect()->Stretch();
-    Size(mark, {-30, -30});
-    AddImage(mark, Rgb(255, 255, 255));
-    Lists(checkbox, {&label, &box, &mark});
-  }
-
-  Node& twoColumns = Ui("TwoColumnText", original, false);
-  Size(twoColumns, {kRowWidth, 60});
-  {
-    auto& list = twoColumns.Add<ui::LinearLayout>();
-    list.vertical = false;
-    list.spacing = 20;
-    list.controlChildWidth = list.controlChildHeight = true;
-    list.childForceExpandWidth = true;
-    Node* columns[2];
-    const char* names[2] = {"Left", "Right"};
-    for (int c = 0; c < 2; ++c) {
-      Node& col = Ui(names[c], twoColumns);
-      AddText(col, 40, c == 0 ? ui::Alignment::UpperLeft : ui::Alignment::UpperRight, ink);
-      col.Add<LocalizedTextParagraph>();
-      auto& e = AddElement(col);
-      e.preferredWidth = 1;
-      e.flexibleWidth = 1;
-      columns[c] = &col;
-    }
-    Lists(twoColumns, {columns[0], columns[1]});
-  }
-
-  Node& textInput = FixedRow("TextInput", original, 130);
-  {
-    Node& field = Ui("Field", textInput);
-    field.rect()->Stretch();
-    AddImage(field, Rgb(255, 255, 255));
-    auto& input = field.Add<ui::InputField>();
-    Node& text = Ui("Text", field);
-    text.rect()->Stretch();
-    Size(text, {-40, -20});
-    input.textComponent = &AddText(text, 42, ui::Alignment::MiddleLeft, ink);
-    Node& placeholder = Ui("Placeholder", field);
-    placeholder.rect()->Stretch();
-    Size(placeholder, {-40, -20});
-    input.placeholder = &AddText(placeholder, 42, ui::Alignment::MiddleLeft, Rgb(150, 150, 150));
-    input.placeholder->SetText("Type here");
-    placeholder.Add<LocalizedText>().LocalizationKey = "dialog_text_input_placeholder";
-    Lists(textInput, {&field, &placeholder});
-  }
-
-  Node& objectPicture = FixedRow("ObjectPicture", original, TolvernWarningManager_TextObject::kDefaultHeight);
-  {
-    Node& holderPart = Ui("Holder", objectPicture);
-    Size(holderPart, {TolvernWarningManager_TextObject::kDefaultHeight, TolvernWarningManager_TextObject::kDefaultHeight});
-    AddImage(holderPart, Rgb(255, 255, 255));
-    Lists(objectPicture, {&holderPart});
-  }
-
-  Node& basicSlider = FixedRow("BasicSlider", original, 120);
-  Lists(basicSlider, {&Slider(basicSlider)});
-
-  Lists(original, {&headerText, &normalText, &lowerText, &linkButton, &whiteButton, &grayButton, &picture, &grid,
-                   &lightRedButton, &numberSlider, &pair, &checkbox, &twoColumns, &textInput, &objectPicture,
-                   &basicSlider});
+  std::vector<Node*> templates;
+  for (TemplateBuilder build : kRowTemplates) templates.push_back(&build(original));
+  Lists(original, templates);
 
   manager.warningsHolder = &holder;
   manager.warningPrototype = out.prototype;

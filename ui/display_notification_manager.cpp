@@ -169,7 +169,7 @@ void DisplayNotificationManager::ShowNotificationNow(const NotificationArgs& a) 
   if (!proto || !parent) return;  // no template to clone: no banner
 
   eng::Node& banner = eng::World::Current().Instantiate(*proto, parent);
-  banner.name += std::to_string(eng::Random::Global().Range(0, 10000));
+  banner.name += std::to_string(eng::GameRandom().Range(0, 10000));
   eng::Vec3 p = banner.transform().localPosition();
   p.y = SlotY(0);
   banner.transform().SetLocalPosition(p);

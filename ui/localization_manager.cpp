@@ -12,14 +12,15 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/files.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/node.h"
 
 namespace sheep {
 namespace {
-
 using TextTable = std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
+}  // namespace
 
-struct StoreState {
+struct LocalizationStore {
   TextTable table;
   std::string language = LocalizationManager::kBaseLanguage;
   // Set once a read was tried, so lookups do not go back to the disk when no sheet could be loaded.
@@ -27,14 +28,23 @@ struct StoreState {
   std::set<std::string> languagesWarned;  // languages without a column, told once each
   std::weak_ptr<void> startOwner;
   LocalizationServerTexts* startTexts = nullptr;
-  std::filesystem::path assetsFolder;
   eng::Signal<> first, changed, last;
 };
 
-// Never destroyed: components may still unsubscribe while the process ends.
-StoreState& S() {
-  static StoreState* s = new StoreState;
-  return *s;
+namespace {
+
+// Held shared, so that a subscription can refer to the store it subscribed on weakly.
+struct StoreSlot {
+  std::shared_ptr<LocalizationStore> store = std::make_shared<LocalizationStore>();
+};
+
+LocalizationStore& S() { return *eng::RunState<StoreSlot>().store; }
+
+// Where the app's files are installed: set once before any engine runs, so it
+// is the process's configuration rather than state of a run.
+std::filesystem::path& AssetsFolderSetting() {
+  static std::filesystem::path folder;
+  return folder;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -128,7 +138,7 @@ void ReadSheets(const LocalizationSettings& settings, TextTable& table) {
 }
 
 LocalizationServerTexts* StartTexts() {
-  StoreState& s = S();
+  LocalizationStore& s = S();
   if (!s.startTexts || s.startOwner.expired()) return nullptr;
   return s.startTexts;
 }
@@ -185,7 +195,7 @@ LocalizationSettings LocalizationSettings::Load(const std::filesystem::path& fol
 // ---- store -------------------------------------------------------------------
 
 void LocalizationManager::Read() {
-  StoreState& s = S();
+  LocalizationStore& s = S();
   if (!s.table.empty()) return;
   s.readTried = true;
   ReadSheets(LocalizationSettings::Load(AssetsFolder() / "localization"), s.table);
@@ -193,7 +203,7 @@ void LocalizationManager::Read() {
 }
 
 void LocalizationManager::SetLanguage(const std::string& language) {
-  StoreState& s = S();
+  LocalizationStore& s = S();
   s.language = language;
   s.first.Invoke();
   s.changed.Invoke();
@@ -204,7 +214,7 @@ const std::string& LocalizationManager::Language() { return S().language; }
 
 std::optional<std::string> LocalizationManager::Localize(const std::string& key, eng::Node* context) {
   if (key.empty()) return std::nullopt;
-  StoreState& s = S();
+  LocalizationStore& s = S();
   if (s.table.empty() && !s.readTried) Read();
   // Copied: a handler run by a read or a server hook may change the language.
   const std::string language = s.language;
@@ -245,35 +255,28 @@ eng::Signal<>& LocalizationManager::LanguageChangedLast() { return S().last; }
 void LocalizationManager::ClearLanguageChangedHandlers() {
   // Cleared in place: listener ids keep counting up, so a late Remove of an old
   // id can never take a new handler away.
-  StoreState& s = S();
+  LocalizationStore& s = S();
   s.first.Clear();
   s.changed.Clear();
   s.last.Clear();
 }
 
 void LocalizationManager::SetStartComponent(const eng::Object* owner, LocalizationServerTexts* texts) {
-  StoreState& s = S();
+  LocalizationStore& s = S();
   s.startOwner = owner && texts ? owner->LifeToken() : std::weak_ptr<void>();
   s.startTexts = owner ? texts : nullptr;
 }
 
-void LocalizationManager::SetAssetsFolder(std::filesystem::path folder) { S().assetsFolder = std::move(folder); }
+void LocalizationManager::SetAssetsFolder(std::filesystem::path folder) { AssetsFolderSetting() = std::move(folder); }
 
 std::filesystem::path LocalizationManager::AssetsFolder() {
   if (const char* env = std::getenv(kAssetsEnvVar); env && *env) return env;
-  if (!S().assetsFolder.empty()) return S().assetsFolder;
+  if (!AssetsFolderSetting().empty()) return AssetsFolderSetting();
   return "assets";
 }
 
-void LocalizationManager::ResetForTests() {
-  StoreState& s = S();
-  s.table.clear();
-  s.language = kBaseLanguage;
-  s.readTried = false;
-  s.languagesWarned.clear();
-  s.startOwner.reset();
-  s.startTexts = nullptr;
-  ClearLanguageChangedHandlers();
-}
+std::shared_ptr<LocalizationStore> LocalizationManager::CurrentStore() { return eng::RunState<StoreSlot>().store; }
+
+eng::Signal<>& LocalizationManager::LanguageChanged(LocalizationStore& store) { return store.changed; }
 
 }  // namespace sheep

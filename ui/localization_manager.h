@@ -1,10 +1,12 @@
 #pragma once
 // The localization store: the text sheets of the app, the current language,
 // key lookups with their fallbacks, and the language-change events that the
-// localized texts follow. Process-wide: it outlives scene reloads.
+// localized texts follow. It belongs to the running engine: it outlives scene
+// reloads, and a new engine starts on a fresh one.
 #include <concepts>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +51,9 @@ class LocalizationServerTexts {
   virtual void RequestMissingTranslation(const std::string& key, eng::Node* context) = 0;
 };
 
+// The state of one run: texts, language, start component and the three events.
+struct LocalizationStore;
+
 class LocalizationManager {
  public:
   static constexpr const char* kBaseLanguage = "English";
@@ -92,8 +97,10 @@ class LocalizationManager {
   static void SetAssetsFolder(std::filesystem::path folder);
   static std::filesystem::path AssetsFolder();
 
-  // Back to the state of a fresh process, the assets folder aside (tests).
-  static void ResetForTests();
+  // The running engine's store, made on its first use; it goes with the engine.
+  // Every call above needs a running engine, SetAssetsFolder and AssetsFolder aside.
+  static std::shared_ptr<LocalizationStore> CurrentStore();
+  static eng::Signal<>& LanguageChanged(LocalizationStore& store);
 };
 
 // Replaces, entry by entry in list order, every occurrence of each non-empty
@@ -102,6 +109,8 @@ void ApplyInlineVariables(std::string& text, const std::vector<InlineVariableObj
 
 // A LanguageChanged handler that calls a component's step while the component
 // lives. A copy starts unsubscribed, so a cloned component subscribes on its own.
+// It refers to the store it subscribed on weakly, so removing touches that
+// store only, whichever engine runs by then.
 class LanguageChangedSubscription {
  public:
   LanguageChangedSubscription() = default;
@@ -114,18 +123,23 @@ class LanguageChangedSubscription {
   void Add(T& owner, void (T::*step)()) {
     if (active()) return;
     eng::Ref<T> self(&owner);
-    id_ = LocalizationManager::LanguageChanged().Add([self, step] {
+    std::shared_ptr<LocalizationStore> store = LocalizationManager::CurrentStore();
+    id_ = LocalizationManager::LanguageChanged(*store).Add([self, step] {
       if (T* t = self.get()) (t->*step)();
     });
+    store_ = store;
   }
   void Remove() {
     if (!active()) return;
-    LocalizationManager::LanguageChanged().Remove(id_);
+    if (std::shared_ptr<LocalizationStore> store = store_.lock())
+      LocalizationManager::LanguageChanged(*store).Remove(id_);
     id_ = 0;
+    store_.reset();
   }
 
  private:
   eng::ListenerId id_ = 0;
+  std::weak_ptr<LocalizationStore> store_;
 };
 
 // A flag of one component instance: a copy (a clone) starts cleared.

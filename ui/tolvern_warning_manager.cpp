@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
+#include <memory>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/main_script.h"
@@ -66,9 +68,7 @@ class TolvernWarningDialogLink : public eng::Component {
 
 namespace {
 
-constexpr int kRowKindMax = static_cast<int>(TextType::BasicSlider);
-
-eng::Color Rgba(int r, int g, int b, int a) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
+constexpr eng::Color Rgba(int r, int g, int b, int a) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
 
 bool IsZero(eng::Vec2 v) { return v.SqrMagnitude() < 1e-10f; }
 
@@ -258,6 +258,384 @@ void AddButtonActions(eng::Node* buttonNode, const Row& row, const Ctx& ctx) {
   button->onClick.Add([ctx, sound] { ctx->PlaySound(sound); });
 }
 
+// The common steps of every row text the builder fills.
+void FillParagraph(eng::Node* textObject, const Row& row, const Ctx& ctx) {
+  FillParagraph(textObject, row.englishText, row.localizationKey, row.inlineVariables, ctx);
+}
+
+// Draw order of an object shown in a grid cell.
+constexpr int kGridObjectDrawOrder = 13008;
+
+// One dialog being built: what every row builder shares.
+struct DialogBuild {
+  TolvernWarningManager& manager;
+  WarningRows& rows;
+  Ctx ctx;
+  eng::Node* content = nullptr;
+  EasyFindInParent* templates = nullptr;
+  bool gold = false;
+  eng::Ref<eng::Node> grid;  // the grid of the current run of grid rows
+  MarketManagerScript* market = nullptr;
+  bool marketLooked = false;
+
+  // A shown copy of a row template at the end of the content.
+  eng::Node* Clone(size_t index) const {
+    eng::Node* t = templates ? templates->Part(index) : nullptr;
+    if (!t || !content) {
+      if (!t) eng::Log::Error("dialog builder: row template " + std::to_string(index) + " is missing");
+      return nullptr;
+    }
+    eng::Node& c = eng::Instantiate(*t, content);
+    c.SetActive(true);
+    return &c;
+  }
+  eng::Node* CloneRow(size_t index, Row& row) const {
+    eng::Node* c = Clone(index);
+    if (c) row.createdObject = c;
+    return c;
+  }
+  // The row after row i, when there is one and its kind passes.
+  template <class Pred>
+  Row* Next(size_t i, Pred pred) const {
+    if (i + 1 >= rows.size() || !rows[i + 1] || !pred(rows[i + 1]->textType)) return nullptr;
+    return &*rows[i + 1];
+  }
+  // Looked up once per dialog, on the first row that needs it.
+  MarketManagerScript* Market() {
+    if (!marketLooked) {
+      marketLooked = true;
+      MainScript* hub = manager.mainscript.get();
+      market = hub ? dynamic_cast<MarketManagerScript*>(hub->marketManagerScript.get()) : nullptr;
+    }
+    return market;
+  }
+};
+
+// Builds row i from the template of its kind; returns how many rows it used.
+using RowBuilder = size_t (*)(DialogBuild& d, Row& row, size_t i, size_t templ);
+
+size_t BuildText(DialogBuild& d, Row& row, size_t, size_t templ) {
+  eng::Node* c = d.CloneRow(templ, row);
+  if (!c) return 1;
+  eng::Node* text = PartOf(c, 0);
+  FillParagraph(text, row, d.ctx);
+  if (row.textType == TextType::NormalTextRed) SetTextColor(text, Rgba(255, 106, 105, 255));
+  if (row.textType == TextType::LowerText && d.gold) SetTextColor(text, Rgba(63, 63, 63, 255));
+  return 1;
+}
+
+size_t BuildButton(DialogBuild& d, Row& row, size_t, size_t templ) {
+  eng::Node* c = d.CloneRow(templ, row);
+  if (!c) return 1;
+  FillParagraph(PartOf(c, 0), row, d.ctx);
+  AddButtonActions(c, row, d.ctx);
+  return 1;
+}
+
+// One half of a button pair; returns its label.
+eng::Node* FillPairHalf(eng::Node& button, Row& row, const Ctx& ctx) {
+  row.createdObject = &button;
+  eng::Node* text = PartOf(&button, 0);
+  FillParagraph(text, row, ctx);
+  AddButtonActions(&button, row, ctx);
+  return text;
+}
+
+// The pair takes the next row too when that row is a pair kind.
+size_t BuildButtonPair(DialogBuild& d, Row& row, size_t i, size_t templ) {
+  eng::Node* pair = d.Clone(templ);
+  if (!pair) return 1;
+  eng::Node* left = PartOf(pair, 0);
+  eng::Node* right = PartOf(pair, 1);
+  if (!left) {
+    eng::Log::Error("dialog builder: the button pair template has no left button");
+    return 1;
+  }
+  eng::Node* leftText = FillPairHalf(*left, row, d.ctx);
+  if (row.textType == TextType::DoubleButtonBothWhite) {
+    SetImageColor(left, Rgba(241, 241, 241, 255));
+    SetTextColor(leftText, Rgba(0, 0, 0, 255));
+  }
+  Row* second = right ? d.Next(i, IsPairKind) : nullptr;
+  if (!second) return 1;
+  eng::Node* rightText = FillPairHalf(*right, *second, d.ctx);
+  if (second->textType == TextType::DoubleButtonBothGray) {
+    SetImageColor(right, Rgba(58, 58, 58, 255));
+    SetTextColor(rightText, Rgba(188, 188, 188, 255));
+  }
+  return 2;
+}
+
+// A grid cell showing a copy of the row's object through the market's item preview.
+void ShowGridObject(DialogBuild& d, Row& row, eng::Node& source, eng::Node& picture, EasyFindInParent* gridFind) {
+  if (auto* img = picture.Get<eng::ui::Image>()) img->SetEnabled(false);
+  MarketManagerScript* market = d.Market();
+  if (!market) {
+    eng::Log::Error("dialog builder: no market manager to show a grid cell's object");
+    return;
+  }
+  float h = SaneHeight(row.height);
+  eng::Node* wrapper = market->InstantiateItemPreview(source, picture, row.objectScale, {h * row.aspectRatio, h},
+                                                      row.objectPosition, kGridObjectDrawOrder, true, 1.f);
+  StoreReserved(gridFind, wrapper);
+  if (!wrapper || !row.onCreated) return;
+  EasyFindInParent* wf = FindOf(wrapper);
+  eng::Node* copy = wf && !wf->emptyReservedAccess.empty() ? wf->emptyReservedAccess[0].get() : nullptr;
+  if (copy) Guarded("onCreated", [&] { row.onCreated(*copy); });
+}
+
+void AddGridCell(DialogBuild& d, Row& row, eng::Node& grid) {
+  EasyFindInParent* gridFind = FindOf(&grid);
+  eng::Node* cellTemplate = gridFind ? gridFind->Part(0) : nullptr;
+  if (!cellTemplate) {
+    eng::Log::Error("dialog builder: the grid template has no cell template");
+    return;
+  }
+  eng::Node& cell = eng::Instantiate(*cellTemplate, cellTemplate->parent());
+  cellTemplate->SetActive(false);
+  cell.SetActive(true);
+  eng::Node* label = PartOf(&cell, 0);
+  if (label)
+    if (auto* lt = label->Get<LocalizedText>()) lt->LocalizationKey = TolvernWarningManager::kGridCellDefaultKey;
+  FillLocalizedText(label, row.englishText, row.localizationKey, row.inlineVariables);
+  eng::Node* picture = PartOf(&cell, 1);
+  if (!picture) {
+    eng::Log::Error("dialog builder: the grid cell template has no picture");
+  } else if (eng::Node* source = row.sourceObject.get()) {
+    ShowGridObject(d, row, *source, *picture, gridFind);
+  } else {
+    if (auto* img = picture->Get<eng::ui::Image>()) img->sprite = row.sprite;
+    FitPicture(*picture, row.aspectRatio);
+  }
+}
+
+size_t BuildGridCell(DialogBuild& d, Row& row, size_t i, size_t templ) {
+  if (!d.grid) d.grid = d.Clone(templ);
+  eng::Node* g = d.grid.get();
+  if (!g) return 1;
+  row.createdObject = g;
+  g->SetActive(true);
+  AddGridCell(d, row, *g);
+  // A run of grid rows shares one grid; anything else ends the run.
+  if (!d.Next(i, [](TextType t) { return t == TextType::GridItemImages; })) d.grid = nullptr;
+  return 1;
+}
+
+size_t BuildPicture(DialogBuild& d, Row& row, size_t, size_t templ) {
+  eng::Node* c = d.CloneRow(templ, row);
+  if (!c) return 1;
+  eng::Node* picture = PartOf(c, 0);
+  if (picture)
+    if (auto* img = picture->Get<eng::ui::Image>()) img->sprite = row.sprite;
+  SetRowHeight(*c, SaneHeight(row.height));
+  if (picture) FitPicture(*picture, row.aspectRatio);
+  return 1;
+}
+
+// The copy of an object picture row's source, placed as the row asks.
+void PlaceObjectCopy(eng::Node& copy, Row& row) {
+  if (!IsZero(row.objectScale)) {
+    eng::Vec3 s = copy.transform().localScale();
+    copy.transform().SetLocalScale({row.objectScale.x, row.objectScale.y, s.z});
+  }
+  if (!IsZero(row.objectPosition)) {
+    eng::Vec3 p = copy.transform().localPosition();
+    copy.transform().SetLocalPosition({row.objectPosition.x, row.objectPosition.y, p.z});
+  }
+  // The copy draws in the dialog's order.
+  if (auto* group = copy.Get<eng::ui::DrawOrderGroup>()) group->SetEnabled(false);
+  if (row.onCreated) Guarded("onCreated", [&] { row.onCreated(copy); });
+}
+
+size_t BuildObjectPicture(DialogBuild& d, Row& row, size_t, size_t templ) {
+  eng::Node* c = d.CloneRow(templ, row);
+  if (!c) return 1;
+  eng::Node* pictureHolder = PartOf(c, 0);
+  float h = SaneHeight(row.height);
+  SetRowHeight(*c, h);
+  if (!pictureHolder) {
+    eng::Log::Error("dialog builder: the object picture template has no picture holder");
+    return 1;
+  }
+  if (auto* img = pictureHolder->Get<eng::ui::Image>()) img->SetEnabled(false);
+  if (eng::RectTransform* r = pictureHolder->rect()) r->SetSizeWithCurrentAnchors(eng::Axis::Vertical, h);
+  eng::Vec3 p = pictureHolder->transform().localPosition();
+  pictureHolder->transform().SetLocalPosition({0, 0, p.z});
+  eng::Node* source = row.sourceObject.get();
+  if (!source) {
+    eng::Log::Warn("dialog builder: an object picture row has no source object; shown empty");
+    return 1;
+  }
+  eng::Node& copy = eng::Instantiate(*source, pictureHolder);
+  StoreReserved(FindOf(c), &copy);
+  PlaceObjectCopy(copy, row);
+  return 1;
+}
+
+void WireCheckbox(eng::Node* box, eng::Node* mark, const Row& row, const Ctx& ctx) {
+  auto* button = box ? box->Get<eng::ui::Button>() : nullptr;
+  if (!button) {
+    eng::Log::Error("dialog builder: the checkbox template's box is no button");
+    return;
+  }
+  button->onClick.Clear();
+  // The event keeps copies of its listeners, so the state lives outside the handler.
+  auto state = std::make_shared<bool>(row.checkboxValue);
+  eng::Ref<eng::Node> boxRef(box), markRef(mark);
+  std::function<void(bool)> onToggle = row.onToggle;
+  button->onClick.Add([ctx, state, boxRef, markRef, onToggle] {
+    *state = !*state;
+    ctx->PlaySound(*state ? TolvernWarningManager::kClickSound : TolvernWarningManager::kUncheckSound);
+    Guarded("onToggle", [&] { onToggle(*state); });
+    SetImageColor(boxRef.get(), *state ? Rgba(110, 110, 110, 255) : Rgba(70, 70, 70, 255));
+    if (eng::Node* m = markRef.get()) m->SetActive(*state);
+  });
+}
+
+size_t BuildCheckbox(DialogBuild& d, Row& row, size_t, size_t templ) {
+  eng::Node* c = d.CloneRow(templ, row);
+  if (!c) return 1;
+  FillParagraph(PartOf(c, 0), row, d.ctx);
+  eng::Node* box = PartOf(c, 1);
+  eng::Node* mark = PartOf(c, 2);
+  if (row.checkboxValue) {
+    SetImageColor(box, Rgba(110, 110, 110, 255));
+    if (mark) mark->SetActive(true);
+  }
+  if (row.onToggle) WireCheckbox(box, mark, row, d.ctx);
+  return 1;
+}
+
+size_t BuildTwoColumns(DialogBuild& d, Row& row, size_t, size_t templ) {
+  eng::Node* c = d.CloneRow(templ, row);
+  if (!c) return 1;
+  for (size_t col = 0; col < 2 && col < row.statsTexts.size(); ++col) {
+    std::string key = col < row.statsLocalizationKeys.size() ? row.statsLocalizationKeys[col] : std::string();
+    std::vector<ParagraphInlineVariableObject> vars = col < row.statsInlineVariables.size()
+                                                          ? row.statsInlineVariables[col]
+                                                          : std::vector<ParagraphInlineVariableObject>{};
+    FillParagraph(PartOf(c, col), row.statsTexts[col], key, vars, d.ctx);
+  }
+  return 1;
+}
+
+size_t BuildTextInput(DialogBuild& d, Row& row, size_t, size_t templ) {
+  eng::Node* c = d.CloneRow(templ, row);
+  if (c) FillLocalizedText(PartOf(c, 1), row.englishText, row.localizationKey, row.inlineVariables);
+  return 1;
+}
+
+// Sliders are shown as designed; callers set them up through createdObject.
+size_t BuildPlain(DialogBuild& d, Row& row, size_t, size_t templ) {
+  d.CloneRow(templ, row);
+  return 1;
+}
+
+struct RowKind {
+  TextType kind;
+  RowBuilder build;
+  size_t templ;
+};
+
+using M = TolvernWarningManager;
+// By kind value.
+constexpr RowKind kRowKinds[] = {
+    {TextType::NormalText, BuildText, M::kNormalTextTemplate},
+    {TextType::HeaderText, BuildText, M::kHeaderTextTemplate},
+    {TextType::URL_Button, BuildButton, M::kLinkButtonTemplate},
+    {TextType::LowerText, BuildText, M::kLowerTextTemplate},
+    {TextType::WhiteButton, BuildButton, M::kWhiteButtonTemplate},
+    {TextType::GrayButton, BuildButton, M::kGrayButtonTemplate},
+    {TextType::NormalImage, BuildPicture, M::kPictureTemplate},
+    {TextType::GridItemImages, BuildGridCell, M::kGridTemplate},
+    {TextType::LightRedButton, BuildButton, M::kLightRedButtonTemplate},
+    {TextType::NumberSlider, BuildPlain, M::kNumberSliderTemplate},
+    {TextType::DoubleButton, BuildButtonPair, M::kButtonPairTemplate},
+    {TextType::CheckboxRightNormal, BuildCheckbox, M::kCheckboxTemplate},
+    {TextType::DoubleButtonBothGray, BuildButtonPair, M::kButtonPairTemplate},
+    {TextType::StatsSpreadText, BuildTwoColumns, M::kTwoColumnTextTemplate},
+    {TextType::TextInputSingleLine, BuildTextInput, M::kTextInputTemplate},
+    {TextType::ObjectAsNormalImage, BuildObjectPicture, M::kObjectPictureTemplate},
+    {TextType::NormalTextRed, BuildText, M::kNormalTextTemplate},
+    {TextType::DoubleButtonBothWhite, BuildButtonPair, M::kButtonPairTemplate},
+    {TextType::BasicSlider, BuildPlain, M::kBasicSliderTemplate},
+};
+
+constexpr bool InKindOrder() {
+  for (size_t i = 0; i < std::size(kRowKinds); ++i)
+    if (static_cast<size_t>(kRowKinds[i].kind) != i) return false;
+  return std::size(kRowKinds) == static_cast<size_t>(TextType::BasicSlider) + 1;
+}
+static_assert(InKindOrder(), "kRowKinds lists every row kind once, by value");
+
+void BuildRows(DialogBuild& d) {
+  for (size_t i = 0; i < d.rows.size();) {
+    if (!d.rows[i]) {
+      ++i;
+      continue;
+    }
+    Row& row = *d.rows[i];
+    int kind = static_cast<int>(row.textType);
+    if (kind < 0 || static_cast<size_t>(kind) >= std::size(kRowKinds)) {
+      eng::Log::Warn("dialog builder: row " + std::to_string(i) + " has the unknown kind " + std::to_string(kind) +
+                     "; skipped");
+      ++i;
+      continue;
+    }
+    row.dialogObject = d.ctx->dialog;
+    const RowKind& k = kRowKinds[kind];
+    i += k.build(d, row, i, k.templ);
+  }
+}
+
+// ---- the frame ---------------------------------------------------------------
+
+void WireCloseButton(eng::Node* closeButton, bool show, const Ctx& ctx) {
+  if (!closeButton) return;
+  closeButton->SetActive(show);
+  if (!show) return;
+  auto* b = closeButton->Get<eng::ui::Button>();
+  if (!b) return;
+  b->onClick.Clear();
+  if (ctx->onClose) b->onClick.Add(ctx->onClose);
+  b->onClick.Add([ctx] { ctx->Close(); });
+}
+
+// Templates that are not hidden by design in every scene.
+void HideUndesignedTemplates(EasyFindInParent* templates) {
+  if (!templates) return;
+  for (size_t i : {size_t{M::kTwoColumnTextTemplate}, size_t{M::kTextInputTemplate}, size_t{M::kObjectPictureTemplate}})
+    if (eng::Node* t = templates->Part(i)) t->SetActive(false);
+}
+
+struct DialogStyle {
+  std::string_view name;
+  bool ornament;
+  bool recolour;  // the panel and the header strip below
+  eng::Color header;
+};
+
+constexpr eng::Color kStyledPanel = Rgba(214, 206, 177, 22);
+constexpr DialogStyle kStyles[] = {
+    {M::kStylePlain, false, false, {}},
+    {M::kStyleGold, true, true, Rgba(192, 135, 34, 255)},
+    {M::kStyleGreen, false, true, Rgba(77, 150, 43, 255)},
+};
+
+// An unknown style leaves the frame as designed.
+void ApplyStyle(EasyFindInParent* frame, std::string_view name) {
+  auto part = [frame](size_t i) { return frame ? frame->Part(i) : nullptr; };
+  for (const DialogStyle& s : kStyles) {
+    if (s.name != name) continue;
+    if (eng::Node* n = part(M::kOrnamentPart)) n->SetActive(s.ornament);
+    if (s.recolour) {
+      SetImageColor(part(M::kPanelImagePart), kStyledPanel);
+      SetImageColor(part(M::kHeaderStripPart), s.header);
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 bool TolvernWarningManager::IsDismissKey(std::string_view key) {
@@ -297,7 +675,6 @@ WarningRows TolvernWarningManager::OpenCustomWarning(WarningRows rows, const std
     return rows;
   }
 
-  // 1. The dialog and its context.
   auto ctx = std::make_shared<WarningDialogContext>();
   ctx->onClose = std::move(onClose);
   ctx->manager = this;
@@ -308,310 +685,22 @@ WarningRows TolvernWarningManager::OpenCustomWarning(WarningRows rows, const std
   allCreatedCurrentWarnings.emplace_back(&dialog);
   EasyFindInParent* frame = dialog.Get<EasyFindInParent>();
   if (!frame) eng::Log::Error("dialog builder: the dialog frame lists no parts");
-  auto part = [frame](size_t i) { return frame ? frame->Part(i) : nullptr; };
-  eng::Node* content = part(kContentPart);
+  eng::Node* content = frame ? frame->Part(kContentPart) : nullptr;
   if (content) ctx->layout = content->Get<VerticalLayoutRefresh>();
   if (!content) eng::Log::Error("dialog builder: the dialog frame has no content part; rows not built");
 
-  // 2. Close button.
-  if (eng::Node* closeButton = part(kCloseButtonPart)) {
-    closeButton->SetActive(showCloseButton);
-    if (showCloseButton) {
-      if (auto* b = closeButton->Get<eng::ui::Button>()) {
-        b->onClick.Clear();
-        if (ctx->onClose) b->onClick.Add(ctx->onClose);
-        b->onClick.Add([ctx] { ctx->Close(); });
-      }
-    }
-  }
-
-  // 3. Templates that are not hidden by design in every scene.
+  WireCloseButton(frame ? frame->Part(kCloseButtonPart) : nullptr, showCloseButton, ctx);
   EasyFindInParent* templates = warningOriginal_FindInParent.get();
-  auto templ = [templates](size_t i) { return templates ? templates->Part(i) : nullptr; };
-  for (size_t i : {size_t{kTwoColumnTextTemplate}, size_t{kTextInputTemplate}, size_t{kObjectPictureTemplate}})
-    if (eng::Node* t = templ(i)) t->SetActive(false);
+  HideUndesignedTemplates(templates);
+  ApplyStyle(frame, style);
+  DialogBuild build{.manager = *this,
+                    .rows = rows,
+                    .ctx = ctx,
+                    .content = content,
+                    .templates = templates,
+                    .gold = style == kStyleGold};
+  BuildRows(build);
 
-  // 4. Style.
-  const bool gold = style == kStyleGold;
-  if (style == kStylePlain) {
-    if (eng::Node* n = part(kOrnamentPart)) n->SetActive(false);
-  } else if (gold) {
-    if (eng::Node* n = part(kOrnamentPart)) n->SetActive(true);
-    SetImageColor(part(kPanelImagePart), Rgba(214, 206, 177, 22));
-    SetImageColor(part(kHeaderStripPart), Rgba(192, 135, 34, 255));
-  } else if (style == kStyleGreen) {
-    if (eng::Node* n = part(kOrnamentPart)) n->SetActive(false);
-    SetImageColor(part(kPanelImagePart), Rgba(214, 206, 177, 22));
-    SetImageColor(part(kHeaderStripPart), Rgba(77, 150, 43, 255));
-  }
-
-  // 5. Rows.
-  auto clone = [&](size_t index) -> eng::Node* {
-    eng::Node* t = templ(index);
-    if (!t || !content) {
-      if (!t) eng::Log::Error("dialog builder: row template " + std::to_string(index) + " is missing");
-      return nullptr;
-    }
-    eng::Node& c = eng::Instantiate(*t, content);
-    c.SetActive(true);
-    return &c;
-  };
-  auto cloneRow = [&](size_t index, Row& row) -> eng::Node* {
-    eng::Node* c = clone(index);
-    if (c) row.createdObject = c;
-    return c;
-  };
-  auto nextIs = [&rows](size_t i, auto pred) {
-    return i + 1 < rows.size() && rows[i + 1].has_value() && pred(rows[i + 1]->textType);
-  };
-
-  eng::Ref<eng::Node> grid;  // the grid of the current run of grid rows
-  MarketManagerScript* market = nullptr;
-  bool marketLooked = false;
-
-  for (size_t i = 0; i < rows.size();) {
-    if (!rows[i]) {
-      ++i;
-      continue;
-    }
-    Row& row = *rows[i];
-    int kind = static_cast<int>(row.textType);
-    if (kind < 0 || kind > kRowKindMax) {
-      eng::Log::Warn("dialog builder: row " + std::to_string(i) + " has the unknown kind " + std::to_string(kind) +
-                     "; skipped");
-      ++i;
-      continue;
-    }
-    row.dialogObject = &dialog;
-    size_t step = 1;
-
-    switch (row.textType) {
-      case TextType::HeaderText:
-      case TextType::NormalText:
-      case TextType::NormalTextRed:
-      case TextType::LowerText: {
-        size_t index = row.textType == TextType::HeaderText  ? kHeaderTextTemplate
-                       : row.textType == TextType::LowerText ? kLowerTextTemplate
-                                                              : kNormalTextTemplate;
-        eng::Node* c = cloneRow(index, row);
-        if (!c) break;
-        eng::Node* text = PartOf(c, 0);
-        FillParagraph(text, row.englishText, row.localizationKey, row.inlineVariables, ctx);
-        if (row.textType == TextType::NormalTextRed) SetTextColor(text, Rgba(255, 106, 105, 255));
-        if (row.textType == TextType::LowerText && gold) SetTextColor(text, Rgba(63, 63, 63, 255));
-        break;
-      }
-
-      case TextType::URL_Button:
-      case TextType::WhiteButton:
-      case TextType::GrayButton:
-      case TextType::LightRedButton: {
-        size_t index = row.textType == TextType::URL_Button    ? kLinkButtonTemplate
-                       : row.textType == TextType::WhiteButton ? kWhiteButtonTemplate
-                       : row.textType == TextType::GrayButton  ? kGrayButtonTemplate
-                                                               : kLightRedButtonTemplate;
-        eng::Node* c = cloneRow(index, row);
-        if (!c) break;
-        FillParagraph(PartOf(c, 0), row.englishText, row.localizationKey, row.inlineVariables, ctx);
-        AddButtonActions(c, row, ctx);
-        break;
-      }
-
-      case TextType::DoubleButton:
-      case TextType::DoubleButtonBothGray:
-      case TextType::DoubleButtonBothWhite: {
-        eng::Node* pair = clone(kButtonPairTemplate);
-        if (!pair) break;
-        eng::Node* left = PartOf(pair, 0);
-        eng::Node* right = PartOf(pair, 1);
-        if (!left) {
-          eng::Log::Error("dialog builder: the button pair template has no left button");
-          break;
-        }
-        row.createdObject = left;
-        eng::Node* leftText = PartOf(left, 0);
-        FillParagraph(leftText, row.englishText, row.localizationKey, row.inlineVariables, ctx);
-        AddButtonActions(left, row, ctx);
-        if (row.textType == TextType::DoubleButtonBothWhite) {
-          SetImageColor(left, Rgba(241, 241, 241, 255));
-          SetTextColor(leftText, Rgba(0, 0, 0, 255));
-        }
-        if (right && nextIs(i, IsPairKind)) {
-          Row& second = *rows[i + 1];
-          second.createdObject = right;
-          eng::Node* rightText = PartOf(right, 0);
-          FillParagraph(rightText, second.englishText, second.localizationKey, second.inlineVariables, ctx);
-          AddButtonActions(right, second, ctx);
-          if (second.textType == TextType::DoubleButtonBothGray) {
-            SetImageColor(right, Rgba(58, 58, 58, 255));
-            SetTextColor(rightText, Rgba(188, 188, 188, 255));
-          }
-          step = 2;
-        }
-        break;
-      }
-
-      case TextType::GridItemImages: {
-        if (!grid) grid = clone(kGridTemplate);
-        eng::Node* g = grid.get();
-        if (!g) break;
-        row.createdObject = g;
-        g->SetActive(true);
-        EasyFindInParent* gridFind = FindOf(g);
-        eng::Node* cellTemplate = gridFind ? gridFind->Part(0) : nullptr;
-        if (!cellTemplate) {
-          eng::Log::Error("dialog builder: the grid template has no cell template");
-        } else {
-          eng::Node& cell = eng::Instantiate(*cellTemplate, cellTemplate->parent());
-          cellTemplate->SetActive(false);
-          cell.SetActive(true);
-          eng::Node* label = PartOf(&cell, 0);
-          if (label)
-            if (auto* lt = label->Get<LocalizedText>()) lt->LocalizationKey = kGridCellDefaultKey;
-          FillLocalizedText(label, row.englishText, row.localizationKey, row.inlineVariables);
-          eng::Node* picture = PartOf(&cell, 1);
-          if (!picture) {
-            eng::Log::Error("dialog builder: the grid cell template has no picture");
-          } else if (eng::Node* source = row.sourceObject.get()) {
-            if (auto* img = picture->Get<eng::ui::Image>()) img->SetEnabled(false);
-            if (!marketLooked) {
-              marketLooked = true;
-              MainScript* hub = mainscript.get();
-              market = hub ? dynamic_cast<MarketManagerScript*>(hub->marketManagerScript.get()) : nullptr;
-            }
-            if (!market) {
-              eng::Log::Error("dialog builder: no market manager to show a grid cell's object");
-            } else {
-              float h = SaneHeight(row.height);
-              eng::Node* wrapper = market->InstantiateItemPreview(*source, *picture, row.objectScale,
-                                                                  {h * row.aspectRatio, h}, row.objectPosition,
-                                                                  13008, true, 1.f);
-              StoreReserved(gridFind, wrapper);
-              if (wrapper && row.onCreated) {
-                EasyFindInParent* wf = FindOf(wrapper);
-                eng::Node* copy = wf && !wf->emptyReservedAccess.empty() ? wf->emptyReservedAccess[0].get() : nullptr;
-                if (copy) Guarded("onCreated", [&] { row.onCreated(*copy); });
-              }
-            }
-          } else {
-            if (auto* img = picture->Get<eng::ui::Image>()) img->sprite = row.sprite;
-            FitPicture(*picture, row.aspectRatio);
-          }
-        }
-        // A run of grid rows shares one grid; anything else ends the run.
-        if (!nextIs(i, [](TextType t) { return t == TextType::GridItemImages; })) grid = nullptr;
-        break;
-      }
-
-      case TextType::NormalImage: {
-        eng::Node* c = cloneRow(kPictureTemplate, row);
-        if (!c) break;
-        eng::Node* picture = PartOf(c, 0);
-        if (picture)
-          if (auto* img = picture->Get<eng::ui::Image>()) img->sprite = row.sprite;
-        SetRowHeight(*c, SaneHeight(row.height));
-        if (picture) FitPicture(*picture, row.aspectRatio);
-        break;
-      }
-
-      case TextType::ObjectAsNormalImage: {
-        eng::Node* c = cloneRow(kObjectPictureTemplate, row);
-        if (!c) break;
-        eng::Node* pictureHolder = PartOf(c, 0);
-        float h = SaneHeight(row.height);
-        SetRowHeight(*c, h);
-        if (!pictureHolder) {
-          eng::Log::Error("dialog builder: the object picture template has no picture holder");
-          break;
-        }
-        if (auto* img = pictureHolder->Get<eng::ui::Image>()) img->SetEnabled(false);
-        if (eng::RectTransform* r = pictureHolder->rect()) r->SetSizeWithCurrentAnchors(eng::Axis::Vertical, h);
-        eng::Vec3 p = pictureHolder->transform().localPosition();
-        pictureHolder->transform().SetLocalPosition({0, 0, p.z});
-        eng::Node* source = row.sourceObject.get();
-        if (!source) {
-          eng::Log::Warn("dialog builder: an object picture row has no source object; shown empty");
-          break;
-        }
-        eng::Node& copy = eng::Instantiate(*source, pictureHolder);
-        StoreReserved(FindOf(c), &copy);
-        if (!IsZero(row.objectScale)) {
-          eng::Vec3 s = copy.transform().localScale();
-          copy.transform().SetLocalScale({row.objectScale.x, row.objectScale.y, s.z});
-        }
-        if (!IsZero(row.objectPosition)) {
-          eng::Vec3 cp = copy.transform().localPosition();
-          copy.transform().SetLocalPosition({row.objectPosition.x, row.objectPosition.y, cp.z});
-        }
-        // The copy draws in the dialog's order.
-        if (auto* group = copy.Get<eng::ui::DrawOrderGroup>()) group->SetEnabled(false);
-        if (row.onCreated) Guarded("onCreated", [&] { row.onCreated(copy); });
-        break;
-      }
-
-      case TextType::CheckboxRightNormal: {
-        eng::Node* c = cloneRow(kCheckboxTemplate, row);
-        if (!c) break;
-        FillParagraph(PartOf(c, 0), row.englishText, row.localizationKey, row.inlineVariables, ctx);
-        eng::Node* box = PartOf(c, 1);
-        eng::Node* mark = PartOf(c, 2);
-        if (row.checkboxValue) {
-          SetImageColor(box, Rgba(110, 110, 110, 255));
-          if (mark) mark->SetActive(true);
-        }
-        auto* button = box ? box->Get<eng::ui::Button>() : nullptr;
-        if (row.onToggle) {
-          if (!button) {
-            eng::Log::Error("dialog builder: the checkbox template's box is no button");
-            break;
-          }
-          button->onClick.Clear();
-          // The event keeps copies of its listeners, so the state lives outside the handler.
-          auto state = std::make_shared<bool>(row.checkboxValue);
-          eng::Ref<eng::Node> boxRef(box), markRef(mark);
-          std::function<void(bool)> onToggle = row.onToggle;
-          button->onClick.Add([ctx, state, boxRef, markRef, onToggle] {
-            *state = !*state;
-            ctx->PlaySound(*state ? kClickSound : kUncheckSound);
-            Guarded("onToggle", [&] { onToggle(*state); });
-            SetImageColor(boxRef.get(), *state ? Rgba(110, 110, 110, 255) : Rgba(70, 70, 70, 255));
-            if (eng::Node* m = markRef.get()) m->SetActive(*state);
-          });
-        }
-        break;
-      }
-
-      case TextType::StatsSpreadText: {
-        eng::Node* c = cloneRow(kTwoColumnTextTemplate, row);
-        if (!c) break;
-        for (size_t col = 0; col < 2 && col < row.statsTexts.size(); ++col) {
-          std::string key = col < row.statsLocalizationKeys.size() ? row.statsLocalizationKeys[col] : std::string();
-          std::vector<ParagraphInlineVariableObject> vars =
-              col < row.statsInlineVariables.size() ? row.statsInlineVariables[col]
-                                                    : std::vector<ParagraphInlineVariableObject>{};
-          FillParagraph(PartOf(c, col), row.statsTexts[col], key, vars, ctx);
-        }
-        break;
-      }
-
-      case TextType::TextInputSingleLine: {
-        eng::Node* c = cloneRow(kTextInputTemplate, row);
-        if (!c) break;
-        FillLocalizedText(PartOf(c, 1), row.englishText, row.localizationKey, row.inlineVariables);
-        break;
-      }
-
-      case TextType::NumberSlider:
-        cloneRow(kNumberSliderTemplate, row);
-        break;
-      case TextType::BasicSlider:
-        cloneRow(kBasicSliderTemplate, row);
-        break;
-    }
-    i += step;
-  }
-
-  // 6. Lay out and show.
   ctx->RefreshLayout();
   dialog.SetActive(true);
   return rows;

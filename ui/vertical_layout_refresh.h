@@ -8,6 +8,10 @@ namespace sheep {
 
 class VerticalLayoutRefresh : public eng::Component {
  public:
+  // Late among late steps, so content changed by any other component's late
+  // step of the frame is laid out in the same frame.
+  static constexpr int kExecutionOrder = 1000;
+
   eng::Signal<> onRefresh;  // after each relayout
 
   // Cheap; only marks a relayout as pending.

@@ -10,6 +10,8 @@
 
 namespace eng::MainThread {
 namespace {
+// Process-wide: other threads post here without reaching for an engine, which
+// may be replaced meanwhile. Each engine empties the queue when it starts and ends.
 std::mutex g_mutex;
 std::vector<std::function<void()>> g_queue;
 std::thread::id g_main = std::this_thread::get_id();

@@ -5,13 +5,13 @@
 
 #include "engine/async/main_thread.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 
 namespace eng {
 namespace {
 thread_local RootState* g_currentRoot = nullptr;
 // Frame times are sums of float steps; a deadline this close counts as reached.
 constexpr double kTimeSlack = 1e-7;
-Scheduler* g_scheduler = nullptr;
 }  // namespace
 
 namespace detail {
@@ -34,16 +34,14 @@ void RootFinished(RootState* root, std::coroutine_handle<> frame, std::exception
 }  // namespace detail
 
 Scheduler& Scheduler::Current() {
-  assert(g_scheduler && "no engine is running");
-  return *g_scheduler;
+  Engine* e = Engine::Current();
+  if (!e) NoEngineRunning("the scheduler");
+  return e->scheduler();
 }
 
-Scheduler::Scheduler() { g_scheduler = this; }
+Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() {
-  KillAll();
-  if (g_scheduler == this) g_scheduler = nullptr;
-}
+Scheduler::~Scheduler() { KillAll(); }
 
 RoutineHandle Scheduler::Start(Task<> task, std::string name, Component* owner, Lifetime lifetime) {
   auto h = task.Release();

@@ -4,7 +4,6 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
-#include <atomic>
 #include <climits>
 #include <memory>
 
@@ -82,23 +81,6 @@ bool IsBase64Char(char c) {
          c == '/';
 }
 
-class OpenSslRandom final : public RandomSource {
- public:
-  std::string Bytes(size_t n) override {
-    std::string out(n, '\0');
-    if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), CheckedLength(n)) != 1)
-      throw CryptoError("secure random source failed");
-    return out;
-  }
-};
-
-OpenSslRandom& DefaultRandom() {
-  static OpenSslRandom source;
-  return source;
-}
-
-std::atomic<RandomSource*> gRandom{nullptr};
-
 }  // namespace
 
 std::string AesCbcEncrypt(std::string_view key, std::string_view iv, std::string_view plain) {
@@ -162,13 +144,29 @@ std::string HexEncode(std::string_view bytes) {
   return out;
 }
 
-RandomSource& SecureRandom() {
-  RandomSource* source = gRandom.load();
-  return source ? *source : DefaultRandom();
+std::optional<std::string> HexDecode(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int high = digit(hex[i]), low = digit(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out.push_back(static_cast<char>(high * 16 + low));
+  }
+  return out;
 }
 
-void SetSecureRandom(RandomSource* source) { gRandom.store(source); }
-
-std::string RandomBytes(size_t n) { return SecureRandom().Bytes(n); }
+std::string RandomBytes(size_t n) {
+  std::string out(n, '\0');
+  if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), CheckedLength(n)) != 1)
+    throw CryptoError("secure random source failed");
+  return out;
+}
 
 }  // namespace eng::crypto

@@ -1,6 +1,7 @@
 #pragma once
 // Thin wrappers over OpenSSL. Byte strings are std::string (binary-safe).
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,15 +29,18 @@ std::string Base64Encode(std::string_view bytes);  // one line, with padding
 // Throws CryptoError on text that is not valid Base64.
 std::string Base64Decode(std::string_view text);
 std::string HexEncode(std::string_view bytes);     // lower case
+// Either case; none for an odd length or a character that is no hex digit.
+std::optional<std::string> HexDecode(std::string_view hex);
 
-// Source of secure random bytes; tests can swap it for a scripted one.
+// OpenSSL's RAND_bytes; throws CryptoError when it fails. The client's own
+// draws go through the engine's source (SecureRandomBytes), which tests swap.
+std::string RandomBytes(size_t n);
+
+// A source of secure random bytes, for the engine to hold.
 class RandomSource {
  public:
   virtual ~RandomSource() = default;
   virtual std::string Bytes(size_t n) = 0;
 };
-RandomSource& SecureRandom();                 // the current source (OpenSSL RAND_bytes by default)
-void SetSecureRandom(RandomSource* source);   // nullptr restores the default
-std::string RandomBytes(size_t n);            // SecureRandom().Bytes(n)
 
 }  // namespace eng::crypto

@@ -50,9 +50,4 @@ void Random::Script(std::vector<double> values01) {
   for (double v : values01) script_.push_back(std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0));
 }
 
-Random& Random::Global() {
-  static Random global;
-  return global;
-}
-
 }  // namespace eng

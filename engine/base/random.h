@@ -1,6 +1,7 @@
 #pragma once
 // Seeded pseudo-random draws for game logic (not for secrets: see crypto.h).
-// A test can script the next draws to force an outcome.
+// A test can script the next draws to force an outcome. The game's own
+// generator belongs to the running engine (GameRandom()).
 #include <cstdint>
 #include <deque>
 #include <random>
@@ -24,9 +25,6 @@ class Random {
   // integer range). Afterwards the seeded sequence goes on.
   void Script(std::vector<double> values01);
   bool Scripted() const { return !script_.empty(); }
-
-  // Process-wide source; main thread only.
-  static Random& Global();
 
  private:
   std::mt19937_64 engine_;

@@ -15,6 +15,8 @@ struct LogState {
   std::map<int, std::function<void(const LogLine&)>> sinks;
   int nextId = 0;
 };
+// Process-wide: lines come from every thread, also before an engine exists
+// and after it is gone.
 LogState& S() {
   static LogState s;
   return s;
@@ -83,18 +85,14 @@ struct LogCapture::State {
   std::vector<LogLine> lines;
 };
 
-LogCapture::LogCapture() : state_(new State) {
-  State* st = state_;
-  id_ = Log::AddSink([st](const LogLine& l) {
+LogCapture::LogCapture() : state_(std::make_shared<State>()) {
+  id_ = Log::AddSink([st = state_](const LogLine& l) {
     std::lock_guard lk(st->m);
     st->lines.push_back(l);
   });
 }
 
-LogCapture::~LogCapture() {
-  Log::RemoveSink(id_);
-  delete state_;
-}
+LogCapture::~LogCapture() { Log::RemoveSink(id_); }
 
 std::vector<LogLine> LogCapture::Lines() const {
   std::lock_guard lk(state_->m);

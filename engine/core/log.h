@@ -2,6 +2,7 @@
 // Process-wide log. Output can be switched off (the game does so at start);
 // capture sinks still see every line, so tests can assert on what was said.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,7 @@ class LogCapture {
  private:
   int id_;
   struct State;
-  State* state_;
+  std::shared_ptr<State> state_;  // shared with the sink, which may still run on another thread
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/node.h"
 
 namespace eng {
@@ -19,10 +20,7 @@ struct State {
   std::deque<std::vector<InputEvent>> queue;
 };
 
-State& S() {
-  static State s;
-  return s;
-}
+State& S() { return RunState<State>(); }
 
 Touch* FindTouch(int finger) {
   for (auto& t : S().touches)
@@ -155,7 +153,5 @@ void Input::ProcessFrame(const std::function<void(const InputEvent&)>& sink) {
     if (e.kind == InputEvent::Kind::Action && e.action) e.action();
   }
 }
-
-void Input::Reset() { S() = State{}; }
 
 }  // namespace eng

@@ -2,7 +2,8 @@
 // Polled input as game code reads it during a frame: the primary pointer as
 // mouse button 0, touches with phases, the wheel and keys. Input arrives as
 // queued events, one batch per frame, applied in the frame's input phase; the
-// interface layer dispatches pointer events from the same batch.
+// interface layer dispatches pointer events from the same batch. The state
+// belongs to the running engine: a new engine starts with none.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -66,9 +67,6 @@ class Input {
   // Input phase: clears last frame's edges, then applies the next batch,
   // handing every applied event to `sink` right after it takes effect.
   static void ProcessFrame(const std::function<void(const InputEvent&)>& sink);
-
-  // Forgets all state and queued events (a new engine).
-  static void Reset();
 };
 
 }  // namespace eng

@@ -13,25 +13,12 @@
 
 #include "engine/native/identity_service.h"
 #include "engine/net/transport.h"
+#include "protocol/identity.h"
 
 namespace eng {
 
-// The identity server's calls (wire: the server side uses the same texts).
-namespace identity_wire {
-inline constexpr const char* kSignInWithCustomTokenPath = "/v1/signInWithCustomToken";
-inline constexpr const char* kTokenPath = "/v1/token";
-inline constexpr const char* kSignOutPath = "/v1/signOut";
-// Form fields.
-inline constexpr const char* kFieldCustomToken = "token";
-inline constexpr const char* kFieldGrantType = "grant_type";
-inline constexpr const char* kGrantRefreshToken = "refresh_token";
-inline constexpr const char* kFieldRefreshToken = "refresh_token";
-// Answer keys; errors come as {"errors":{"code","message"}}.
-inline constexpr const char* kKeyIdToken = "idToken";
-inline constexpr const char* kKeyRefreshToken = "refreshToken";
-inline constexpr const char* kKeyExpiresIn = "expiresIn";  // seconds
-inline constexpr const char* kKeyLocalId = "localId";      // the user's uid
-}  // namespace identity_wire
+// The identity server's calls, fields and answer keys.
+namespace identity_wire = ::protocol::identity;
 
 class HttpIdentityService : public IdentityService {
  public:

@@ -8,28 +8,29 @@
 
 namespace eng::Web {
 namespace {
+// Process-wide, not per engine: a transport may outlive an engine, and its
+// ids must never repeat.
 std::atomic<uint64_t> g_nextId{0};
 
 // Cancels the transport request and the time-out when the awaiting routine
-// is stopped before an answer came.
+// is stopped before an answer came. Holds the transport the request started
+// on, so replacing the engine's transport meanwhile leaves nothing dangling.
 struct InFlight {
-  Transport* transport;
+  std::shared_ptr<Transport> transport;
   uint64_t id;
   uint64_t timer = 0;
   bool done = false;
   ~InFlight() {
     if (done) return;
-    if (auto* e = Engine::Current()) {
-      e->scheduler().CancelTimer(timer);
-      if (e->transport() == transport && transport) transport->Cancel(id);
-    }
+    if (auto* e = Engine::Current()) e->scheduler().CancelTimer(timer);
+    transport->Cancel(id);
   }
 };
 }  // namespace
 
 Task<HttpResponse> Send(HttpRequest request, double timeoutSeconds) {
   Engine* engine = Engine::Current();
-  Transport* transport = engine ? engine->transport() : nullptr;
+  std::shared_ptr<Transport> transport = engine ? engine->transport() : nullptr;
   if (!transport) {
     HttpResponse none;
     none.error = "no transport";
@@ -46,7 +47,7 @@ Task<HttpResponse> Send(HttpRequest request, double timeoutSeconds) {
   transport->Start(request, [promise](HttpResponse r) { promise.Resolve(std::move(r)); });
   HttpResponse response = co_await promise;
   flight.done = true;
-  engine->scheduler().CancelTimer(flight.timer);
+  Scheduler::Current().CancelTimer(flight.timer);
   co_return response;
 }
 
@@ -68,7 +69,7 @@ Task<HttpResponse> Get(std::string url, NameValues headers, double timeoutSecond
 
 void ClearCookies() {
   if (auto* e = Engine::Current())
-    if (auto* t = e->transport()) t->ClearCookies();
+    if (const auto& t = e->transport()) t->ClearCookies();
 }
 
 }  // namespace eng::Web

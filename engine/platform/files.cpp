@@ -8,30 +8,20 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/runtime/engine.h"
+
 namespace eng::files {
 namespace {
-std::mutex g_m;
-fs::path& Folder() {
-  static fs::path p = fs::current_path() / "data";
-  return p;
-}
+// Process-wide: temporary names must not repeat between engines either.
 std::atomic<uint64_t> g_tempSeq{0};
 }  // namespace
 
-const fs::path& PersistentData() {
-  std::lock_guard lk(g_m);
-  return Folder();
-}
-
-void SetPersistentData(const fs::path& folder) {
-  std::lock_guard lk(g_m);
-  Folder() = folder;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+fs::path PersistentData() {
+  if (Engine* e = Engine::Current()) return e->dataFolder();
+  return fs::current_path() / "data";
 }
 
 bool Exists(const fs::path& path) {

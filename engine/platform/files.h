@@ -12,9 +12,9 @@ namespace eng::files {
 
 namespace fs = std::filesystem;
 
-// The persistent data folder of this run (set by the app or a test).
-const fs::path& PersistentData();
-void SetPersistentData(const fs::path& folder);
+// The persistent data folder of this run: the running engine's
+// (EngineConfig::dataFolder), ./data without one.
+fs::path PersistentData();
 
 bool Exists(const fs::path& path);
 std::optional<std::string> ReadAll(const fs::path& path);        // nullopt when missing/unreadable

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/files.h"
+#include "engine/runtime/engine.h"
 
 namespace eng {
 namespace {
@@ -13,10 +14,9 @@ struct PrefsState {
   nlohmann::json values = nlohmann::json::object();
   std::filesystem::path file;
 };
-PrefsState& S() {
-  static PrefsState s;
-  return s;
-}
+// A run reads the stored file once, when its engine opens it; what was set
+// and not saved is gone with the run.
+PrefsState& S() { return RunState<PrefsState>(); }
 }  // namespace
 
 void Prefs::Open(const std::filesystem::path& dataFolder) {

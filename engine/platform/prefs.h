@@ -1,6 +1,8 @@
 #pragma once
 // Stored preferences: a small key/value store kept in one JSON file under the
-// data folder, written atomically by Save(). Survives scene reloads and runs.
+// data folder, written atomically by Save(). Survives scene reloads and, once
+// saved, runs. The running engine holds them and opens them from its data
+// folder; without a data folder they stay in memory.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -1,29 +1,46 @@
 #include "engine/runtime/engine.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/async/main_thread.h"
 #include "engine/core/log.h"
-#include "engine/platform/files.h"
+#include "engine/platform/prefs.h"
 
 namespace eng {
 namespace {
-Engine* g_engine = nullptr;
+// Atomic: stand-ins on their own threads look up their engine's kits.
+std::atomic<Engine*> g_engine{nullptr};
 }
 
-Engine* Engine::Current() { return g_engine; }
+Engine* Engine::Current() { return g_engine.load(); }
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+void NoEngineRunning(const char* what) {
+  std::fprintf(stderr, "fatal: %s used with no engine running\n", what);
+  std::abort();
+}
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      dataFolder_(config_.dataFolder.empty() ? std::filesystem::current_path() / "data" : config_.dataFolder),
+      random_(config_.seed) {
   if (!config_.clock) config_.clock = std::make_shared<ManualClock>();
+  if (!config_.natives) config_.natives = std::make_shared<NativeKits>();
   g_engine = this;
   MainThread::BindToCurrentThread();
   MainThread::Clear();
   scheduler_ = std::make_unique<Scheduler>();
   scheduler_->SetClockReaders([this] { return gameTime_; }, [this] { return config_.clock->RealNow(); });
   world_ = std::make_unique<World>();
-  if (!config_.dataFolder.empty()) files::SetPersistentData(config_.dataFolder);
+  if (!config_.dataFolder.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataFolder_, ec);
+    Prefs::Open(dataFolder_);
+  }
   lastReal_ = config_.clock->RealNow();
 }
 
@@ -32,8 +49,38 @@ Engine::~Engine() {
   scheduler_->KillAll();
   world_.reset();
   scheduler_.reset();
+  std::vector<StateSlot> dropped;
+  {
+    std::lock_guard lk(statesMutex_);
+    dropped.swap(states_);
+  }
+  dropped.clear();
   MainThread::Clear();
-  if (g_engine == this) g_engine = nullptr;
+  Engine* self = this;
+  g_engine.compare_exchange_strong(self, nullptr);
+}
+
+void* Engine::StateOf(std::type_index type, std::shared_ptr<void> (*make)()) {
+  std::lock_guard lk(statesMutex_);
+  for (const auto& s : states_)
+    if (s.type == type) return s.value.get();
+  states_.push_back({type, make()});
+  return states_.back().value.get();
+}
+
+std::string Engine::SecureRandomBytes(size_t n) {
+  return config_.secureRandom ? config_.secureRandom->Bytes(n) : crypto::RandomBytes(n);
+}
+
+std::string SecureRandomBytes(size_t n) {
+  Engine* e = Engine::Current();
+  return e ? e->SecureRandomBytes(n) : crypto::RandomBytes(n);
+}
+
+Random& GameRandom() {
+  Engine* e = Engine::Current();
+  if (!e) NoEngineRunning("the game's random draws");
+  return e->random();
 }
 
 int Engine::AddHook(Phase phase, std::function<void()> fn) {
@@ -176,16 +223,34 @@ void Engine::Background(double seconds) {
 
 // ---- Time ------------------------------------------------------------------
 
-double Time::time() { return g_engine ? g_engine->time() : 0; }
-double Time::deltaTime() { return g_engine ? g_engine->deltaTime() : 0; }
-double Time::fixedDeltaTime() { return g_engine ? g_engine->config().fixedStep : 0.02; }
-double Time::realtimeSinceStartup() { return g_engine ? g_engine->realtimeSinceStartup() : 0; }
-int64_t Time::frameCount() { return g_engine ? g_engine->frameCount() : 0; }
+double Time::time() {
+  Engine* e = Engine::Current();
+  return e ? e->time() : 0;
+}
+double Time::deltaTime() {
+  Engine* e = Engine::Current();
+  return e ? e->deltaTime() : 0;
+}
+double Time::fixedDeltaTime() {
+  Engine* e = Engine::Current();
+  return e ? e->config().fixedStep : 0.02;
+}
+double Time::realtimeSinceStartup() {
+  Engine* e = Engine::Current();
+  return e ? e->realtimeSinceStartup() : 0;
+}
+int64_t Time::frameCount() {
+  Engine* e = Engine::Current();
+  return e ? e->frameCount() : 0;
+}
 int64_t Time::DeviceUtcMs() {
-  if (g_engine) return g_engine->clock().DeviceUtcMs();
+  if (Engine* e = Engine::Current()) return e->clock().DeviceUtcMs();
   return SystemClock().DeviceUtcMs();
 }
 DateTime Time::DeviceUtcNow() { return DateTime::FromUnixMs(DeviceUtcMs()); }
-std::string Time::TimeZone() { return g_engine ? g_engine->clock().TimeZone() : SystemClock().TimeZone(); }
+std::string Time::TimeZone() {
+  Engine* e = Engine::Current();
+  return e ? e->clock().TimeZone() : SystemClock().TimeZone();
+}
 
 }  // namespace eng

@@ -4,26 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 
 #include "engine/core/log.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 
 namespace eng {
-namespace {
-std::map<std::type_index, int>& Orders() {
-  static std::map<std::type_index, int> orders;
-  return orders;
-}
-}  // namespace
-
-void SetExecutionOrder(std::type_index type, int order) { Orders()[type] = order; }
-
-int ExecutionOrderOf(std::type_index type) {
-  auto it = Orders().find(type);
-  return it == Orders().end() ? 0 : it->second;
-}
 
 Component::Component(const Component& o)
     : Object(o), cloner_(o.cloner_), type_(o.type_), order_(o.order_), enabled_(o.enabled_) {}

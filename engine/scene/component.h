@@ -21,7 +21,7 @@ class Component;
 
 using CloneFn = std::unique_ptr<Component> (*)(const Component&);
 namespace detail {
-void PrepareComponent(Component& c, CloneFn cloner, std::type_index type);
+void PrepareComponent(Component& c, CloneFn cloner, std::type_index type, int order);
 }
 
 class Component : public Object {
@@ -62,7 +62,7 @@ class Component : public Object {
  private:
   friend class World;
   friend class Node;
-  friend void detail::PrepareComponent(Component&, CloneFn, std::type_index);
+  friend void detail::PrepareComponent(Component&, CloneFn, std::type_index, int);
   Node* node_ = nullptr;
   CloneFn cloner_ = nullptr;
   std::type_index type_ = typeid(Component);
@@ -78,12 +78,15 @@ class Component : public Object {
 };
 
 // Components of a type run their creation, start and per-frame steps before
-// those of types with a higher order (default 0).
-void SetExecutionOrder(std::type_index type, int order);
-int ExecutionOrderOf(std::type_index type);
+// those of types with a higher order. A type states its own order where it
+// is declared, and a node reads it when the component is added:
+//   static constexpr int kExecutionOrder = 1000;
 template <class T>
-void SetExecutionOrder(int order) {
-  SetExecutionOrder(std::type_index(typeid(T)), order);
+constexpr int ExecutionOrderOf() {
+  if constexpr (requires { T::kExecutionOrder; })
+    return T::kExecutionOrder;
+  else
+    return 0;
 }
 
 }  // namespace eng

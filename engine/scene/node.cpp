@@ -292,10 +292,10 @@ std::vector<Component*> Node::Components() const {
 
 namespace detail {
 void AttachComponent(Node& node, std::unique_ptr<Component> c) { World::Current().Attach(node, std::move(c)); }
-void PrepareComponent(Component& c, CloneFn cloner, std::type_index type) {
+void PrepareComponent(Component& c, CloneFn cloner, std::type_index type, int order) {
   c.cloner_ = cloner;
   c.type_ = type;
-  c.order_ = ExecutionOrderOf(type);
+  c.order_ = order;
 }
 }  // namespace detail
 

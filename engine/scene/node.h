@@ -98,7 +98,7 @@ std::unique_ptr<Component> CloneAs(const Component& c) {
   else
     return nullptr;
 }
-void PrepareComponent(Component& c, CloneFn cloner, std::type_index type);
+void PrepareComponent(Component& c, CloneFn cloner, std::type_index type, int order);
 }  // namespace detail
 
 class Node final : public Object {
@@ -141,7 +141,7 @@ class Node final : public Object {
   T& Add(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *c;
-    detail::PrepareComponent(ref, &detail::CloneAs<T>, typeid(T));
+    detail::PrepareComponent(ref, &detail::CloneAs<T>, typeid(T), ExecutionOrderOf<T>());
     detail::AttachComponent(*this, std::move(c));
     return ref;
   }

@@ -6,16 +6,9 @@
 #include <unordered_set>
 
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 
 namespace eng {
-namespace {
-World* g_world = nullptr;
-
-std::map<std::string, std::function<void(SceneBuilder&)>, std::less<>>& SceneRegistry() {
-  static std::map<std::string, std::function<void(SceneBuilder&)>, std::less<>> scenes;
-  return scenes;
-}
-}  // namespace
 
 bool World::Before(const Component* a, const Component* b) {
   return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
@@ -30,14 +23,15 @@ void Guarded(Component& c, const char* step, F&& f) {
   }
 }
 
-World& World::Current() { return *g_world; }
-
-World::World() { g_world = this; }
-
-World::~World() {
-  DestroyEverything();
-  if (g_world == this) g_world = nullptr;
+World& World::Current() {
+  Engine* e = Engine::Current();
+  if (!e) NoEngineRunning("the world");
+  return e->world();
 }
+
+World::World() = default;
+
+World::~World() { DestroyEverything(); }
 
 Node& World::CreateObject(std::string name, Node* parent, bool active, bool ui) {
   auto n = std::make_unique<Node>(std::move(name), ui);
@@ -378,7 +372,7 @@ void World::DestroyEverything() {
 // ---- scenes ----------------------------------------------------------------
 
 void World::RegisterScene(std::string name, std::function<void(SceneBuilder&)> build) {
-  SceneRegistry()[std::move(name)] = std::move(build);
+  Current().scenes_[std::move(name)] = std::move(build);
 }
 
 void World::LoadScene(std::string_view name) { pendingScene_ = std::string(name); }
@@ -391,11 +385,12 @@ void World::ProcessPendingScene() {
 }
 
 void World::LoadSceneNow(std::string_view name) {
-  auto it = SceneRegistry().find(name);
-  if (it == SceneRegistry().end()) {
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) {
     Log::Error("no scene named '" + std::string(name) + "'");
     return;
   }
+  auto build = it->second;  // a copy: the builder may register scenes, itself included
   DestroyEverything();
   Scheduler::Current().KillSceneGeneration();
   activeScene_ = std::string(name);
@@ -403,7 +398,7 @@ void World::LoadSceneNow(std::string_view name) {
   building_ = true;
   SceneBuilder b(*this);
   try {
-    it->second(b);
+    build(b);
   } catch (const std::exception& e) {
     Log::Error("building scene '" + activeScene_ + "' failed: " + e.what());
   }

@@ -17,7 +17,7 @@ class SceneBuilder;
 
 class World {
  public:
-  static World& Current();
+  static World& Current();  // the running engine's world
   World();
   ~World();
 
@@ -44,8 +44,11 @@ class World {
     return nullptr;
   }
 
-  // Scenes: builder functions registered by name.
+  // Scenes: builder functions registered by name with the running engine's
+  // world, so they last the run and no captured test state outlives it.
+  using SceneTable = std::map<std::string, std::function<void(SceneBuilder&)>, std::less<>>;
   static void RegisterScene(std::string name, std::function<void(SceneBuilder&)> build);
+  const SceneTable& scenes() const { return scenes_; }
   // Loads at the end of the frame; the active scene again is a full reload.
   void LoadScene(std::string_view name);
   // Loads now (start-up and tests).
@@ -99,6 +102,7 @@ class World {
   std::vector<Delayed> delayed_;
   bool building_ = false;
   uint64_t seq_ = 0;
+  SceneTable scenes_;
   std::string activeScene_;
   std::optional<std::string> pendingScene_;
   uint64_t sceneLoads_ = 0;

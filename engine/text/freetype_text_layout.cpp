@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 
 namespace eng {
 namespace {
@@ -118,17 +119,28 @@ const std::string& FreeTypeTextLayout::FontPath(bool bold) const {
   return (bold && impl_->bold ? impl_->bold : impl_->regular)->path();
 }
 
+// Process-wide: the loaded faces never change, and loading them once per
+// engine would only cost time.
 FreeTypeTextLayout& FreeTypeTextLayout::Shared() {
   static FreeTypeTextLayout shared;
   return shared;
 }
 
 namespace {
-TextLayout* g_defaultOverride = nullptr;
+// A run's replacement of the shared layout.
+struct TextLayoutOverride {
+  TextLayout* layout = nullptr;
+};
+}  // namespace
+
+TextLayout& DefaultTextLayout() {
+  Engine* e = Engine::Current();
+  TextLayout* chosen = e ? e->State<TextLayoutOverride>().layout : nullptr;
+  return chosen ? *chosen : FreeTypeTextLayout::Shared();
 }
 
-TextLayout& DefaultTextLayout() { return g_defaultOverride ? *g_defaultOverride : FreeTypeTextLayout::Shared(); }
-
-void SetDefaultTextLayout(TextLayout* layout) { g_defaultOverride = layout; }
+void SetDefaultTextLayout(TextLayout* layout) {
+  if (Engine* e = Engine::Current()) e->State<TextLayoutOverride>().layout = layout;
+}
 
 }  // namespace eng

@@ -103,9 +103,11 @@ class FixedMetricsText final : public TextLayout {
   Layout Measure(const TextStyle& style, std::string_view utf8Text, float maxWidth) override;
 };
 
-// The process-wide layout: FreeType unless a test put another in place.
+// The running engine's layout: the shared FreeType one unless another was put
+// in place for the run.
 TextLayout& DefaultTextLayout();
-// nullptr restores FreeType. The caller keeps the object alive while set.
+// For the running engine; nullptr restores FreeType. The caller keeps the
+// object alive while set.
 void SetDefaultTextLayout(TextLayout* layout);
 
 }  // namespace eng

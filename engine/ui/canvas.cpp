@@ -4,16 +4,19 @@
 #include <cmath>
 
 #include "engine/native/device_info.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/node.h"
 #include "engine/ui/ui.h"
 
 namespace eng::ui {
 namespace {
 
-std::vector<Ref<Canvas>>& Registry() {
-  static std::vector<Ref<Canvas>> canvases;
-  return canvases;
-}
+// Enabled canvases of this run, in the order they were enabled.
+struct CanvasOrder {
+  std::vector<Ref<Canvas>> canvases;
+};
+
+std::vector<Ref<Canvas>>& Registry() { return RunState<CanvasOrder>().canvases; }
 
 Vec2 ScreenSize() {
   DeviceInfo d = Device();

@@ -103,10 +103,7 @@ struct KeyboardState {
   Ref<InputField> focused;
 };
 
-KeyboardState& K() {
-  static KeyboardState k;
-  return k;
-}
+KeyboardState& K() { return RunState<KeyboardState>(); }
 
 size_t CodePoints(std::string_view s) {
   size_t n = 0;
@@ -143,8 +140,6 @@ void SoftKeyboard::SetShownHeight(float pixels) { K().shownHeight = pixels; }
 void SoftKeyboard::Cancel() {
   if (InputField* f = K().focused.get()) f->EndEdit(KeyboardStatus::Canceled);
 }
-
-void SoftKeyboard::Reset() { K() = KeyboardState{}; }
 
 // ---- InputField -------------------------------------------------------------
 

@@ -94,7 +94,8 @@ class Dropdown : public Selectable {
 
 enum class KeyboardStatus { Visible, Done, Canceled };
 
-// The on-screen keyboard: open while a text field is focused.
+// The on-screen keyboard: open while a text field is focused. Its state
+// belongs to the running engine.
 class SoftKeyboard {
  public:
   static bool visible();
@@ -105,7 +106,6 @@ class SoftKeyboard {
   // The player dismisses the keyboard: the focused field reverts to the text it
   // had when it was focused and ends editing.
   static void Cancel();
-  static void Reset();
 };
 
 // A text field. A tap focuses it (opening the keyboard); pressing elsewhere

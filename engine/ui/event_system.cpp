@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/node.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/draw_list.h"
@@ -20,10 +21,7 @@ struct PointerState {
   Ref<Node> press, drag;
 };
 
-PointerState& S() {
-  static PointerState s;
-  return s;
-}
+PointerState& S() { return RunState<PointerState>(); }
 
 using Call = void (PointerHandler::*)(const PointerEvent&);
 
@@ -143,7 +141,5 @@ void EventSystem::Handle(const InputEvent& e) {
       break;
   }
 }
-
-void EventSystem::Reset() { S() = PointerState{}; }
 
 }  // namespace eng::ui

@@ -5,7 +5,8 @@
 // a drag target; the drag begins once the pointer is kDragThreshold pixels
 // from the press. When the drag target differs from the press target, the
 // press target gets its up event then and no click; when they are the same,
-// the click still fires on release over it.
+// the click still fires on release over it. The pointer state belongs to the
+// running engine.
 #include <vector>
 
 #include "engine/core/math.h"
@@ -67,7 +68,6 @@ class EventSystem {
 
   // Feeds one applied input event (the input phase calls it).
   static void Handle(const InputEvent& event);
-  static void Reset();
 };
 
 }  // namespace eng::ui

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/ui.h"
 
 namespace eng::ui {
@@ -16,10 +17,7 @@ struct LayoutState {
   std::vector<Ref<LayoutGroup>> groups;
 };
 
-LayoutState& S() {
-  static LayoutState s;
-  return s;
-}
+LayoutState& S() { return RunState<LayoutState>(); }
 
 float& At(Vec2& v, int i) { return i == 0 ? v.x : v.y; }
 float At(const Vec2& v, int i) { return i == 0 ? v.x : v.y; }
@@ -146,8 +144,6 @@ void Layout::RunPass() {
     RebuildNow(*n);
   }
 }
-
-void Layout::Reset() { S() = LayoutState{}; }
 
 // ---- LayoutElement ---------------------------------------------------------
 

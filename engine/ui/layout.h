@@ -66,7 +66,6 @@ class Layout {
 
   // The deferred pass (the layout phase calls it).
   static void RunPass();
-  static void Reset();
 };
 
 // Overrides the sizes a node reports to its layout group, or takes it out.

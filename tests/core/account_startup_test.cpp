@@ -8,11 +8,11 @@
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
 #include "engine/async/main_thread.h"
-#include "engine/base/random.h"
 #include "engine/core/log.h"
-#include "engine/native/identity_service.h"
+#include "support/scripted_identity_service.h"
 #include "engine/native/natives.h"
-#include "engine/net/scripted_transport.h"
+#include "support/scripted_transport.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
 #include "support/account_test_support.h"
 #include "support/engine_fixture.h"
@@ -35,12 +35,6 @@ struct Saved {
 
 class AccountStartupTest : public EngineTest {
  protected:
-  void SetUp() override {
-    eng::World::RegisterScene("AccountStartupTest", [](eng::SceneBuilder& b) {
-      testing_support::BuildSignInScene(b, {"https://a.test", "https://b.test"},
-                                        {"https://app1.test", "https://app2.test"});
-    });
-  }
   void TearDown() override { eng::Natives::Clear(); }
 
   // Starts the scene on player data saved as `saved`; `prepare` scripts the
@@ -49,6 +43,11 @@ class AccountStartupTest : public EngineTest {
     eng::EngineConfig config;
     config.frameStep = frameStep;
     Restart(config);
+    // Scenes belong to the engine: each run registers its own.
+    eng::World::RegisterScene("AccountStartupTest", [](eng::SceneBuilder& b) {
+      testing_support::BuildSignInScene(b, {"https://a.test", "https://b.test"},
+                                        {"https://app1.test", "https://app2.test"});
+    });
     eng::Natives::Clear();
     identity = std::make_shared<eng::ScriptedIdentityService>(delivery);
     if (prepare) prepare(*identity);
@@ -104,8 +103,8 @@ TEST_F(AccountStartupTest, TheInitialDrawPicksTheFirstServerAboveItsThreshold) {
       {0.205, 0.505, "https://a.test", "https://app1.test"},  // n = 21, m = 51
   };
   for (const auto& c : cases) {
-    eng::Random::Global().Script({c.websiteDraw, c.appDraw});
-    Launch({});
+    // The draws go to the new run's generator, before its scene is made.
+    Launch({}, [&](eng::ScriptedIdentityService&) { eng::GameRandom().Script({c.websiteDraw, c.appDraw}); });
     EXPECT_EQ(account().websiteurl, c.website);
     EXPECT_EQ(account().appserverurl, c.app);
     EXPECT_EQ(account().websiteurl_array_default, account().websiteurl_array);

@@ -9,7 +9,7 @@
 #include "core/main_script.h"
 #include "core/user_base_functions_script.h"
 #include "engine/native/natives.h"
-#include "engine/net/host_probe.h"
+#include "support/scripted_host_probe.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"

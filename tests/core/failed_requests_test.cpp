@@ -11,7 +11,7 @@
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
 #include "engine/native/natives.h"
-#include "engine/net/scripted_transport.h"
+#include "support/scripted_transport.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
 #include "farm/light_bulb_cabinet_script.h"
@@ -33,8 +33,8 @@ std::optional<std::string> Field(const eng::NameValues& form, const std::string&
 
 eng::Task<> CallRoad(UserBaseFunctionsScript* account, std::string type, std::string path, FormFields form,
                      std::shared_ptr<std::optional<ModularApiCallResult>> out) {
-  auto call = account->ModularApiCall(std::move(type), std::move(path), std::move(form), true, false, false, false,
-                                      false);
+  auto call = account->ModularApiCall(std::move(type), std::move(path), std::move(form),
+                                      {.auto_add_to_failed_requests = true});
   *out = co_await call;
 }
 

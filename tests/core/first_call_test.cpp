@@ -11,7 +11,7 @@
 #include "core/user_base_functions_script.h"
 #include "engine/core/log.h"
 #include "engine/native/natives.h"
-#include "engine/net/scripted_transport.h"
+#include "support/scripted_transport.h"
 #include "engine/scene/world.h"
 #include "support/account_test_support.h"
 #include "support/engine_fixture.h"

@@ -11,13 +11,13 @@
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
-#include "engine/base/random.h"
 #include "engine/base/totp.h"
 #include "engine/core/log.h"
 #include "engine/native/browser.h"
 #include "engine/native/device_info.h"
 #include "engine/native/natives.h"
-#include "engine/net/scripted_transport.h"
+#include "support/scripted_transport.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -157,7 +157,7 @@ TEST_F(GeneralInfoTest, TheAnswerSetsTheServerClockWhichThenIgnoresTheDeviceCloc
 }
 
 TEST_F(GeneralInfoTest, UnansweredAttemptsGoRoundEveryServerAndChangeNothing) {
-  eng::Random::Global().Script({1.0});  // start at the second website server
+  eng::GameRandom().Script({1.0});  // start at the second website server
   net->On("POST", std::string(Web2) + "*").Reply(503, R"({"errors":{"code":"server_error"}})");
   net->On("POST", "*").Fail("connection refused");
   RunPoll();

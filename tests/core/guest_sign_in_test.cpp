@@ -8,10 +8,10 @@
 #include "core/save_system.h"
 #include "core/user_base_functions_script.h"
 #include "engine/core/log.h"
-#include "engine/native/identity_service.h"
+#include "support/scripted_identity_service.h"
 #include "engine/native/natives.h"
 #include "engine/net/curl_transport.h"
-#include "engine/net/scripted_transport.h"
+#include "support/scripted_transport.h"
 #include "engine/scene/world.h"
 #include "server/account_routes.h"
 #include "server/all_routes.h"
@@ -23,6 +23,7 @@
 
 using namespace sheep;
 using testing_support::EngineTest;
+using testing_support::FieldOf;
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(GuestSignInTest, WithNoWebsiteServerNothingIsPostedAndTheServersUnavailab
   EXPECT_FALSE(again.Contains("banner shown"));
 }
 
-TEST_F(GuestSignInTest, AnAccessTokenThatNeverComesEndsTheWaitAfterTwentySeconds) {
+TEST_F(GuestSignInTest, AtTheTwentySecondBoundTheBoxClosesAndTheNewGuestAccountIsKept) {
   net->On("POST", std::string("*") + UserBaseFunctionsScript::kGuestSignInPath).Reply(200, kSignedIn);
   net->On("POST", std::string("*") + road::kGuestRenewalPath).Hang();
   net->On("*", "*").Reply(404, "");
@@ -183,9 +184,62 @@ TEST_F(GuestSignInTest, AnAccessTokenThatNeverComesEndsTheWaitAfterTwentySeconds
   ASSERT_TRUE(engine->RunUntil([&] { return !LoadingBoxOpen(); }, 60));
   EXPECT_NEAR(clock->RealNow() - start, UserBaseFunctionsScript::kGuestTokenWaitSeconds, 0.1);
   EXPECT_TRUE(log.Contains("server-problem banner shown"));
-  ExpectSignedOutFlags("no access token");
-  EXPECT_FALSE(data().guestRefreshToken) << "a sign-in that did not finish keeps no refresh token";
   EXPECT_FALSE(MainShown());
+  EXPECT_FALSE(data().signed_in);
+  EXPECT_FALSE(data().was_signed_in) << "the sign-in is not finished";
+  EXPECT_TRUE(data().was_signed_in_as_guest);
+  EXPECT_EQ(data().guestRefreshToken, "guest-refresh-9") << "the account the server made is not thrown away";
+
+  engine->RunFor(6);  // past a periodic save
+  auto saved = SaveSystem::Load<PlayerData>(MainScript::kSaveFileName);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->guestRefreshToken, "guest-refresh-9");
+  EXPECT_TRUE(saved->was_signed_in_as_guest);
+  EXPECT_FALSE(saved->was_signed_in);
+  EXPECT_FALSE(log.Contains("guest-refresh-9"));
+}
+
+// The renewal's first two posts run into their time-outs; the third answers
+// after the sign-in's wait bound.
+TEST_F(GuestSignInTest, AnAccessTokenThatComesAfterTheBoundStillFinishesTheSignIn) {
+  net->On("POST", std::string("*") + UserBaseFunctionsScript::kGuestSignInPath).Reply(200, kSignedIn);
+  net->On("POST", std::string("*") + road::kGuestRenewalPath).Hang().Times(2);
+  net->On("POST", std::string("*") + road::kGuestRenewalPath).Reply(200, kRenewed).After(3);
+  net->On("*", "*").Reply(404, "");
+  account().StartGuestSignIn();
+  ASSERT_TRUE(engine->RunUntil([&] { return !LoadingBoxOpen(); }, 30));
+  EXPECT_FALSE(MainShown());
+
+  ASSERT_TRUE(engine->RunUntil([&] { return MainShown(); }, 10));
+  EXPECT_TRUE(account().guest_signed_in);
+  EXPECT_TRUE(data().was_signed_in);
+  EXPECT_EQ(data().guestRefreshToken, "guest-refresh-9");
+  EXPECT_FALSE(LoadingBoxOpen());
+  engine->RunFor(2);
+  EXPECT_FALSE(SentTo(account_calls::kUserCheckPath).empty()) << "the user check of a fresh sign-in follows";
+  EXPECT_EQ(SentTo(UserBaseFunctionsScript::kGuestSignInPath).size(), 1u);
+}
+
+TEST_F(GuestSignInTest, ATapAfterTheBoundRenewsTheKeptTokenInsteadOfMakingASecondGuest) {
+  net->On("POST", std::string("*") + UserBaseFunctionsScript::kGuestSignInPath).Reply(200, kSignedIn);
+  net->On("POST", std::string("*") + road::kGuestRenewalPath).Fail("refused").Times(4);
+  net->On("POST", std::string("*") + road::kGuestRenewalPath).Reply(200, kRenewed);
+  net->On("*", "*").Reply(404, "");
+  SignInAndWait();
+  EXPECT_FALSE(MainShown());
+  ASSERT_EQ(SentTo(road::kGuestRenewalPath).size(), 4u);
+
+  SignInAndWait(5);
+  EXPECT_EQ(SentTo(UserBaseFunctionsScript::kGuestSignInPath).size(), 1u) << "no second guest account";
+  auto renewals = SentTo(road::kGuestRenewalPath);
+  ASSERT_GE(renewals.size(), 5u);
+  EXPECT_EQ(FieldOf(renewals[4].form, road::kFieldGuestRefreshToken), "guest-refresh-9");
+  EXPECT_TRUE(MainShown());
+  EXPECT_TRUE(data().was_signed_in);
+  EXPECT_TRUE(data().was_signed_in_as_guest);
+  // Both runs waited for the token; the sign-in is finished once.
+  engine->RunFor(3);
+  EXPECT_EQ(SentTo(account_calls::kUserCheckPath).size(), 1u);
 }
 
 // ---- against the local server ----------------------------------------------------
@@ -193,18 +247,18 @@ TEST_F(GuestSignInTest, AnAccessTokenThatNeverComesEndsTheWaitAfterTwentySeconds
 class GuestSignInServerTest : public EngineTest {
  protected:
   void SetUp() override {
-    // Every fourth save of a process goes to the backup copy; this run starts as a fresh process.
-    SaveSystem::ResetSaveCountForTest();
     sheep::server::RegisterAllRoutes(server.server());
-    eng::World::RegisterScene("GuestSignInServerTest", [this](eng::SceneBuilder& b) {
-      testing_support::BuildSignInScene(b, {server->WebsiteBase(0), server->WebsiteBase(1)}, {server->AppBase(0), server->AppBase(1)});
-    });
     StartClient();
   }
   void TearDown() override { eng::Natives::Clear(); }
   // A new engine on the same data folder: the app starting again.
   void StartClient() {
     Restart(eng::EngineConfig{std::make_shared<eng::SystemClock>()});
+    // Scenes belong to the engine: each run registers its own.
+    eng::World::RegisterScene("GuestSignInServerTest", [this](eng::SceneBuilder& b) {
+      testing_support::BuildSignInScene(b, {server->WebsiteBase(0), server->WebsiteBase(1)},
+                                        {server->AppBase(0), server->AppBase(1)});
+    });
     engine->SetTransport(std::make_shared<eng::CurlTransport>());
     eng::Natives::Clear();
     eng::Natives::Set<eng::IdentityService>(std::make_shared<eng::ScriptedIdentityService>());

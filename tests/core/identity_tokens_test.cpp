@@ -9,9 +9,9 @@
 #include "core/user_base_functions_script.h"
 #include "engine/async/main_thread.h"
 #include "engine/core/log.h"
-#include "engine/native/identity_service.h"
+#include "support/scripted_identity_service.h"
 #include "engine/native/natives.h"
-#include "engine/net/scripted_transport.h"
+#include "support/scripted_transport.h"
 #include "engine/scene/world.h"
 #include "support/account_test_support.h"
 #include "support/engine_fixture.h"
@@ -34,7 +34,8 @@ struct Outcome {
 // The form comes in built: g++ 12 cannot compile a braced map inside a co_await expression.
 eng::Task<> RunCall(UserBaseFunctionsScript* account, std::shared_ptr<Outcome> out, FormFields form, bool store) {
   out->r = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer, "/p", std::move(form),
-                                            store, true, false, false, false);
+                                            {.auto_add_to_failed_requests = store,
+                                             .show_internal_and_request_errors = true});
   out->done = true;
 }
 

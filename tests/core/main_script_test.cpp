@@ -20,7 +20,6 @@ class HubTest : public EngineTest {
  protected:
   void SetUp() override {
     eng::Natives::Clear();
-    SaveSystem::ResetSaveCountForTest();
     eng::World::RegisterScene("HubTest", [](eng::SceneBuilder& b) {
       eng::Node& hubNode = b.Object("Hub");
       auto& hub = b.Add<MainScript>(hubNode);

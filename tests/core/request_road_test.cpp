@@ -9,13 +9,13 @@
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
-#include "engine/base/random.h"
 #include "engine/core/log.h"
-#include "engine/native/identity_service.h"
+#include "support/scripted_identity_service.h"
 #include "engine/native/natives.h"
 #include "engine/net/curl_transport.h"
-#include "engine/net/scripted_transport.h"
+#include "support/scripted_transport.h"
 #include "engine/runtime/clock.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
 #include "server/road_routes.h"
 #include "support/account_test_support.h"
@@ -33,15 +33,7 @@ constexpr const char* A = "https://a.test";
 constexpr const char* B = "https://b.test";
 constexpr const char* App1 = "https://app1.test";
 constexpr const char* App2 = "https://app2.test";
-
-struct Options {
-  bool store = false;
-  bool banners = true;
-  bool withoutAuth = false;
-  bool waitUserData = false;
-  bool rejectDuplicate = false;
-  std::vector<std::string> exemptions;
-};
+constexpr const char* kExempt[] = {"exempt_code"};
 
 struct Outcome {
   ModularApiCallResult r;
@@ -49,9 +41,8 @@ struct Outcome {
 };
 
 eng::Task<> RunCall(UserBaseFunctionsScript* account, std::shared_ptr<Outcome> out, std::string type, std::string path,
-                FormFields form, Options o) {
-  out->r = co_await account->ModularApiCall(type, path, form, o.store, o.banners, o.withoutAuth, o.waitUserData,
-                                            o.rejectDuplicate, o.exemptions);
+                FormFields form, ModularApiCallOptions o) {
+  out->r = co_await account->ModularApiCall(type, path, form, o);
   out->done = true;
 }
 
@@ -101,12 +92,14 @@ class RoadTest : public EngineTest {
     data().user = user;
     data().appUser = AppUserObject{};
   }
-  std::shared_ptr<Outcome> Start(std::string type, std::string path, FormFields form = {}, Options o = {}) {
+  std::shared_ptr<Outcome> Start(std::string type, std::string path, FormFields form = {},
+                                 ModularApiCallOptions o = {}) {
     auto out = std::make_shared<Outcome>();
     eng::Spawn(RunCall(&account(), out, std::move(type), std::move(path), std::move(form), std::move(o)), "call");
     return out;
   }
-  ModularApiCallResult Call(std::string type, std::string path, FormFields form = {}, Options o = {}) {
+  ModularApiCallResult Call(std::string type, std::string path, FormFields form = {},
+                            ModularApiCallOptions o = {}) {
     auto out = Start(std::move(type), std::move(path), std::move(form), std::move(o));
     EXPECT_TRUE(engine->RunUntil([&] { return out->done; }, 120));
     return out->r;
@@ -120,7 +113,7 @@ TEST_F(RoadTest, TimeOutsGiveFourPostsTenSecondsApartRotatingAThenB) {
   net->On("POST", "*").Reply(200, R"({"ok":true})");
   eng::LogCapture log;
   double start = clock->RealNow();
-  ModularApiCallResult r = Call(UserBaseFunctionsScript::ServerTypeWebsite, "/farm/save", {{"score", "5"}}, {.store = true});
+  ModularApiCallResult r = Call(UserBaseFunctionsScript::ServerTypeWebsite, "/farm/save", {{"score", "5"}}, {.auto_add_to_failed_requests = true});
 
   auto sent = net->sent();
   ASSERT_EQ(sent.size(), 4u);
@@ -181,7 +174,7 @@ TEST_F(RoadTest, ARefusalMovesToTheNextServerAtOnce) {
     net->On("POST", "*").Reply(200, R"({"ok":true})");
     account().websiteurl = A;
     account().appserverurl = App1;
-    if (!c.draws.empty()) eng::Random::Global().Script(c.draws);
+    if (!c.draws.empty()) eng::GameRandom().Script(c.draws);
     engine->RunFor(1);  // past the rotation guard of the previous case
     ModularApiCallResult r = Call(c.type, "/p");
     auto sent = net->sent();
@@ -228,7 +221,9 @@ TEST_F(RoadTest, OutcomesAreClassifiedStoredAndBanneredAsAsked) {
     data().failedServerRequests.clear();
     eng::LogCapture log;
     ModularApiCallResult r = Call(UserBaseFunctionsScript::ServerTypeAppServer, "/p", {},
-                                  {.store = true, .banners = c.banners, .exemptions = {"exempt_code"}});
+                                  {.auto_add_to_failed_requests = true,
+                                   .show_internal_and_request_errors = c.banners,
+                                   .show_internal_and_request_errors_exemptions = kExempt});
     EXPECT_EQ(r.apiCallErrorType, c.kind) << label;
     EXPECT_EQ(r.result, c.result) << label;
     EXPECT_EQ(r.result_str, c.body) << label;
@@ -250,7 +245,7 @@ TEST_F(RoadTest, TheDuplicateRuleWhileUserDataIsAwaited) {
   net->On("POST", "*").Reply(200, R"({"ok":true})").After(1);
   data().user.reset();
   data().appUser.reset();
-  Options dup{.waitUserData = true, .rejectDuplicate = true};
+  ModularApiCallOptions dup{.wait_if_no_user_data = true, .auto_reject_if_already_waiting_user_data = true};
   auto type = UserBaseFunctionsScript::ServerTypeAppServer;
 
   auto first = Start(type, "/farm/fetch", {}, dup);
@@ -297,7 +292,7 @@ TEST_F(RoadTest, CallsThatAreNotSent) {
   account().firebase_idToken = "identity-token-secret";
   account().idToken_ready = true;
   data().user->user_id.clear();
-  ModularApiCallResult r = Call(UserBaseFunctionsScript::ServerTypeAppServer, "/p", {{"a", "1"}}, {.store = true});
+  ModularApiCallResult r = Call(UserBaseFunctionsScript::ServerTypeAppServer, "/p", {{"a", "1"}}, {.auto_add_to_failed_requests = true});
   EXPECT_EQ(r.apiCallErrorType, Kind::AutoError);
   EXPECT_EQ(r.auto_error, road::kAutoErrorNoUserId);
   EXPECT_TRUE(r.auto_sent_to_failed_requests);
@@ -310,7 +305,7 @@ TEST_F(RoadTest, CallsThatAreNotSent) {
   // Without authentication: a caller's stale token fields are dropped, no user id is added.
   ModularApiCallResult open = Call(UserBaseFunctionsScript::ServerTypeWebsite, "/open",
                                    {{road::kFieldIdentityToken, "stale"}, {road::kFieldGuestToken, "stale2"}, {"q", "x"}},
-                                   {.withoutAuth = true});
+                                   {.without_auth = true});
   EXPECT_EQ(open.apiCallErrorType, Kind::Null);
   auto sent = net->sent();
   ASSERT_EQ(sent.size(), 1u);
@@ -355,7 +350,7 @@ TEST_F(RoadTest, ServerChoiceAtCreationAndRotation) {
       {0.205, 0.505, A, App1},  // n = 21, m = 51: the first entries
   };
   for (const auto& d : draws) {
-    eng::Random::Global().Script({d.web, d.app});
+    eng::GameRandom().Script({d.web, d.app});
     engine->world().LoadSceneNow("RoadTest");
     EXPECT_EQ(account().websiteurl, d.website);
     EXPECT_EQ(account().appserverurl, d.appserver);
@@ -437,7 +432,7 @@ TEST_F(RoadLoopbackTest, TheServerGetsTheFormTokensAndUserAndAppliesARequestOnce
   data.user = user;
   data.appUser = AppUserObject{};
 
-  auto call = [&](std::string path, FormFields form, Options o = {}) {
+  auto call = [&](std::string path, FormFields form, ModularApiCallOptions o = {}) {
     auto out = std::make_shared<Outcome>();
     eng::Spawn(RunCall(&account, out, UserBaseFunctionsScript::ServerTypeAppServer, std::move(path), std::move(form), o));
     EXPECT_TRUE(engine->RunUntil([&] { return out->done; }, 30));
@@ -470,11 +465,13 @@ TEST_F(RoadLoopbackTest, TheServerGetsTheFormTokensAndUserAndAppliesARequestOnce
 
   // A user id that is not the token's is refused.
   data.user->user_id = "u2";
-  ModularApiCallResult mismatch = call("/echo", {});
+  ModularApiCallResult mismatch = call("/echo", {}, {.show_internal_and_request_errors = true});
   EXPECT_EQ(mismatch.apiCallErrorType, Kind::BadRequest);
   EXPECT_EQ(mismatch.server_error_code, road::kCodeUserMismatch);
   data.user->user_id = "u1";
-  EXPECT_EQ(call("/refuse", {}, {.store = true}).apiCallErrorType, Kind::BadRequest);
+  EXPECT_EQ(call("/refuse", {}, {.auto_add_to_failed_requests = true, .show_internal_and_request_errors = true})
+                .apiCallErrorType,
+            Kind::BadRequest);
 
   // No token, refresh token, form value or answer body reached the log.
   std::string all = log.All();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/files.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/engine.h"
 
 namespace sheep {
 namespace {
@@ -34,20 +36,20 @@ class SaveSystemTest : public ::testing::Test {
            ("sheep-save-" + std::to_string(::getpid()) + "-" + std::to_string(++seq));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    eng::files::SetPersistentData(dir_);
-    eng::Prefs::Open(dir_);
-    SaveSystem::Configure(SaveSettings{});
-    SaveSystem::ResetSaveCountForTest();
+    Restart();
   }
   ~SaveSystemTest() override {
+    engine_.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
 
-  // A new run on the same data folder.
+  // A new run on the same data folder: a new engine, so a new save count,
+  // default settings and no other passphrases until they are offered again.
   void Restart() {
+    engine_.reset();
+    engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{.dataFolder = dir_});
     eng::Prefs::Open(dir_);
-    SaveSystem::ResetSaveCountForTest();
   }
 
   static PlayerData WithYear(int year) {
@@ -73,7 +75,26 @@ class SaveSystemTest : public ::testing::Test {
     eng::files::WriteAtomic(file, SimpleAES::Encrypt(plainJson, passphrase) + "\n");
   }
 
+  // Files in both save folders whose name holds the text.
+  static int CopiesNamed(std::string_view part) {
+    int n = 0;
+    for (const auto& folder : {SaveSystem::GetSaveDirectory(), SaveSystem::GetBackupSaveDirectory()})
+      for (const auto& f : eng::files::List(folder)) n += f.filename().string().find(part) != std::string::npos;
+    return n;
+  }
+
+  // The device's other passphrases, counting how often they are asked for.
+  void OfferOtherPassphrases(std::vector<std::string> passphrases) {
+    SaveSystem::SetOtherPassphrases([this, passphrases] {
+      ++othersAsked_;
+      return passphrases;
+    });
+  }
+
+  int othersAsked_ = 0;
+
   fs::path dir_;
+  std::unique_ptr<eng::Engine> engine_;  // the run: its data folder and prefs
 };
 
 TEST_F(SaveSystemTest, EveryFourthSaveGoesToTheBackup) {
@@ -201,7 +222,7 @@ TEST_F(SaveSystemTest, PassphrasesAndTheDefaultFallback) {
   EXPECT_EQ(SaveSystem::Load<PlayerData>(kName, "key-A-123")->lastyearhappynewyearshown, 4);
 
   // Saved with the default passphrase (no key then), loaded with a key now: still opens.
-  SaveSystem::ResetSaveCountForTest();
+  Restart();
   ASSERT_TRUE(SaveSystem::Save(WithYear(11), kName));
   auto loaded = SaveSystem::Load<PlayerData>(kName, "key-from-store");
   ASSERT_TRUE(loaded);
@@ -215,6 +236,87 @@ TEST_F(SaveSystemTest, PassphrasesAndTheDefaultFallback) {
   EXPECT_EQ(Json::parse(SimpleAES::Decrypt(*eng::files::ReadAll(SaveSystem::PrimaryFile(kName)),
                                            "configured-passphrase"))["lastyearhappynewyearshown"],
             12);
+}
+
+TEST_F(SaveSystemTest, OtherPassphrasesOfTheDeviceAreAskedOnlyWhenTheKeyAndTheDefaultFail) {
+  OfferOtherPassphrases({"key-store-K", "fallback-F"});
+  ASSERT_TRUE(SaveSystem::Save(WithYear(1), kName, "fallback-F"));
+  EXPECT_EQ(SaveSystem::Load<PlayerData>(kName, "fallback-F")->lastyearhappynewyearshown, 1);
+  ASSERT_TRUE(SaveSystem::Save(WithYear(2), kName));
+  EXPECT_EQ(SaveSystem::Load<PlayerData>(kName, "fallback-F")->lastyearhappynewyearshown, 2);
+  EXPECT_EQ(othersAsked_, 0);
+
+  // Written while the key store worked, read in a run that fell back: asked once for both copies.
+  Restart();
+  OfferOtherPassphrases({"key-store-K", "fallback-F"});
+  for (int n = 1; n <= 5; ++n) ASSERT_TRUE(SaveSystem::Save(WithYear(n), kName, "key-store-K"));
+  eng::files::WriteAtomic(SaveSystem::PrimaryFile(kName), "garbage\n");
+  EXPECT_EQ(SaveSystem::Load<PlayerData>(kName, "fallback-F")->lastyearhappynewyearshown, 4);
+  EXPECT_EQ(othersAsked_, 1);
+
+  SaveSystem::SetOtherPassphrases(nullptr);
+  EXPECT_FALSE(SaveSystem::Load<PlayerData>(kName, "fallback-F"));
+}
+
+TEST_F(SaveSystemTest, ASaveKeptAsideIsPutBackByALaterRunThatOpensIt) {
+  // Run 1 saves with the key store's passphrase; run 2 has only its fallback.
+  for (int n = 1; n <= 4; ++n) ASSERT_TRUE(SaveSystem::Save(WithYear(n), kName, "key-store-K"));
+  Restart();
+  ASSERT_FALSE(SaveSystem::Load<PlayerData>(kName, "fallback-F"));
+  ASSERT_EQ(SaveSystem::KeepUnreadableAside(kName), 2);
+  ASSERT_TRUE(SaveSystem::Save(WithYear(20), kName, "fallback-F"));
+
+  // Run 3 can open run 1's save again: it comes back, newest copy first, and
+  // run 2's copy is kept rather than overwritten.
+  Restart();
+  OfferOtherPassphrases({"key-store-K"});
+  auto loaded = SaveSystem::Load<PlayerData>(kName, "fallback-F");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->lastyearhappynewyearshown, 4);
+  EXPECT_EQ(CopiesNamed(SaveSystem::kAsideSuffix), 0);
+  EXPECT_EQ(CopiesNamed(SaveSystem::kReplacedSuffix), 1);
+  EXPECT_EQ(eng::Prefs::GetInt(SaveSystem::kNewestCopyPrefKey, -1), 1);
+  ASSERT_TRUE(SaveSystem::Save(*loaded, kName, "fallback-F"));
+
+  // Run 4 reads what run 3 saved; the replaced copy is not put back.
+  Restart();
+  SaveSystem::SetOtherPassphrases(nullptr);
+  EXPECT_EQ(SaveSystem::Load<PlayerData>(kName, "fallback-F")->lastyearhappynewyearshown, 4);
+  EXPECT_EQ(CopiesNamed(SaveSystem::kReplacedSuffix), 1);
+}
+
+TEST_F(SaveSystemTest, KeptAsideCopiesThatStillFailOrAreUnsoundStayAside) {
+  PlayerData unsound = WithYear(7);
+  unsound.check_for_uncorrupted_save = false;
+  const std::string unsoundJson = eng::json::Dump(eng::json::Write(unsound));
+  const std::string soundJson = eng::json::Dump(eng::json::Write(WithYear(6)));
+  const std::string pass = SaveSettings{}.defaultSavePassphrase;
+  struct Case {
+    const char* name;
+    std::function<void()> write;  // the copies that are then kept aside
+  } cases[] = {
+      {"unreadable", [&] { eng::files::WriteAtomic(SaveSystem::PrimaryFile(kName), "garbage\n"); }},
+      {"unsound", [&] { WriteCopy(SaveSystem::PrimaryFile(kName), unsoundJson, pass); }},
+      // The hub discarded the save for its newest copy: an older sound one does not undo that.
+      {"newest unsound",
+       [&] {
+         WriteCopy(SaveSystem::BackupFile(kName), soundJson, pass);
+         WriteCopy(SaveSystem::PrimaryFile(kName), unsoundJson, pass);
+         eng::Prefs::SetInt(SaveSystem::kNewestCopyPrefKey, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "saves");
+    fs::remove_all(dir_ / "saves_backup");
+    Restart();
+    c.write();
+    const int kept = SaveSystem::KeepUnreadableAside(kName);
+    ASSERT_TRUE(SaveSystem::Save(WithYear(5), kName));
+    EXPECT_EQ(SaveSystem::Load<PlayerData>(kName)->lastyearhappynewyearshown, 5);
+    EXPECT_EQ(CopiesNamed(SaveSystem::kAsideSuffix), kept);
+    EXPECT_EQ(CopiesNamed(SaveSystem::kReplacedSuffix), 0);
+  }
 }
 
 TEST_F(SaveSystemTest, NonAsciiTextRoundTrips) {
@@ -357,7 +459,7 @@ TEST_F(SaveSystemTest, SaveFileDecryptsWithAnIndependentDerivation) {
   PlayerData d;
   d.language = "Español";
   for (const std::string& key : {std::string(), std::string("Xy7+/abcdefghijklmnopQRS")}) {
-    SaveSystem::ResetSaveCountForTest();
+    Restart();
     ASSERT_TRUE(SaveSystem::Save(d, kName, key));
     const std::string passphrase = key.empty() ? SaveSettings{}.defaultSavePassphrase : key;
     const std::string plain = ReferenceDecrypt(*eng::files::ReadAll(SaveSystem::PrimaryFile(kName)), passphrase);

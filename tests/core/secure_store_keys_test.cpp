@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/encryption_helper_script.h"
+#include "core/main_script.h"
+#include "core/player_data.h"
+#include "core/save_system.h"
 #include "core/secure_store_keys_script.h"
 #include "engine/base/crypto.h"
 #include "engine/core/log.h"
@@ -79,6 +83,11 @@ class KeyStoreTest : public testing_support::EngineTest {
     auto& store = eng::NewObject("KeyStore").Add<SecureStoreKeysScript>();
     store.appid = kAppId;
     store.InitializeKeyStore();
+    KeepSecretsOf(store);
+    return {store.initialized, store.currentStoreType, store.saveDataCustomEncryptionKey};
+  }
+
+  void KeepSecretsOf(const SecureStoreKeysScript& store) {
     Secret(store.settings.keyStoreFillerPassphrase);
     Secret(store.settings.keyStoreFallbackSuffix);
     Secret(store.saveDataCustomEncryptionKey);
@@ -90,7 +99,6 @@ class KeyStoreTest : public testing_support::EngineTest {
       const auto keys = nlohmann::json::parse(*text).value("keys", nlohmann::json::object());
       for (const auto& key : keys) Secret(key.get<std::string>());
     }
-    return {store.initialized, store.currentStoreType, store.saveDataCustomEncryptionKey};
   }
 
   // A new process on the same device: prefs as last written to disk, a new
@@ -353,6 +361,144 @@ TEST_F(KeyStoreTest, DeviceIdentifierTooShortLeavesNoPassphrase) {
   EXPECT_EQ(Run().type, secureKeyStoreType::deviceUniqueIdentifierUsed);
 }
 
+// A key agent whose lookup answers "missing" while the key is there, as a
+// refusing platform may; its other calls work, so a new key would replace
+// the one that holds the saves.
+class MissingLookupBridge : public ScriptedKeyStoreBridge {
+ public:
+  bool KeyExists(std::string_view storeType, std::string_view alias) override {
+    ScriptedKeyStoreBridge::KeyExists(storeType, alias);
+    return false;
+  }
+};
+
+// The hub and the key store, run after run on one device.
+class SaveAcrossRunsTest : public KeyStoreTest {
+ protected:
+  using Play = std::function<void(sheep::PlayerData&)>;
+
+  void SetUp() override {
+    KeyStoreTest::SetUp();
+    sheep::SaveSystem::Configure(sheep::SaveSettings{});
+  }
+
+  // A new process with this agent; the data folder is the device's.
+  void NextRun(std::shared_ptr<ScriptedKeyStoreBridge> agent = std::make_shared<ScriptedKeyStoreBridge>()) {
+    Restart();
+    eng::World::RegisterScene("KeyStoreHub", [](eng::SceneBuilder& b) {
+      auto& hub = b.Add<sheep::MainScript>(b.Object("Hub"));
+      auto& keys = b.Add<SecureStoreKeysScript>(b.Object("Keys"));
+      keys.appid = kAppId;
+      keys.mainscript = &hub;
+      hub.secureStoreKeysScript = &keys;
+    });
+    bridge = std::move(agent);
+    eng::Natives::Set<eng::KeyStoreBridge>(bridge);
+    SetDeviceId(kDeviceId);
+  }
+
+  // The hub loads at creation; then the player plays and the app loses
+  // focus, which saves. Gives what the hub loaded.
+  sheep::PlayerData RunHub(const Play& play = [](sheep::PlayerData&) {}) {
+    engine->world().LoadSceneNow("KeyStoreHub");
+    auto& hub = *engine->world().FindRoot("Hub")->Get<sheep::MainScript>();
+    KeepSecretsOf(*engine->world().FindRoot("Keys")->Get<SecureStoreKeysScript>());
+    sheep::PlayerData loaded = hub.GetPlayerData();
+    play(hub.GetPlayerData());
+    engine->SetFocus(false);
+    return loaded;
+  }
+
+  void NewDevice() {
+    Prefs::DeleteAll();
+    Prefs::Save();
+    for (const char* folder : {"saves", "saves_backup", ScriptedKeyStoreBridge::kFileName})
+      std::filesystem::remove_all(dataFolder / folder);
+  }
+
+  int CopiesNamed(std::string_view part) const {
+    int n = 0;
+    for (const char* folder : {"saves", "saves_backup"})
+      for (const auto& f : eng::files::List(dataFolder / folder)) n += f.filename().string().find(part) != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(SaveAcrossRunsTest, AKeyAgentThatFailsForOneRunCostsNoSave) {
+  using Refusal = ScriptedKeyStoreBridge::Refusal;
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<ScriptedKeyStoreBridge>()> agent;  // of run 2
+    bool secondRunOpens;  // else it keeps run 1's save aside and starts over
+  } cases[] = {
+      {"key lookup throws once",
+       [] {
+         auto b = std::make_shared<ScriptedKeyStoreBridge>();
+         b->FailNext(KeyAgentCall::KeyExists);
+         return b;
+       },
+       true},
+      {"unwrap fails once",
+       [] {
+         auto b = std::make_shared<ScriptedKeyStoreBridge>();
+         b->FailNext(KeyAgentCall::Decrypt);
+         return b;
+       },
+       true},
+      {"key lookup answers missing", [] { return std::make_shared<MissingLookupBridge>(); }, true},
+      {"agent answers errors",
+       [] {
+         auto b = std::make_shared<ScriptedKeyStoreBridge>();
+         b->refusal = Refusal::ErrorAnswer;
+         return b;
+       },
+       false},
+      {"agent throws",
+       [] {
+         auto b = std::make_shared<ScriptedKeyStoreBridge>();
+         b->refusal = Refusal::Throw;
+         return b;
+       },
+       false},
+  };
+  const std::string guestToken = "guest-refresh-of-run-1";
+  Secret(guestToken);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewDevice();
+    NextRun();
+    RunHub([&](sheep::PlayerData& d) {
+      d.guestRefreshToken = guestToken;
+      d.was_signed_in_as_guest = true;
+    });
+    const std::string wrapped = Prefs::GetString(SecureStoreKeysScript::kWrappedKeyPref);
+    ASSERT_FALSE(wrapped.empty());
+
+    NextRun(c.agent());
+    const sheep::PlayerData second = RunHub([](sheep::PlayerData& d) { d.lastyearhappynewyearshown = 2; });
+    EXPECT_EQ(second.guestRefreshToken == guestToken, c.secondRunOpens);
+    EXPECT_EQ(Prefs::GetString(SecureStoreKeysScript::kWrappedKeyPref), wrapped);
+    EXPECT_TRUE(bridge->HasKey(Alias()));
+
+    // Working again: run 1's account is back, with run 2's play when run 2
+    // could read the save; else run 2's copy is kept beside it.
+    NextRun();
+    const sheep::PlayerData third = RunHub();
+    EXPECT_EQ(third.guestRefreshToken, guestToken);
+    EXPECT_TRUE(third.was_signed_in_as_guest);
+    EXPECT_EQ(third.lastyearhappynewyearshown, c.secondRunOpens ? 2 : 0);
+    EXPECT_EQ(CopiesNamed(sheep::SaveSystem::kAsideSuffix), 0);
+    EXPECT_EQ(CopiesNamed(sheep::SaveSystem::kReplacedSuffix), c.secondRunOpens ? 0 : 1);
+
+    // What run 3 saved opens in the next run, and stays put.
+    NextRun();
+    const sheep::PlayerData fourth = RunHub();
+    EXPECT_EQ(fourth.guestRefreshToken, guestToken);
+    EXPECT_EQ(fourth.lastyearhappynewyearshown, third.lastyearhappynewyearshown);
+    EXPECT_EQ(CopiesNamed(sheep::SaveSystem::kReplacedSuffix), c.secondRunOpens ? 0 : 1);
+  }
+}
+
 TEST(KeyStoreCipher, PassphraseEncryptionRoundTripsAndFollowsItsFormat) {
   for (const std::string& text : {std::string(""), std::string("abcde"), std::string("Schäfchen 🐑 zählen"),
                                  std::string(100, 'w')}) {
@@ -394,15 +540,14 @@ class CountingRandom : public crypto::RandomSource {
 };
 
 TEST(KeyStoreCipher, RandomKeyStringHasTheLengthAskedAndOnlyBase64Letters) {
-  CountingRandom counting;
-  crypto::SetSecureRandom(&counting);
+  eng::Engine engine(eng::EngineConfig{.secureRandom = std::make_shared<CountingRandom>()});
   for (int round = 0; round < 64; ++round)
     for (int n : {1, 5, 24, 33}) {
       const std::string s = SecureStoreKeysScript::RandomKeyString(n);
       ASSERT_EQ(s.size(), static_cast<size_t>(n));
       ASSERT_TRUE(IsBase64Alphabet(s)) << s;
     }
-  crypto::SetSecureRandom(nullptr);
+  engine.SetSecureRandom(nullptr);
   EXPECT_EQ(SecureStoreKeysScript::RandomKeyString(0), "");
   EXPECT_NE(SecureStoreKeysScript::RandomKeyString(24), SecureStoreKeysScript::RandomKeyString(24));
 }

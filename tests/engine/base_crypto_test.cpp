@@ -8,11 +8,7 @@
 namespace eng::crypto {
 namespace {
 
-std::string FromHex(std::string_view hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-  return out;
-}
+std::string FromHex(std::string_view hex) { return HexDecode(hex).value(); }
 
 const std::string kNistKey = FromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
 const std::string kNistIv = FromHex("000102030405060708090a0b0c0d0e0f");
@@ -138,23 +134,18 @@ TEST(CryptoHex, LowerCaseAndBinarySafe) {
   EXPECT_EQ(HexEncode(""), "");
 }
 
-class ScriptedSource : public RandomSource {
- public:
-  std::string Bytes(size_t n) override { return std::string(n, 'k'); }
-};
+TEST(CryptoHex, DecodeTakesEitherCaseAndRefusesWhatIsNoHex) {
+  EXPECT_EQ(HexDecode(""), std::string());
+  EXPECT_EQ(HexDecode("00ff7F80"), std::string("\x00\xff\x7f\x80", 4));
+  EXPECT_EQ(HexDecode(HexEncode(std::string("\x00\x01\xfe", 3))), std::string("\x00\x01\xfe", 3));
+  for (const char* bad : {"abc", "0g", "zz", " 0", "0x00", "-1"}) EXPECT_FALSE(HexDecode(bad)) << bad;
+}
 
-TEST(CryptoRandom, DefaultSourceAndSwappedSource) {
+TEST(CryptoRandom, OpenSslBytesOfTheLengthAsked) {
   EXPECT_EQ(RandomBytes(0), "");
   std::string a = RandomBytes(32), b = RandomBytes(32);
   EXPECT_EQ(a.size(), 32u);
   EXPECT_NE(a, b);
-
-  ScriptedSource scripted;
-  SetSecureRandom(&scripted);
-  EXPECT_EQ(RandomBytes(3), "kkk");
-  EXPECT_EQ(&SecureRandom(), &scripted);
-  SetSecureRandom(nullptr);
-  EXPECT_NE(RandomBytes(16), std::string(16, 'k'));
 }
 
 }  // namespace

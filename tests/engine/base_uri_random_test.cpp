@@ -93,9 +93,6 @@ TEST(Random, SeedGivesTheSameSequence) {
   EXPECT_NE(fromA, fromC);
   a.Seed(42);
   EXPECT_EQ(a.Value01(), fromA[0]);
-
-  Random::Global().Seed(42);
-  EXPECT_EQ(Random::Global().Value01(), fromA[0]);
 }
 
 TEST(Random, RangesStayInsideTheirEnds) {

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "engine/net/curl_transport.h"
-#include "engine/net/host_probe.h"
-#include "engine/net/scripted_transport.h"
 #include "engine/net/transport.h"
 #include "support/local_server_fixture.h"
+#include "support/scripted_host_probe.h"
+#include "support/scripted_transport.h"
 
 namespace eng {
 namespace {

@@ -24,8 +24,12 @@ struct Probe : Component {
   void OnDestroy() override { g_calls.push_back(tag + ".destroy"); }
   bool logUpdates = false;
 };
-struct Early : Probe {};
-struct Late : Probe {};
+struct Early : Probe {
+  static constexpr int kExecutionOrder = -100;
+};
+struct Late : Probe {
+  static constexpr int kExecutionOrder = 100;
+};
 
 class LifecycleTest : public EngineTest {
  protected:
@@ -33,8 +37,6 @@ class LifecycleTest : public EngineTest {
 };
 
 TEST_F(LifecycleTest, SceneBuildRunsEveryCreationBeforeAnyStartInExecutionOrder) {
-  SetExecutionOrder<Early>(-100);
-  SetExecutionOrder<Late>(100);
   World::RegisterScene("order", [](SceneBuilder& b) {
     Node& a = b.Object("a");
     b.Add<Late>(a).tag = "late";

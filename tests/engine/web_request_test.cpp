@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "engine/net/curl_transport.h"
-#include "engine/net/scripted_transport.h"
 #include "engine/net/web_request.h"
 #include "engine/scene/world.h"
 #include "support/engine_fixture.h"
 #include "support/local_server_fixture.h"
+#include "support/scripted_transport.h"
 
 using namespace eng;
 using testing_support::EngineTest;
@@ -86,6 +86,58 @@ TEST_F(WebRequestTest, StoppingTheRoutineCancelsTheRequest) {
   EXPECT_EQ(net->PendingCount(), 0u);
   engine->RunFor(11);
   EXPECT_FALSE(done);
+}
+
+// Counts cancels where the test can still read them after the transport is gone.
+class CountingCancels : public ScriptedTransport {
+ public:
+  CountingCancels(std::function<double()> now, std::shared_ptr<int> cancels)
+      : ScriptedTransport(std::move(now)), cancels_(std::move(cancels)) {}
+  void Cancel(uint64_t id) override {
+    ++*cancels_;
+    ScriptedTransport::Cancel(id);
+  }
+
+ private:
+  std::shared_ptr<int> cancels_;
+};
+
+// The request keeps the transport it started on; the engine's next one never
+// sees it. Whether it times out or its routine is stopped, the old transport
+// is told to cancel, and freed once the request lets go of it.
+TEST_F(WebRequestTest, ReplacingTheTransportMidRequestLeavesNothingDangling) {
+  for (bool stopRoutine : {false, true}) {
+    SCOPED_TRACE(stopRoutine ? "routine stopped" : "timed out");
+    auto cancels = std::make_shared<int>(0);
+    auto old = std::make_shared<CountingCancels>([this] { return clock->RealNow(); }, cancels);
+    old->On("*", "*").Hang();
+    engine->SetTransport(old);
+    HttpResponse out;
+    bool done = false;
+    auto& host = NewObject("host").Add<Host>();
+    RoutineHandle h = host.StartRoutine(Fetch(Post("https://a/x"), &out, &done));
+    engine->Step();
+    ASSERT_EQ(old->PendingCount(), 1u);
+
+    auto next = std::make_shared<ScriptedTransport>([this] { return clock->RealNow(); });
+    engine->SetTransport(next);
+    std::weak_ptr<Transport> watch = old;
+    old.reset();
+    ASSERT_FALSE(watch.expired());  // the request holds it
+
+    if (stopRoutine) host.StopRoutine(h);
+    engine->RunFor(11);
+    EXPECT_EQ(*cancels, 1);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(done, !stopRoutine);
+    if (!stopRoutine) {
+      EXPECT_EQ(out.outcome, HttpOutcome::ConnectionError);
+      EXPECT_EQ(out.error, "timed out");
+    }
+    EXPECT_TRUE(next->sent().empty());
+    Destroy(host.node());
+    engine->Step();
+  }
 }
 
 TEST_F(WebRequestTest, RealTransportAgainstTheLocalServer) {

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/client_secrets_settings.h"
-#include "core/modular_api_call_result.h"
-#include "core/user_base_functions_script.h"
 #include "engine/base/totp.h"
+#include "protocol/application.h"
+#include "protocol/common.h"
+#include "protocol/website.h"
 #include "server/app_routes.h"
 #include "server/road_routes.h"
 #include "support/local_server_fixture.h"
@@ -17,7 +17,8 @@ namespace sheep::server {
 namespace {
 
 using nlohmann::json;
-namespace calls = account_calls;
+namespace website = protocol::website;
+namespace application = protocol::application;
 
 constexpr int64_t kNowMs = 1'800'000'000'000;
 constexpr const char* kAppId = "com.tolvern.sheepflock";
@@ -31,20 +32,15 @@ class AppRoutesTest : public ::testing::Test {
     AddGuest(state(), "refresh-u2", "u2");
   }
 
-  httplib::Client Client() {
-    httplib::Client client("127.0.0.1", fixture_.port());
-    client.set_connection_timeout(5);
-    client.set_read_timeout(5);
-    return client;
-  }
+  httplib::Client Client() { return fixture_.Client(); }
   State& state() { return fixture_->state(); }
 
   // A guest access token of the road for the user of that refresh token.
   std::string GuestToken(const std::string& refreshToken) {
-    auto r = Client().Post(std::string("/web1") + road::kGuestRenewalPath,
-                           httplib::Params{{road::kFieldGuestRefreshToken, refreshToken}});
+    auto r = Client().Post(std::string("/web1") + website::kGuestRenewalPath,
+                           httplib::Params{{website::kFieldGuestRefreshToken, refreshToken}});
     EXPECT_TRUE(r && r->status == 200);
-    return r ? json::parse(r->body).value(road::kFieldGuestToken, "") : "";
+    return r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
   }
   struct Answer {
     int status = 0;
@@ -55,8 +51,9 @@ class AppRoutesTest : public ::testing::Test {
     if (!r) return {};
     return {r->status, json::parse(r->body, nullptr, false)};
   }
-  std::string Code(int64_t unixSeconds, const std::string& secret = kDefaultGeneralInfoCodeSecret) {
-    return eng::Totp::Generate(secret, unixSeconds, 10, kDefaultGeneralInfoCodeStepSeconds, eng::TotpAlgorithm::Sha256);
+  std::string Code(int64_t unixSeconds, const std::string& secret = protocol::kDefaultGeneralInfoCodeSecret) {
+    return eng::Totp::Generate(secret, unixSeconds, 10, protocol::kDefaultGeneralInfoCodeStepSeconds,
+                               eng::TotpAlgorithm::Sha256);
   }
 
   LocalServerFixture fixture_;
@@ -82,13 +79,14 @@ TEST_F(AppRoutesTest, GeneralInfoNeedsACodeWithinOneStepAndNoToken) {
   for (std::string base : {"/web1", "/web2", "/app1", "/app2"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(base + " " + c.code);
-      Answer a = Post(base + calls::kGeneralInfoPath, {{calls::kFieldOneTimeCode, c.code}, {road::kFieldAppId, kAppId}});
+      Answer a = Post(base + protocol::kGeneralInfoPath,
+                      {{protocol::kFieldOneTimeCode, c.code}, {protocol::kFieldAppId, kAppId}});
       ASSERT_EQ(a.status, c.status);
       if (c.status != 200) {
-        EXPECT_EQ(a.body["errors"]["code"], calls::kCodeInvalidOneTimeCode);
+        EXPECT_EQ(a.body["errors"]["code"], protocol::kCodeInvalidOneTimeCode);
         continue;
       }
-      EXPECT_EQ(a.body[calls::kServerTimePath], kNowMs);
+      EXPECT_EQ(a.body[protocol::kServerTimePath], kNowMs);
       EXPECT_EQ(a.body["app_versions"]["required"], "1.2.0");
       EXPECT_EQ(a.body["app_versions"]["suggested"], "1.3.0");
       EXPECT_EQ(a.body["maintenance_info"], maintenance);
@@ -99,15 +97,15 @@ TEST_F(AppRoutesTest, GeneralInfoNeedsACodeWithinOneStepAndNoToken) {
 TEST_F(AppRoutesTest, TheUserCheckTakesTheUserFromTheTokenOnly) {
   SetWebsiteUser(state(), "u1", {.user_name = "dolly", .full_name = "Dolly Fleece"});
   std::string token = GuestToken("refresh-u1");
-  std::string path = std::string("/web2") + calls::kUserCheckPath;
+  std::string path = std::string("/web2") + website::kUserCheckPath;
   struct Case {
     httplib::Params form;
     int status;
     const char* code;
   } refusals[] = {
-      {{}, 401, road::kCodeInvalidToken},
-      {{{road::kFieldGuestToken, "gat_forged"}}, 401, road::kCodeInvalidToken},
-      {{{road::kFieldGuestToken, token}, {road::kFieldUserId, "u2"}}, 403, road::kCodeUserMismatch},
+      {{}, 401, protocol::kCodeInvalidToken},
+      {{{protocol::kFieldGuestToken, "gat_forged"}}, 401, protocol::kCodeInvalidToken},
+      {{{protocol::kFieldGuestToken, token}, {protocol::kFieldUserId, "u2"}}, 403, protocol::kCodeUserMismatch},
   };
   for (const auto& c : refusals) {
     Answer a = Post(path, c.form);
@@ -115,59 +113,59 @@ TEST_F(AppRoutesTest, TheUserCheckTakesTheUserFromTheTokenOnly) {
     EXPECT_EQ(a.body["errors"]["code"], c.code);
   }
 
-  httplib::Params form{{road::kFieldGuestToken, token},
-                       {road::kFieldUserId, "u1"},
-                       {road::kFieldAppId, kAppId},
-                       {calls::kFieldWebviewKeyRequest, calls::kWebviewKeyRequestValue}};
+  httplib::Params form{{protocol::kFieldGuestToken, token},
+                       {protocol::kFieldUserId, "u1"},
+                       {protocol::kFieldAppId, kAppId},
+                       {website::kFieldWebviewKeyRequest, website::kWebviewKeyRequestValue}};
   Answer first = Post(path, form);
   ASSERT_EQ(first.status, 200);
   EXPECT_EQ(first.body["user_id"], "u1");
   EXPECT_EQ(first.body["full_name"], "Dolly Fleece");
   EXPECT_FALSE(first.body["uid"].get<std::string>().empty());
-  EXPECT_EQ(first.body["user_result"], calls::WelcomeUserResult);
+  EXPECT_EQ(first.body["user_result"], website::WelcomeUserResult);
   ASSERT_EQ(first.body["user_settings"].size(), 1u);
   std::string key = first.body["webview_secret_key"];
   EXPECT_FALSE(key.empty());
   EXPECT_EQ(state().Snapshot().dump().find(key), std::string::npos);  // a digest only
 
-  form.erase(calls::kFieldWebviewKeyRequest);
-  form.emplace(calls::kFieldInclude, R"(["user_app_info"])");
-  SetAppAccountState(state(), "u1", kAppId, calls::SetForDeletionAccountState);
+  form.erase(website::kFieldWebviewKeyRequest);
+  form.emplace(website::kFieldInclude, R"(["user_app_info"])");
+  SetAppAccountState(state(), "u1", kAppId, protocol::SetForDeletionAccountState);
   Answer later = Post(path, form);
   ASSERT_EQ(later.status, 200);
-  EXPECT_EQ(later.body["user_result"], calls::GreetUserResult);
+  EXPECT_EQ(later.body["user_result"], website::GreetUserResult);
   EXPECT_FALSE(later.body.contains("webview_secret_key"));
-  EXPECT_EQ(later.body["user_app_info"]["state"], calls::SetForDeletionAccountState);
+  EXPECT_EQ(later.body["user_app_info"]["state"], protocol::SetForDeletionAccountState);
 
-  SetWebsiteUser(state(), "u1", {.problem_code = calls::ResetOnlyErrorCode});
+  SetWebsiteUser(state(), "u1", {.problem_code = website::ResetOnlyErrorCode});
   Answer problem = Post(path, form);
   EXPECT_EQ(problem.status, 409);
-  EXPECT_EQ(problem.body["errors"]["code"], calls::ResetOnlyErrorCode);
+  EXPECT_EQ(problem.body["errors"]["code"], website::ResetOnlyErrorCode);
 }
 
 TEST_F(AppRoutesTest, FirstCallMakesTheAppAccountAndADeletedOneWaitsForReactivation) {
   std::string token = GuestToken("refresh-u2");
-  httplib::Params form{{road::kFieldGuestToken, token}, {road::kFieldAppId, kAppId}};
-  std::string firstCall = std::string("/app1") + calls::kFirstCallPath;
-  std::string reactivate = std::string("/web1") + calls::kReactivationPath;
+  httplib::Params form{{protocol::kFieldGuestToken, token}, {protocol::kFieldAppId, kAppId}};
+  std::string firstCall = std::string("/app1") + application::kFirstCallPath;
+  std::string reactivate = std::string("/web1") + website::kReactivationPath;
 
-  EXPECT_EQ(Post(firstCall, {{road::kFieldAppId, kAppId}}).status, 401);
+  EXPECT_EQ(Post(firstCall, {{protocol::kFieldAppId, kAppId}}).status, 401);
   Answer made = Post(firstCall, form);
   ASSERT_EQ(made.status, 200);
   EXPECT_EQ(made.body["pellowvarne_user"]["user_id"], "u2");
   EXPECT_EQ(made.body["pellowvarne_user"]["time_started"], "2027-01-15T08:00:00.0000000Z");
   EXPECT_EQ(made.body["user_currency_info"]["cash"], "500");
 
-  SetAppAccountState(state(), "u2", kAppId, calls::DeletedAccountState);
+  SetAppAccountState(state(), "u2", kAppId, protocol::DeletedAccountState);
   Answer deleted = Post(firstCall, form);
   EXPECT_EQ(deleted.status, 403);
-  EXPECT_EQ(deleted.body["errors"]["code"], calls::AppAccountDeletedErrorCode);
+  EXPECT_EQ(deleted.body["errors"]["code"], application::AppAccountDeletedErrorCode);
 
   // Another user cannot reactivate it; its owner can.
   httplib::Params other = form;
-  other.emplace(road::kFieldUserId, "u1");
+  other.emplace(protocol::kFieldUserId, "u1");
   EXPECT_EQ(Post(reactivate, other).status, 403);
-  EXPECT_EQ(AppAccountState(state(), "u2", kAppId), calls::DeletedAccountState);
+  EXPECT_EQ(AppAccountState(state(), "u2", kAppId), protocol::DeletedAccountState);
   EXPECT_EQ(Post(reactivate, form).status, 200);
   EXPECT_EQ(AppAccountState(state(), "u2", kAppId), "");
   EXPECT_EQ(Post(firstCall, form).status, 200);

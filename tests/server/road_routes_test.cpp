@@ -3,29 +3,61 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
 
-#include "core/modular_api_call_result.h"
-#include "engine/native/identity_service.h"
+#include "engine/base/crypto.h"
+#include "protocol/common.h"
+#include "protocol/identity.h"
+#include "protocol/website.h"
 #include "server/road_routes.h"
+#include "server/tokens.h"
 #include "support/local_server_fixture.h"
 
 namespace sheep::server {
 namespace {
 
 using nlohmann::json;
-using Identity = eng::ScriptedIdentityService;
+namespace website = protocol::website;
+
+// Far longer than any of these requests takes; a wait that reaches it fails the test.
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// `part` signed as the scripted stand-in identity service signs its tokens.
+std::string StandInSigned(const std::string& part) {
+  return part + "." +
+         eng::crypto::HexEncode(eng::crypto::HmacSha256(protocol::identity::kStandInSigningText, part));
+}
+
+// Counted by the routes' threads, awaited by the test.
+class Counter {
+ public:
+  void Add() {
+    std::lock_guard lock(m_);
+    ++n_;
+    changed_.notify_all();
+  }
+  int value() {
+    std::lock_guard lock(m_);
+    return n_;
+  }
+  // False when `n` was not reached within kPatience.
+  bool WaitFor(int n) {
+    std::unique_lock lock(m_);
+    return changed_.wait_for(lock, kPatience, [&] { return n_ >= n; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable changed_;
+  int n_ = 0;
+};
 
 class RoadRoutesTest : public ::testing::Test {
  protected:
-  httplib::Client Client() {
-    httplib::Client client("127.0.0.1", fixture_.port());
-    client.set_connection_timeout(5);
-    client.set_read_timeout(5);
-    return client;
-  }
+  httplib::Client Client() { return fixture_.Client(); }
   State& state() { return fixture_->state(); }
 
   LocalServerFixture fixture_;
@@ -34,16 +66,16 @@ class RoadRoutesTest : public ::testing::Test {
 TEST_F(RoadRoutesTest, GuestRenewalIssuesATokenForTheRefreshTokensUserOnly) {
   RegisterRoadRoutes(fixture_.server());
   AddGuest(state(), "refresh-1", "u1");
-  std::string path = std::string("/web2") + road::kGuestRenewalPath;
+  std::string path = std::string("/web2") + website::kGuestRenewalPath;
 
-  auto ok = Client().Post(path, httplib::Params{{road::kFieldGuestRefreshToken, "refresh-1"}});
+  auto ok = Client().Post(path, httplib::Params{{website::kFieldGuestRefreshToken, "refresh-1"}});
   ASSERT_TRUE(ok);
   ASSERT_EQ(ok->status, 200);
   json answer = json::parse(ok->body);
-  EXPECT_EQ(answer[road::kSuccessPath], road::kSuccessMarker);
-  std::string token = answer[road::kFieldGuestToken];
+  EXPECT_EQ(answer[protocol::kSuccessPath], protocol::kSuccessMarker);
+  std::string token = answer[protocol::kFieldGuestToken];
   Request withToken;
-  withToken.form = {{road::kFieldGuestToken, token}};
+  withToken.form = {{protocol::kFieldGuestToken, token}};
   auto caller = VerifyCaller(state(), withToken);
   ASSERT_TRUE(caller);
   EXPECT_EQ(caller->user_id, "u1");
@@ -54,9 +86,11 @@ TEST_F(RoadRoutesTest, GuestRenewalIssuesATokenForTheRefreshTokensUserOnly) {
     int status;
     const char* code;
   } refusals[] = {
-      {{{road::kFieldGuestRefreshToken, "refresh-unknown"}}, 401, road::kCodeInvalidRefreshToken},
-      {{}, 401, road::kCodeInvalidRefreshToken},
-      {{{road::kFieldGuestRefreshToken, "refresh-1"}, {road::kFieldUserId, "u2"}}, 403, road::kCodeUserMismatch},
+      {{{website::kFieldGuestRefreshToken, "refresh-unknown"}}, 401, website::kCodeInvalidRefreshToken},
+      {{}, 401, website::kCodeInvalidRefreshToken},
+      {{{website::kFieldGuestRefreshToken, "refresh-1"}, {protocol::kFieldUserId, "u2"}},
+       403,
+       protocol::kCodeUserMismatch},
   };
   for (const auto& c : refusals) {
     auto r = Client().Post(path, c.form);
@@ -75,21 +109,25 @@ TEST_F(RoadRoutesTest, SignedInRoutesTakeTheUserFromTheTokenAndRefuseAnotherUser
   fixture_->AddAppRoute("/who", AuthenticatedRoute(state(), [](const Request&, const RoadCaller& caller) {
                           return JsonReply({{"user", caller.user_id}});
                         }));
-  std::string linked = Identity::MintIdToken("fb-9", 1);
-  std::string unlinked = Identity::MintIdToken("fb-10", 1);
+  std::string linked = MintStandInIdToken("fb-9", 1);
+  std::string unlinked = MintStandInIdToken("fb-10", 1);
   struct Case {
     httplib::Params form;
     int status;
     std::string user;
   } cases[] = {
-      {{{road::kFieldIdentityToken, linked}}, 200, "u9"},
-      {{{road::kFieldIdentityToken, linked}, {road::kFieldUserId, "u9"}}, 200, "u9"},
-      {{{road::kFieldIdentityToken, unlinked}}, 200, "fb-10"},
-      {{{road::kFieldIdentityToken, linked}, {road::kFieldUserId, "u8"}}, 403, ""},
-      {{{road::kFieldIdentityToken, linked + "0"}}, 401, ""},  // signature broken
-      {{{road::kFieldIdentityToken, "sit1.Zm9v.1.00"}}, 401, ""},
-      {{{road::kFieldUserId, "u9"}}, 401, ""},
-      {{{road::kFieldGuestToken, "gat_made_up"}}, 401, ""},
+      {{{protocol::kFieldIdentityToken, linked}}, 200, "u9"},
+      {{{protocol::kFieldIdentityToken, linked}, {protocol::kFieldUserId, "u9"}}, 200, "u9"},
+      {{{protocol::kFieldIdentityToken, unlinked}}, 200, "fb-10"},
+      {{{protocol::kFieldIdentityToken, linked}, {protocol::kFieldUserId, "u8"}}, 403, ""},
+      {{{protocol::kFieldIdentityToken, linked + "0"}}, 401, ""},  // signature broken
+      {{{protocol::kFieldIdentityToken, "sit1.Zm9v.1.00"}}, 401, ""},
+      {{{protocol::kFieldIdentityToken, StandInSigned("sit1.Zm9v.7")}}, 200, "foo"},
+      {{{protocol::kFieldIdentityToken, StandInSigned("sit1.Zm9v")}}, 401, ""},    // no serial
+      {{{protocol::kFieldIdentityToken, StandInSigned("sit1.Zm9v.x")}}, 401, ""},  // serial not a number
+      {{{protocol::kFieldIdentityToken, StandInSigned("sct1.Zm9v")}}, 401, ""},    // a custom token
+      {{{protocol::kFieldUserId, "u9"}}, 401, ""},
+      {{{protocol::kFieldGuestToken, "gat_made_up"}}, 401, ""},
   };
   for (const auto& c : cases) {
     auto r = Client().Post("/app1/who", c.form);
@@ -106,10 +144,11 @@ TEST_F(RoadRoutesTest, ARequestIdIsAppliedAtMostOnce) {
   std::atomic<int> applied{0};
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  std::atomic<bool> entered{false};
+  Counter entered;
   fixture_->AddAppRoute("/buy", gate->Guard(LocalServer::Kind::App, [&](const Request& r) {
-                          entered = true;
-                          if (r.Field("hold") == "1") released.wait();
+                          entered.Add();
+                          // Bounded, so a failed test cannot hold the server's thread.
+                          if (r.Field("hold") == "1") released.wait_for(kPatience);
                           return JsonReply({{"applied", ++applied}});
                         }));
   int failures = 1;
@@ -119,11 +158,12 @@ TEST_F(RoadRoutesTest, ARequestIdIsAppliedAtMostOnce) {
                         }));
 
   // The first attempt is still being handled when the second (on the other server) arrives.
-  httplib::Params first{{road::kFieldRequestId, "rid-1"}, {"hold", "1"}};
+  httplib::Params first{{protocol::kFieldRequestId, "rid-1"}, {"hold", "1"}};
   auto slow = std::async(std::launch::async, [&] { return Client().Post("/app1/buy", first); });
-  while (!entered) std::this_thread::yield();
-  auto again = std::async(std::launch::async,
-                          [&] { return Client().Post("/app2/buy", httplib::Params{{road::kFieldRequestId, "rid-1"}}); });
+  EXPECT_TRUE(entered.WaitFor(1)) << "the first attempt never reached the route";
+  auto again = std::async(std::launch::async, [&] {
+    return Client().Post("/app2/buy", httplib::Params{{protocol::kFieldRequestId, "rid-1"}});
+  });
   release.set_value();
   auto a = slow.get();
   auto b = again.get();
@@ -131,7 +171,7 @@ TEST_F(RoadRoutesTest, ARequestIdIsAppliedAtMostOnce) {
   EXPECT_EQ(a->body, b->body);
   EXPECT_EQ(applied.load(), 1);
 
-  auto other = Client().Post("/app1/buy", httplib::Params{{road::kFieldRequestId, "rid-2"}});
+  auto other = Client().Post("/app1/buy", httplib::Params{{protocol::kFieldRequestId, "rid-2"}});
   ASSERT_TRUE(other);
   EXPECT_EQ(applied.load(), 2);
   auto noId = Client().Post("/app1/buy", httplib::Params{});
@@ -139,8 +179,8 @@ TEST_F(RoadRoutesTest, ARequestIdIsAppliedAtMostOnce) {
   EXPECT_EQ(applied.load(), 3);
 
   // A failure of the server itself is not kept: the retry runs the route again.
-  auto failed = Client().Post("/app1/flaky", httplib::Params{{road::kFieldRequestId, "rid-3"}});
-  auto retried = Client().Post("/app1/flaky", httplib::Params{{road::kFieldRequestId, "rid-3"}});
+  auto failed = Client().Post("/app1/flaky", httplib::Params{{protocol::kFieldRequestId, "rid-3"}});
+  auto retried = Client().Post("/app1/flaky", httplib::Params{{protocol::kFieldRequestId, "rid-3"}});
   ASSERT_TRUE(failed && retried);
   EXPECT_EQ(failed->status, 500);
   EXPECT_EQ(retried->status, 200);
@@ -156,9 +196,9 @@ TEST_F(RoadRoutesTest, TheControlPathIsOffUnlessAskedFor) {
 
 TEST_F(RoadRoutesTest, TheControlPathScriptsStatusesBodiesDelaysAndDroppedConnections) {
   auto gate = RegisterRoadRoutes(fixture_.server(), {.control = true});
-  std::atomic<int> ran{0};
+  Counter ran;
   fixture_->AddAppRoute("/x", gate->Guard(LocalServer::Kind::App, [&](const Request&) {
-                          ++ran;
+                          ran.Add();
                           return JsonReply({{"real", true}});
                         }));
   auto control = [&](httplib::Params form) {
@@ -176,12 +216,12 @@ TEST_F(RoadRoutesTest, TheControlPathScriptsStatusesBodiesDelaysAndDroppedConnec
   auto real = Client().Post("/app2/x", httplib::Params{});
   ASSERT_TRUE(real);
   EXPECT_EQ(real->status, 200);
-  EXPECT_EQ(ran.load(), 1);
+  EXPECT_EQ(ran.value(), 1);
 
   control({{"action", "script"}, {"server", "app"}, {"path", "/x"}, {"drop", "1"}, {"times", "1"}});
   auto dropped = Client().Post("/app1/x", httplib::Params{});
   EXPECT_FALSE(dropped) << "the connection closes without an answer";
-  EXPECT_EQ(ran.load(), 1) << "a refused request does not run";
+  EXPECT_EQ(ran.value(), 1) << "a refused request does not run";
 
   // A delay past any client's patience; clearing the scripts lets it go at once.
   control({{"action", "script"}, {"server", "app"}, {"path", "/x"}, {"delay_ms", "60000"}});
@@ -191,8 +231,9 @@ TEST_F(RoadRoutesTest, TheControlPathScriptsStatusesBodiesDelaysAndDroppedConnec
     client.set_read_timeout(120);
     return client.Post("/app1/x", httplib::Params{});
   });
-  while (ran.load() < 2) std::this_thread::yield();  // the route ran; its answer waits
-  EXPECT_NE(late.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
+  EXPECT_TRUE(ran.WaitFor(2)) << "the delayed request never reached the route";
+  EXPECT_NE(late.wait_for(std::chrono::milliseconds(0)), std::future_status::ready)
+      << "the route ran; its answer waits";
   control({{"action", "clear"}});
   auto answer = late.get();
   ASSERT_TRUE(answer);

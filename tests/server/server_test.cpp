@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,23 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "sheep-server-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream text;
@@ -46,12 +28,7 @@ void WriteFile(const fs::path& file, const std::string& text) { std::ofstream(fi
 
 class ServerTest : public ::testing::Test {
  protected:
-  httplib::Client Client() {
-    httplib::Client client("127.0.0.1", fixture_.port());
-    client.set_connection_timeout(5);
-    client.set_read_timeout(5);
-    return client;
-  }
+  httplib::Client Client() { return fixture_.Client(); }
 
   LocalServerFixture fixture_;
 };
@@ -233,7 +210,7 @@ TEST(State, ServerHandlersShareIt) {
     fixture->state().Update([&](json& doc) { count = doc["count"] = doc.value("count", 0) + 1; });
     return JsonReply({{"count", count}});
   });
-  httplib::Client client("127.0.0.1", fixture.port());
+  httplib::Client client = fixture.Client();
   for (int i = 1; i <= 3; ++i) {
     auto result = client.Post("/app1/count", "", "application/x-www-form-urlencoded");
     ASSERT_TRUE(result);

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <unistd.h>
 
-#include "engine/platform/prefs.h"
-
 namespace testing_support {
 
 std::filesystem::path MakeTempFolder(const std::string& hint) {
@@ -29,12 +27,19 @@ EngineTest::~EngineTest() {
 }
 
 void EngineTest::Restart(eng::EngineConfig config) {
+  // The same app on the same device: its scenes and native stand-ins carry
+  // over to the new run.
+  eng::World::SceneTable scenes;
+  if (engine) {
+    scenes = engine->world().scenes();
+    if (!config.natives) config.natives = engine->config().natives;
+  }
   engine.reset();
   clock = std::make_shared<eng::ManualClock>();
   if (!config.clock) config.clock = clock;
   config.dataFolder = dataFolder;
-  eng::Prefs::Open(dataFolder);
   engine = std::make_unique<eng::Engine>(std::move(config));
+  for (auto& [name, build] : scenes) eng::World::RegisterScene(name, std::move(build));
 }
 
 }  // namespace testing_support

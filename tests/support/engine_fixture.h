@@ -15,7 +15,9 @@ class EngineTest : public ::testing::Test {
  protected:
   EngineTest();
   ~EngineTest() override;
-  // A new engine on the same data folder (a restart of the app).
+  // A new engine on the same data folder and device (a restart of the app):
+  // prefs as last saved, the same scenes, the same native stand-ins unless
+  // config names others, everything else fresh.
   void Restart(eng::EngineConfig config = {});
 
   std::filesystem::path dataFolder;

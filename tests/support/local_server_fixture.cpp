@@ -1,5 +1,9 @@
 #include "support/local_server_fixture.h"
 
+#include <stdlib.h>
+
+#include <stdexcept>
+
 LocalServerFixture::LocalServerFixture(std::shared_ptr<sheep::server::State> state)
     : server_(std::move(state)) {
   server_.SetLogSink([log = log_](std::string_view line) {
@@ -14,4 +18,22 @@ LocalServerFixture::~LocalServerFixture() { server_.Stop(); }
 std::vector<std::string> LocalServerFixture::LogLines() const {
   std::lock_guard lock(log_->mutex);
   return log_->lines;
+}
+
+httplib::Client LocalServerFixture::Client(int timeoutSeconds) const {
+  httplib::Client client("127.0.0.1", port());
+  client.set_connection_timeout(timeoutSeconds);
+  client.set_read_timeout(timeoutSeconds);
+  return client;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sheep-server-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }

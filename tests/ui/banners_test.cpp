@@ -41,7 +41,6 @@ class BannerTest : public testing_support::EngineTest {
     WriteFile(assets / "localization" / sheep::LocalizationSettings::kFileName,
               R"({"Sheets": [{"Name": "General", "Id": 1, "File": "general.csv"}]})");
     WriteFile(assets / "localization" / "general.csv", "Key,English\nbanner_hello,Hello {name}\n");
-    LocalizationManager::ResetForTests();
     LocalizationManager::SetAssetsFolder(assets);
 
     auto& w = engine->world();
@@ -52,7 +51,6 @@ class BannerTest : public testing_support::EngineTest {
     sheep::BuildNotificationTemplates(*canvas, *manager);
     engine->Step();
   }
-  ~BannerTest() override { LocalizationManager::ResetForTests(); }
 
   static void WriteFile(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());

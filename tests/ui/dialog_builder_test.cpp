@@ -65,7 +65,6 @@ class DialogBuilderTest : public testing_support::EngineTest {
               "Key,English,Turkish\n"
               "dlg_hello,Hello {name},Merhaba {name}\n"
               "dlg_cell,Cell {n},Hucre {n}\n");
-    LocalizationManager::ResetForTests();
     LocalizationManager::SetAssetsFolder(assets);
     browser = std::make_shared<eng::ScriptedBrowser>();
     eng::Natives::Set<eng::BrowserOpener>(browser);
@@ -89,10 +88,7 @@ class DialogBuilderTest : public testing_support::EngineTest {
     sheep::BuildItemPreviewTemplate(*canvas, *market);
     engine->Step();
   }
-  ~DialogBuilderTest() override {
-    eng::Natives::Set<eng::BrowserOpener>(nullptr);
-    LocalizationManager::ResetForTests();
-  }
+  ~DialogBuilderTest() override { eng::Natives::Set<eng::BrowserOpener>(nullptr); }
 
   static void WriteFile(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());

@@ -63,14 +63,12 @@ class LocalizationTest : public testing_support::EngineTest {
     if (const char* env = std::getenv(LocalizationManager::kAssetsEnvVar)) savedEnv_ = env;
     ::unsetenv(LocalizationManager::kAssetsEnvVar);
     savedAssets_ = LocalizationManager::AssetsFolder();
-    LocalizationManager::ResetForTests();
     assets = dataFolder / "assets";
     LocalizationManager::SetAssetsFolder(assets);
     eng::SetDefaultTextLayout(&metrics_);
   }
   ~LocalizationTest() override {
     engine.reset();
-    LocalizationManager::ResetForTests();
     LocalizationManager::SetAssetsFolder(savedAssets_);
     eng::SetDefaultTextLayout(nullptr);
     if (savedEnv_) ::setenv(LocalizationManager::kAssetsEnvVar, savedEnv_->c_str(), 1);
@@ -255,6 +253,25 @@ TEST_F(LocalizationTest, LanguageWithoutColumnFallsBackToEnglishWithOneWarning) 
   int languageWarnings = 0;
   for (const auto& line : log.Lines()) languageWarnings += line.text.find("no sheet column") != std::string::npos;
   EXPECT_EQ(languageWarnings, 1);
+}
+
+TEST_F(LocalizationTest, TheStoreOutlivesSceneReloadsAndANewEngineStartsOnAFreshOne) {
+  Load();
+  eng::World::RegisterScene("LocalizationTest", [](eng::SceneBuilder& b) { b.Object("Empty"); });
+  engine->world().LoadSceneNow("LocalizationTest");
+  LocalizationManager::SetLanguage("Turkish");
+  int calls = 0;
+  LocalizationManager::LanguageChanged().Add([&] { ++calls; });
+  engine->world().LoadSceneNow("LocalizationTest");
+  EXPECT_EQ(LocalizationManager::Language(), "Turkish");
+  EXPECT_EQ(LocalizationManager::Localize("hello"), "Merhaba");
+
+  Restart();
+  EXPECT_EQ(LocalizationManager::Language(), "English");
+  EXPECT_EQ(LocalizationManager::Localize("hello"), "Hello");  // the sheets are read again
+  LocalizationManager::SetLanguage("Turkish");
+  EXPECT_EQ(calls, 0);  // the handler went with the old engine's store
+  EXPECT_EQ(LocalizationManager::Localize("hello"), "Merhaba");
 }
 
 TEST_F(LocalizationTest, LanguageEventsRunInOrderAndClearingKeepsLaterHandlers) {

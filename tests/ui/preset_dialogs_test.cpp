@@ -17,7 +17,7 @@
 #include "engine/input/input_script.h"
 #include "engine/native/browser.h"
 #include "engine/native/natives.h"
-#include "engine/net/scripted_transport.h"
+#include "support/scripted_transport.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -67,7 +67,6 @@ class PresetDialogsTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     eng::Natives::Clear();
-    LocalizationManager::ResetForTests();
     if (const char* source = std::getenv("SHEEP_SOURCE_DIR"))
       shippedAssets = std::filesystem::path(source) / "assets";
     LocalizationManager::SetAssetsFolder(shippedAssets.empty() ? dataFolder / "assets" : shippedAssets);
@@ -96,10 +95,7 @@ class PresetDialogsTest : public testing_support::EngineTest {
     });
     Fresh();
   }
-  void TearDown() override {
-    eng::Natives::Clear();
-    LocalizationManager::ResetForTests();
-  }
+  void TearDown() override { eng::Natives::Clear(); }
 
   // A new scene with a signed-in guest whose user record is known.
   void Fresh() {

@@ -11,7 +11,6 @@
 #include "support/engine_fixture.h"
 #include "ui/dialog_templates.h"
 #include "ui/display_notification_manager.h"
-#include "ui/localization_manager.h"
 #include "ui/notification_templates.h"
 #include "ui/tolvern_warning_manager.h"
 
@@ -39,7 +38,6 @@ int InkPixels(const eng::Painter& p, const eng::Rect& screenRect) {
 class ScreenshotTest : public testing_support::EngineTest {};
 
 TEST_F(ScreenshotTest, ADialogAndABannerReachThePicture) {
-  sheep::LocalizationManager::ResetForTests();
   auto& w = engine->world();
   eng::Node& canvas = w.CreateUiObject("Canvas");
   canvas.Add<eng::ui::Canvas>();

@@ -1,4 +1,4 @@
-#include "engine/net/scripted_transport.h"
+#include "support/scripted_transport.h"
 
 #include <algorithm>
 #include <stdexcept>

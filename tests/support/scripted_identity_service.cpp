@@ -1,19 +1,20 @@
-#include "engine/native/identity_service.h"
+#include "support/scripted_identity_service.h"
 
 #include <charconv>
 
 #include "engine/async/main_thread.h"
 #include "engine/base/crypto.h"
+#include "protocol/identity.h"
 
 namespace eng {
 
 namespace {
 
-// Signs the stand-in's tokens; the local server stand-in checks with the same
-// text. It guards nothing real: both ends are test programs.
-constexpr std::string_view kStandInSigningText = "sheep-identity-stand-in-v1";
-constexpr std::string_view kIdTokenPrefix = "sit1.";
-constexpr std::string_view kCustomTokenPrefix = "sct1.";
+// The local server stand-in checks the same format; it guards nothing real:
+// both ends are test programs.
+using protocol::identity::kStandInSigningText;
+constexpr std::string_view kIdTokenPrefix = protocol::identity::kStandInIdTokenPrefix;
+constexpr std::string_view kCustomTokenPrefix = protocol::identity::kStandInCustomTokenPrefix;
 
 std::string Signature(std::string_view signedPart) {
   return crypto::HexEncode(crypto::HmacSha256(kStandInSigningText, signedPart));
