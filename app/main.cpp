@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/client_options.h"
+#include "app/client_start.h"
 #include "app/main_scene.h"
 #include "app/run_script.h"
 #include "engine/core/log.h"
@@ -29,18 +33,93 @@ std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
 
 // The headless device: its identifier is made once per data folder and kept
-// there, as a phone keeps its own.
-eng::DeviceInfo HeadlessDevice(const std::filesystem::path& data) {
+// there, as a phone keeps its own. None, and the reason, when it cannot be kept.
+std::optional<eng::DeviceInfo> HeadlessDevice(const std::filesystem::path& data, std::string& reason) {
   eng::DeviceInfo info;
   auto idFile = data / "device_id";
   if (auto id = eng::files::ReadAll(idFile); id && id->size() >= 16) {
     info.uniqueId = *id;
-  } else {
-    info.uniqueId = eng::crypto::HexEncode(eng::crypto::RandomBytes(16));
+    return info;
+  }
+  info.uniqueId = eng::crypto::HexEncode(eng::crypto::RandomBytes(16));
+  try {
     eng::files::WriteAtomic(idFile, info.uniqueId);
+  } catch (const std::exception& e) {
+    reason = e.what();
+    return std::nullopt;
   }
   return info;
 }
+
+// The client ends before its game runs: one line says why.
+int CannotStart(const std::string& reason) {
+  eng::Log::SetEnabled(true);
+  eng::Log::Error("client cannot start: " + reason);
+  return 1;
+}
+
+// Timed taps from --script; the message when the file cannot be read or parsed.
+std::optional<std::string> ReadScript(const std::string& file, std::vector<sheep::app::ScriptStep>& steps) {
+  if (file.empty()) return std::nullopt;
+  std::string error;
+  auto text = eng::files::ReadAll(file);
+  auto parsed = text ? sheep::app::ParseRunScript(*text, error) : std::nullopt;
+  if (!parsed) return text ? error : "cannot read " + file;
+  steps = std::move(*parsed);
+  return std::nullopt;
+}
+
+std::shared_ptr<eng::NativeKits> HeadlessNatives(const sheep::app::ClientOptions& options, eng::DeviceInfo device) {
+  auto natives = std::make_shared<eng::NativeKits>();
+  natives->Set<eng::DeviceInfoProvider>(std::make_shared<eng::ScriptedDeviceInfo>(std::move(device)));
+  natives->Set<eng::KeyStoreBridge>(std::make_shared<eng::ScriptedKeyStoreBridge>());
+  natives->Set<eng::BrowserOpener>(std::make_shared<eng::ScriptedBrowser>());
+  if (!options.identityServer.empty()) {
+    // The identity service's client has a transport of its own, as the phone's does.
+    eng::HttpIdentityService::Options identity;
+    identity.baseUrl = options.identityServer;
+    identity.transport = std::make_shared<eng::CurlTransport>(eng::CurlTransport::Options{10, 10});
+    natives->Set<eng::IdentityService>(std::make_shared<eng::HttpIdentityService>(identity));
+  }
+  natives->Set<eng::HostLookup>(std::make_shared<eng::SystemHostLookup>());
+  natives->Set<eng::Pinger>(std::make_shared<eng::SystemPinger>());
+  return natives;
+}
+
+// The frame loop on the real clock until the time, the awaited object or a
+// signal ends it; then the app is left as a phone leaves it.
+void RunUntilTheEnd(eng::Engine& engine, const sheep::app::ClientOptions& options,
+                    std::vector<sheep::app::ScriptStep> steps) {
+  double limit = options.seconds.value_or(-1);
+  bool shot = options.screenshot.empty();
+  auto takeShot = [&] {
+    if (!shot && eng::WriteScreenshot(options.screenshot)) eng::Log::Info("screenshot written: " + options.screenshot);
+    shot = true;
+  };
+  sheep::app::RunScriptPlayer script(std::move(steps));
+  bool reached = false;
+  engine.RunRealtime([&] {
+    double now = engine.realtimeSinceStartup();
+    script.Tick(now);
+    if (!shot && options.screenshotAt && now >= *options.screenshotAt) takeShot();
+    if (!options.untilActive.empty()) {
+      eng::Node* n = engine.world().FindPath(options.untilActive);
+      if (n && n->activeInHierarchy()) {
+        reached = true;
+        return false;
+      }
+    }
+    return !g_stop && (limit < 0 || now < limit);
+  });
+  if (!options.untilActive.empty())
+    eng::Log::Info(std::string(reached ? "shown: " : "not shown before the end: ") + options.untilActive);
+  takeShot();
+  // Leaving the app: the platform takes focus away first, which saves.
+  engine.SetFocus(false);
+  engine.SetPause(true);
+  eng::Prefs::Save();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,43 +134,32 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<sheep::app::ScriptStep> steps;
-  if (!options.scriptFile.empty()) {
-    std::string error;
-    auto text = eng::files::ReadAll(options.scriptFile);
-    auto parsed = text ? sheep::app::ParseRunScript(*text, error) : std::nullopt;
-    if (!parsed) {
-      std::fprintf(stderr, "%s\n", text ? error.c_str() : ("cannot read " + options.scriptFile).c_str());
-      return 2;
-    }
-    steps = std::move(*parsed);
+  if (auto error = ReadScript(options.scriptFile, steps)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    return 2;
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  std::filesystem::path data = std::filesystem::absolute(options.dataDir);
-  std::filesystem::create_directories(data);
+  std::error_code ec;
+  std::filesystem::path data = std::filesystem::absolute(options.dataDir, ec);
+  if (ec) data = options.dataDir;
+  // Checked before anything is read or written there, so a folder that takes
+  // no writes loses nothing to a run that could not save.
+  const auto unusable = PrepareDataFolder(data);
   if (!options.logFile.empty()) eng::Log::SetFile(options.logFile);
+  if (unusable) return CannotStart(*unusable);
   eng::Log::Info("client starting; data folder " + data.string());
   sheep::LocalizationManager::SetAssetsFolder(options.assetsDir.empty() ? SHEEP_DEFAULT_ASSETS_DIR : options.assetsDir);
-  auto natives = std::make_shared<eng::NativeKits>();
-  natives->Set<eng::DeviceInfoProvider>(std::make_shared<eng::ScriptedDeviceInfo>(HeadlessDevice(data)));
-  natives->Set<eng::KeyStoreBridge>(std::make_shared<eng::ScriptedKeyStoreBridge>());
-  natives->Set<eng::BrowserOpener>(std::make_shared<eng::ScriptedBrowser>());
-  if (!options.identityServer.empty()) {
-    // The identity service's client has a transport of its own, as the phone's does.
-    eng::HttpIdentityService::Options identity;
-    identity.baseUrl = options.identityServer;
-    identity.transport = std::make_shared<eng::CurlTransport>(eng::CurlTransport::Options{10, 10});
-    natives->Set<eng::IdentityService>(std::make_shared<eng::HttpIdentityService>(identity));
-  }
-  natives->Set<eng::HostLookup>(std::make_shared<eng::SystemHostLookup>());
-  natives->Set<eng::Pinger>(std::make_shared<eng::SystemPinger>());
+  std::string reason;
+  auto device = HeadlessDevice(data, reason);
+  if (!device) return CannotStart(reason);
 
   eng::EngineConfig config;
   config.clock = std::make_shared<eng::SystemClock>();
   config.transport = std::make_shared<eng::CurlTransport>();
   config.dataFolder = data;  // the engine opens the prefs there
-  config.natives = natives;
+  config.natives = HeadlessNatives(options, std::move(*device));
   {
     // A phone's draws differ from run to run; tests seed their own.
     std::string seed = eng::crypto::RandomBytes(8);
@@ -99,36 +167,11 @@ int main(int argc, char** argv) {
   }
   {
     eng::Engine engine(config);
+    SweepInterruptedWrites();
     RegisterMainScene(options);
-    engine.world().LoadSceneNow(kMainSceneName);
-    double limit = options.seconds.value_or(-1);
-    bool shot = options.screenshot.empty();
-    auto takeShot = [&] {
-      if (!shot && eng::WriteScreenshot(options.screenshot)) eng::Log::Info("screenshot written: " + options.screenshot);
-      shot = true;
-    };
-    sheep::app::RunScriptPlayer script(std::move(steps));
-    bool reached = false;
-    engine.RunRealtime([&] {
-      double now = engine.realtimeSinceStartup();
-      script.Tick(now);
-      if (!shot && options.screenshotAt && now >= *options.screenshotAt) takeShot();
-      if (!options.untilActive.empty()) {
-        eng::Node* n = engine.world().FindPath(options.untilActive);
-        if (n && n->activeInHierarchy()) {
-          reached = true;
-          return false;
-        }
-      }
-      return !g_stop && (limit < 0 || now < limit);
-    });
-    if (!options.untilActive.empty())
-      eng::Log::Info(std::string(reached ? "shown: " : "not shown before the end: ") + options.untilActive);
-    takeShot();
-    // Leaving the app: the platform takes focus away first, which saves.
-    engine.SetFocus(false);
-    engine.SetPause(true);
-    eng::Prefs::Save();
+    if (auto failed = LoadSceneReportingFailure(kMainSceneName))
+      return CannotStart("scene '" + std::string(kMainSceneName) + "' could not be built: " + *failed);
+    RunUntilTheEnd(engine, options, std::move(steps));
     // Logging may have been switched off by the game; the shutdown line is the app's own.
     eng::Log::SetEnabled(true);
     eng::Log::Info("client stopped after " + std::to_string(engine.frameCount()) + " frames");

@@ -23,6 +23,10 @@ SaveSettings SaveSettings::Load(const std::filesystem::path& file) {
     // The parser's own message quotes the text it read; only its position is logged.
     eng::Log::Warn(where + " is not valid JSON (byte " + std::to_string(e.byte) + "); using the built-in settings");
     return settings;
+  } catch (const eng::json::Json::exception&) {
+    // A number too large for a double, and the like: the message quotes it, so it stays out.
+    eng::Log::Warn(where + " is not valid JSON; using the built-in settings");
+    return settings;
   }
   SaveSettings read = settings;
   if (!eng::json::ReadLenient(doc, read, [&](const std::string& message) {

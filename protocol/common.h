@@ -43,6 +43,10 @@ inline constexpr const char* kCodeInvalidRefreshToken = "invalid_refresh_token";
 // No call at that address, or not with that method.
 inline constexpr const char* kCodeNotFound = "not_found";
 inline constexpr const char* kCodeMethodNotAllowed = "method_not_allowed";
+// A form whose names or values are not UTF-8 text.
+inline constexpr const char* kCodeInvalidText = "invalid_text";
+// A request id already used by the same caller for a request with other fields.
+inline constexpr const char* kCodeRequestIdReused = "request_id_reused";
 
 // States of a user or app account in answers; empty is active.
 inline constexpr const char* DeletedAccountState = "deleted";

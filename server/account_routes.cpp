@@ -24,15 +24,17 @@ Reply GuestSignIn(State& state, const Request& request) {
   std::string userId = RandomHex(kGuestUserIdPrefix, 12);
   std::string refreshToken = RandomHex(website::kGuestRefreshTokenPrefix, 32);
   int64_t now = UnixMsNow();
-  state.Update([&](json& doc) {
+  // The user and its refresh token are kept together or not at all.
+  bool kept = state.Update([&](json& doc) {
     Section(doc, kAccountsKey, kUsersKey)[userId] = {
         {"guest", true},
         {"created_ms", now},
         {"app_id", appId},
         {"app_visibility_code", request.Field(protocol::kFieldAppVisibility)},
         {"app_version", request.Field(protocol::kFieldAppVersion)}};
+    AddGuestTo(doc, refreshToken, userId);
   });
-  AddGuest(state, refreshToken, userId);
+  if (!kept) return NotKeptAnswer();
   return JsonReply(
       {{protocol::kSuccessPath, protocol::kSuccessMarker}, {website::kFieldGuestRefreshToken, refreshToken}});
 }
@@ -43,7 +45,7 @@ void RegisterAccountRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) 
   State& state = server.state();
   Handler guest = [&state](const Request& request) { return GuestSignIn(state, request); };
   if (gate) guest = gate->Guard(LocalServer::Kind::Website, std::move(guest));
-  server.AddWebsiteRoute(website::kGuestSignInPath, std::move(guest));
+  server.AddWebsiteRoute(website::kGuestSignInPath, std::move(guest), {.postOnly = true});
 }
 
 size_t UserCount(const State& state) {

@@ -68,7 +68,7 @@ Reply UserCheck(State& state, const Request& request, const RoadCaller& caller, 
   bool firstCheck = false;
   std::string problem;
   json appAccount;
-  state.Update([&](json& doc) {
+  bool kept = state.Update([&](json& doc) {
     json& users = Section(doc, kSectionKey, "users");
     json& record = users[caller.user_id];
     if (!record.is_object()) record = json::object();
@@ -84,6 +84,7 @@ Reply UserCheck(State& state, const Request& request, const RoadCaller& caller, 
     if (const json* account = FindIn(doc, kSectionKey, "app_accounts", AccountKey(caller.user_id, appId)))
       appAccount = *account;
   });
+  if (!kept) return NotKeptAnswer();
   if (!problem.empty()) return ErrorAnswer(409, problem, "this account needs attention");
 
   json answer = {{"uid", kWebsiteUidPrefix + caller.user_id},
@@ -152,7 +153,7 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
   std::string key = AccountKey(caller.user_id, request.Field(protocol::kFieldAppId));
   bool deleted = false;
   json account;
-  state.Update([&](json& doc) {
+  bool kept = state.Update([&](json& doc) {
     json& record = Section(doc, kSectionKey, "app_accounts")[key];
     if (!record.is_object()) {
       record = {{"state", ""},
@@ -167,18 +168,20 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     if (request.Has(application::kFieldLanguage)) record["language"] = request.Field(application::kFieldLanguage);
     account = record;
   });
+  if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");
   return JsonReply(AppUserAnswer(caller.user_id, account));
 }
 
 Reply Reactivate(State& state, const Request& request, const RoadCaller& caller) {
   std::string key = AccountKey(caller.user_id, request.Field(protocol::kFieldAppId));
-  state.Update([&](json& doc) {
+  bool kept = state.Update([&](json& doc) {
     json& accounts = Section(doc, kSectionKey, "app_accounts");
     auto it = accounts.find(key);
     if (it != accounts.end() && it->is_object() && Text(*it, "state") == protocol::DeletedAccountState)
       (*it)["state"] = "";
   });
+  if (!kept) return NotKeptAnswer();
   return JsonReply({{protocol::kSuccessPath, protocol::kSuccessMarker}});
 }
 
@@ -188,29 +191,37 @@ void RegisterAppRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, AppR
   if (!options.nowMs) options.nowMs = UnixMsNow;
   auto shared = std::make_shared<const AppRouteOptions>(std::move(options));
   State& state = server.state();
-  auto through = [gate](LocalServer::Kind kind, Handler handler) {
-    return gate ? gate->Guard(kind, std::move(handler)) : handler;
-  };
   using Kind = LocalServer::Kind;
+  auto through = [gate](Kind kind, Handler handler) { return gate ? gate->Guard(kind, std::move(handler)) : handler; };
+  // The caller is checked before the gate looks for a kept answer.
+  auto signedIn = [gate, &state](Kind kind, CallerHandler handler) {
+    if (!gate) return VerifiedRoute(state, std::move(handler));
+    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
+    return gate->Guard(kind, std::move(check), std::move(handler));
+  };
+  constexpr RouteOptions kChanges{.postOnly = true};
 
-  server.AddWebsiteRoute(
-      website::kUserCheckPath,
-      through(Kind::Website, VerifiedRoute(state, [&state, shared](const Request& r, const RoadCaller& c) {
-                return UserCheck(state, r, c, shared->nowMs());
-              })));
+  server.AddWebsiteRoute(website::kUserCheckPath,
+                         signedIn(Kind::Website,
+                                  [&state, shared](const Request& r, const RoadCaller& c) {
+                                    return UserCheck(state, r, c, shared->nowMs());
+                                  }),
+                         kChanges);
   auto generalInfo = [&state, shared](const Request& r) {
     return GeneralInfoAnswer(state, *shared, r, shared->nowMs());
   };
   server.AddWebsiteRoute(protocol::kGeneralInfoPath, through(Kind::Website, generalInfo));
   server.AddAppRoute(protocol::kGeneralInfoPath, through(Kind::App, generalInfo));
   server.AddAppRoute(application::kFirstCallPath,
-                     through(Kind::App, VerifiedRoute(state, [&state, shared](const Request& r, const RoadCaller& c) {
-                               return FirstCall(state, r, c, shared->nowMs());
-                             })));
+                     signedIn(Kind::App,
+                              [&state, shared](const Request& r, const RoadCaller& c) {
+                                return FirstCall(state, r, c, shared->nowMs());
+                              }),
+                     kChanges);
   server.AddWebsiteRoute(website::kReactivationPath,
-                         through(Kind::Website, VerifiedRoute(state, [&state](const Request& r, const RoadCaller& c) {
-                                   return Reactivate(state, r, c);
-                                 })));
+                         signedIn(Kind::Website,
+                                  [&state](const Request& r, const RoadCaller& c) { return Reactivate(state, r, c); }),
+                         kChanges);
 }
 
 void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& user) {

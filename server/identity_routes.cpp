@@ -70,12 +70,13 @@ struct Service {
     auto uid = Check(ReadSigningKey(state), request.Field(wire::kFieldCustomToken), wire::kCustomTokenUse, now);
     if (!uid) return ErrorAnswer(401, wire::kCodeInvalidCustomToken, "the custom token is not valid");
     std::string refreshToken = RandomHex(wire::kRefreshTokenPrefix, 32);
-    state.Update([&](json& doc) {
+    bool kept = state.Update([&](json& doc) {
       Section(doc, kIdentityKey, "refresh_tokens")[Digest(refreshToken)] = {{"uid", *uid}, {"created_s", now}};
       json& user = Section(doc, kIdentityKey, "users")[*uid];
       if (!user.is_object()) user = {{"created_s", now}};
       user["last_sign_in_s"] = now;
     });
+    if (!kept) return NotKeptAnswer();
     std::string idToken = SignJwt(SigningKey(state), *uid, wire::kIdTokenUse, now, options.idTokenLifetimeSeconds);
     return SessionReply(idToken, refreshToken, options.idTokenLifetimeSeconds, *uid);
   }
@@ -102,8 +103,9 @@ struct Service {
   Reply SignOut(const Request& request) {
     std::string refreshToken = request.Field(wire::kFieldRefreshToken);
     // Unknown or already revoked tokens end the same way: signed out.
-    if (!refreshToken.empty())
-      state.Update([&](json& doc) { Section(doc, kIdentityKey, "refresh_tokens").erase(Digest(refreshToken)); });
+    if (!refreshToken.empty() &&
+        !state.Update([&](json& doc) { Section(doc, kIdentityKey, "refresh_tokens").erase(Digest(refreshToken)); }))
+      return NotKeptAnswer();
     return JsonReply(json::object());
   }
 };
@@ -142,7 +144,7 @@ void RegisterIdentityRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate,
   auto add = [&](const char* path, Reply (Service::*call)(const Request&)) {
     Handler handler = [service, call](const Request& request) { return ((*service).*call)(request); };
     if (gate) handler = gate->Guard(LocalServer::Kind::Identity, std::move(handler));
-    server.AddIdentityRoute(path, std::move(handler));
+    server.AddIdentityRoute(path, std::move(handler), {.postOnly = true});
   };
   add(wire::kSignInWithCustomTokenPath, &Service::SignInWithCustomToken);
   add(wire::kTokenPath, &Service::Refresh);

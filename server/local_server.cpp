@@ -1,19 +1,34 @@
 #include "server/local_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
+#include "engine/base/json_fields.h"
 #include "engine/base/uri.h"
 #include "protocol/common.h"
+#include "server/worker_pool.h"
 
 namespace sheep::server {
 
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
+// The largest request body taken, in bytes.
+constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
+// How long a connection may wait before its request starts, pause while
+// sending it, and pause while taking the answer.
+constexpr time_t kFirstByteSeconds = 2;
+constexpr time_t kReadSeconds = 2;
+constexpr time_t kWriteSeconds = 5;
+// Connections served at once; more wait for a free thread.
+constexpr size_t kMaxWorkers = 256;
+// Connections the kernel holds for the server before it accepts them.
+constexpr int kListenBacklog = 1024;
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -46,6 +61,41 @@ std::string ForLog(std::string_view text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
   return out;
+}
+
+// The body, read up to the payload limit; none when it could not be read.
+std::optional<std::string> ReadBody(const httplib::Request& in, const httplib::ContentReader* reader) {
+  if (!reader) return in.body;
+  std::string body;
+  bool read = in.is_multipart_form_data()
+                  ? (*reader)([](const httplib::MultipartFormData&) { return true; },
+                              [](const char*, size_t) { return true; })  // no route reads parts
+                  : (*reader)([&body](const char* data, size_t size) {
+                      body.append(data, size);
+                      return true;
+                    });
+  if (!read) return std::nullopt;
+  return body;
+}
+
+Request ToRequest(const httplib::Request& in, std::string body) {
+  Request request;
+  request.method = in.method;
+  for (const auto& [name, value] : in.headers) request.headers.emplace_back(Lower(name), value);
+  size_t query = in.target.find('?');
+  if (query != std::string::npos) ParseForm(std::string_view(in.target).substr(query + 1), request.form);
+  if (Lower(in.get_header_value("Content-Type")).starts_with("application/x-www-form-urlencoded"))
+    ParseForm(body, request.form);
+  request.body = std::move(body);
+  return request;
+}
+
+// Form text ends up in the state and in answers, which are JSON and so UTF-8.
+bool FormIsText(const Fields& form) {
+  for (const auto& [name, value] : form) {
+    if (!eng::json::IsValidUtf8(name) || !eng::json::IsValidUtf8(value)) return false;
+  }
+  return true;
 }
 
 std::string FindIn(const Fields& fields, std::string_view name) {
@@ -82,10 +132,87 @@ Reply ErrorAnswer(int status, std::string_view code, std::string_view message) {
                    status);
 }
 
+Reply NotKeptAnswer() { return ErrorAnswer(500, protocol::kCodeDatabaseError, "the change could not be kept"); }
+
 LocalServer::LocalServer(std::shared_ptr<State> state)
     : state_(state ? std::move(state) : std::make_shared<State>()), log_(StderrLog()) {}
 
 LocalServer::~LocalServer() { Stop(); }
+
+void LocalServer::Configure(httplib::Server& http) {
+  // One request per connection: httplib gives each connection a pool thread, and
+  // idle kept-alive connections would hold those threads (and Stop) for a while.
+  http.set_keep_alive_max_count(1);
+  // A connection that sends nothing, or stops halfway, gives its thread back soon.
+  http.set_keep_alive_timeout(kFirstByteSeconds);
+  http.set_read_timeout(kReadSeconds);
+  http.set_write_timeout(kWriteSeconds);
+  http.new_task_queue = [] { return new WorkerPool(kMaxWorkers); };
+  http.set_payload_max_length(kMaxBodyBytes);
+
+  // Bodies are read here, not by httplib, whose own reading of form bodies
+  // stops far below kMaxBodyBytes.
+  auto serve = [this](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader* reader) {
+    auto started = std::chrono::steady_clock::now();
+    std::optional<std::string> body = ReadBody(in, reader);
+    Reply reply;
+    if (!body) {
+      // httplib has set the status (413 past the limit).
+      reply.status = out.status >= 400 ? out.status : 400;
+      reply.contentType = "text/plain";
+    } else {
+      Request request = ToRequest(in, std::move(*body));
+      reply = FormIsText(request.form) ? Answer(request, in.path)
+                                       : ErrorAnswer(400, protocol::kCodeInvalidText, "form fields must be UTF-8 text");
+    }
+    if (reply.status < 100 || reply.status > 599) {
+      LogLine("handler for " + ForLog(in.path) + " gave status " + std::to_string(reply.status));
+      reply = ErrorAnswer(500, protocol::kCodeInternalError, "the server failed");
+    }
+    out.status = reply.status;
+    for (const auto& [name, value] : reply.headers) out.set_header(name, value);
+    out.set_content(reply.body, reply.contentType);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    LogLine(in.method + " " + ForLog(in.path) + " " + std::to_string(reply.status) + " " + std::to_string(ms) + "ms");
+  };
+  auto plain = [serve](const httplib::Request& in, httplib::Response& out) { serve(in, out, nullptr); };
+  auto withBody = [serve](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& reader) {
+    serve(in, out, &reader);
+  };
+  const char* any = ".*";
+  http.Get(any, plain);
+  http.Post(any, withBody);
+  http.Put(any, withBody);
+  http.Patch(any, withBody);
+  http.Delete(any, withBody);
+  http.Options(any, plain);
+}
+
+Reply LocalServer::Answer(Request& request, const std::string& path) const {
+  if (path == "/health") {
+    return request.method == "GET" || request.method == "HEAD"
+               ? JsonReply({{"status", "ok"}})
+               : ErrorAnswer(405, protocol::kCodeMethodNotAllowed, "use GET");
+  }
+  static const struct {
+    std::string_view prefix;
+    Kind kind;
+    int index;
+  } kBases[] = {{"/web1", Kind::Website, 0},
+                {"/web2", Kind::Website, 1},
+                {"/app1", Kind::App, 0},
+                {"/app2", Kind::App, 1},
+                {"/identity", Kind::Identity, 0}};
+  for (const auto& base : kBases) {
+    if (!path.starts_with(base.prefix)) continue;
+    std::string_view rest = std::string_view(path).substr(base.prefix.size());
+    if (!rest.empty() && rest.front() != '/') continue;
+    request.serverIndex = base.index;
+    request.path = rest.empty() ? "/" : std::string(rest);
+    return Dispatch(request, base.kind);
+  }
+  return ErrorAnswer(404, protocol::kCodeNotFound, "no such address");
+}
 
 int LocalServer::Start(int port, const std::string& bindAddress) {
   if (bindAddress != kLoopback) {
@@ -95,78 +222,19 @@ int LocalServer::Start(int port, const std::string& bindAddress) {
   if (http_) throw std::logic_error("the local server is already running");
 
   auto http = std::make_unique<httplib::Server>();
-  // One request per connection: httplib gives each connection a pool thread, and
-  // idle kept-alive connections would hold those threads (and Stop) for a while.
-  http->set_keep_alive_max_count(1);
-  http->set_payload_max_length(8 * 1024 * 1024);
-  auto serve = [this](const httplib::Request& in, httplib::Response& out) {
-    auto started = std::chrono::steady_clock::now();
-    Request request;
-    request.method = in.method;
-    for (const auto& [name, value] : in.headers) request.headers.emplace_back(Lower(name), value);
-    size_t query = in.target.find('?');
-    if (query != std::string::npos)
-      ParseForm(std::string_view(in.target).substr(query + 1), request.form);
-    if (Lower(in.get_header_value("Content-Type"))
-            .starts_with("application/x-www-form-urlencoded")) {
-      ParseForm(in.body, request.form);
-    }
-    request.body = in.body;
-
-    Reply reply;
-    const std::string& path = in.path;
-    if (path == "/health") {
-      reply = in.method == "GET" || in.method == "HEAD"
-                  ? JsonReply({{"status", "ok"}})
-                  : ErrorAnswer(405, protocol::kCodeMethodNotAllowed, "use GET");
-    } else {
-      static const struct {
-        std::string_view prefix;
-        Kind kind;
-        int index;
-      } kBases[] = {{"/web1", Kind::Website, 0},
-                    {"/web2", Kind::Website, 1},
-                    {"/app1", Kind::App, 0},
-                    {"/app2", Kind::App, 1},
-                    {"/identity", Kind::Identity, 0}};
-      bool found = false;
-      for (const auto& base : kBases) {
-        if (!path.starts_with(base.prefix)) continue;
-        std::string_view rest = std::string_view(path).substr(base.prefix.size());
-        if (!rest.empty() && rest.front() != '/') continue;
-        request.serverIndex = base.index;
-        request.path = rest.empty() ? "/" : std::string(rest);
-        reply = Dispatch(request, base.kind);
-        found = true;
-        break;
-      }
-      if (!found) reply = ErrorAnswer(404, protocol::kCodeNotFound, "no such address");
-    }
-
-    if (reply.status < 100 || reply.status > 599) {
-      LogLine("handler for " + ForLog(path) + " gave status " + std::to_string(reply.status));
-      reply = ErrorAnswer(500, protocol::kCodeInternalError, "the server failed");
-    }
-    out.status = reply.status;
-    for (const auto& [name, value] : reply.headers) out.set_header(name, value);
-    out.set_content(reply.body, reply.contentType);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - started)
-                  .count();
-    LogLine(in.method + " " + ForLog(path) + " " + std::to_string(reply.status) + " " +
-            std::to_string(ms) + "ms");
-  };
-  const char* any = ".*";
-  http->Get(any, serve);
-  http->Post(any, serve);
-  http->Put(any, serve);
-  http->Patch(any, serve);
-  http->Delete(any, serve);
-  http->Options(any, serve);
-
+  Configure(*http);
+  // httplib listens with a backlog of 5, so a burst of clients would wait for
+  // their connect to be tried again. Its socket hook hands over the listening
+  // socket, which listens again with a longer queue once bound.
+  auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
+  http->set_socket_options([listening](socket_t sock) {
+    httplib::default_socket_options(sock);
+    *listening = sock;
+  });
   int bound = port == 0 ? http->bind_to_any_port(kLoopback)
                         : (http->bind_to_port(kLoopback, port) ? port : -1);
   if (bound <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+  if (*listening != INVALID_SOCKET) ::listen(*listening, kListenBacklog);
 
   auto ended = std::make_shared<std::atomic<bool>>(false);
   thread_ = std::thread([server = http.get(), ended] {
@@ -211,35 +279,40 @@ std::string LocalServer::AppBase(int index) const {
 
 std::string LocalServer::IdentityBase() const { return Origin() + "/identity"; }
 
-void LocalServer::AddWebsiteRoute(std::string path, Handler handler) {
-  AddRoute(Kind::Website, std::move(path), std::move(handler));
+void LocalServer::AddWebsiteRoute(std::string path, Handler handler, RouteOptions options) {
+  AddRoute(Kind::Website, std::move(path), std::move(handler), options);
 }
 
-void LocalServer::AddAppRoute(std::string path, Handler handler) {
-  AddRoute(Kind::App, std::move(path), std::move(handler));
+void LocalServer::AddAppRoute(std::string path, Handler handler, RouteOptions options) {
+  AddRoute(Kind::App, std::move(path), std::move(handler), options);
 }
 
-void LocalServer::AddIdentityRoute(std::string path, Handler handler) {
-  AddRoute(Kind::Identity, std::move(path), std::move(handler));
+void LocalServer::AddIdentityRoute(std::string path, Handler handler, RouteOptions options) {
+  AddRoute(Kind::Identity, std::move(path), std::move(handler), options);
 }
 
-void LocalServer::AddRoute(Kind kind, std::string path, Handler handler) {
+void LocalServer::AddRoute(Kind kind, std::string path, Handler handler, RouteOptions options) {
   if (!handler) throw std::invalid_argument("route without a handler");
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
   std::unique_lock lock(routesMutex_);
-  routes_[{kind, std::move(path)}] = std::make_shared<const Handler>(std::move(handler));
+  routes_[{kind, std::move(path)}] = std::make_shared<const Route>(Route{std::move(handler), options});
 }
 
 Reply LocalServer::Dispatch(const Request& request, Kind kind) const {
-  std::shared_ptr<const Handler> handler;
+  std::shared_ptr<const Route> route;
   {
     std::shared_lock lock(routesMutex_);
     auto it = routes_.find({kind, request.path});
-    if (it != routes_.end()) handler = it->second;
+    if (it != routes_.end()) route = it->second;
   }
-  if (!handler) return ErrorAnswer(404, protocol::kCodeNotFound, "no such call");
+  if (!route) return ErrorAnswer(404, protocol::kCodeNotFound, "no such call");
+  if (route->options.postOnly && request.method != "POST") {
+    Reply refused = ErrorAnswer(405, protocol::kCodeMethodNotAllowed, "use POST");
+    refused.headers.emplace_back("Allow", "POST");
+    return refused;
+  }
   try {
-    return (*handler)(request);
+    return route->handler(request);
   } catch (const std::exception&) {
     // The exception text may quote request data, so it stays out of the log.
     LogLine("handler for " + ForLog(request.path) + " failed");

@@ -52,9 +52,18 @@ struct Reply {
 
 using Handler = std::function<Reply(const Request&)>;
 
+struct RouteOptions {
+  // A call that changes state takes POST only, so that no link, page address
+  // or query string makes it; others answer any method.
+  bool postOnly = false;
+};
+
 Reply JsonReply(const nlohmann::json& body, int status = 200);
 // {"errors":{"code":CODE,"message":TEXT}} with an error status (>= 400).
 Reply ErrorAnswer(int status, std::string_view code, std::string_view message);
+// The answer when a change could not be kept (State::Update gave false): the
+// server failed, so a retry may still succeed.
+Reply NotKeptAnswer();
 
 class LocalServer {
  public:
@@ -77,9 +86,9 @@ class LocalServer {
   std::string IdentityBase() const;
 
   // `path` below the base ("/user/check"); a second route on a path replaces the first.
-  void AddWebsiteRoute(std::string path, Handler handler);
-  void AddAppRoute(std::string path, Handler handler);
-  void AddIdentityRoute(std::string path, Handler handler);
+  void AddWebsiteRoute(std::string path, Handler handler, RouteOptions options = {});
+  void AddAppRoute(std::string path, Handler handler, RouteOptions options = {});
+  void AddIdentityRoute(std::string path, Handler handler, RouteOptions options = {});
 
   // One line per request: method, path, status, milliseconds. Default: stderr.
   void SetLogSink(LogSink sink);
@@ -88,13 +97,20 @@ class LocalServer {
   enum class Kind { Website, App, Identity };
 
  private:
-  void AddRoute(Kind kind, std::string path, Handler handler);
+  struct Route {
+    Handler handler;
+    RouteOptions options;
+  };
+
+  void AddRoute(Kind kind, std::string path, Handler handler, RouteOptions options);
+  void Configure(httplib::Server& http);
+  Reply Answer(Request& request, const std::string& path) const;
   Reply Dispatch(const Request& request, Kind kind) const;
   void LogLine(std::string_view line) const;
 
   std::shared_ptr<State> state_;
   mutable std::shared_mutex routesMutex_;
-  std::map<std::pair<Kind, std::string>, std::shared_ptr<const Handler>> routes_;
+  std::map<std::pair<Kind, std::string>, std::shared_ptr<const Route>> routes_;
   mutable std::mutex logMutex_;
   LogSink log_;
 

@@ -1,8 +1,13 @@
 #include "server/road_routes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <stdexcept>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "protocol/common.h"
 #include "protocol/website.h"
@@ -22,6 +27,9 @@ constexpr int64_t kGuestAccessTokenLifetimeMs = 60LL * 60 * 1000;
 constexpr size_t kAppliedRequestsKept = 5000;
 constexpr auto kInFlightWait = std::chrono::seconds(30);
 constexpr int kMaxControlDelayMs = 10 * 60 * 1000;
+// Expired guest access tokens are swept out this often, not at every renewal:
+// a sweep reads them all.
+constexpr int64_t kGuestTokenSweepMs = 60 * 1000;
 
 const char* KindName(LocalServer::Kind kind) {
   switch (kind) {
@@ -58,6 +66,40 @@ Reply UserMismatch() {
   return ErrorAnswer(403, protocol::kCodeUserMismatch, "the user id does not match the token");
 }
 
+// The caller of a signed-in call, or the refusal that ends it: 401 without a
+// caller, 403 when the user-id field names another user.
+std::variant<RoadCaller, Reply> CheckCaller(const State& state, const CallerCheck& check, const Request& request) {
+  std::optional<RoadCaller> caller = check(state, request);
+  if (!caller) return ErrorAnswer(401, protocol::kCodeInvalidToken, "no valid identity token");
+  if (NamesAnotherUser(request, caller->user_id)) return UserMismatch();
+  return *caller;
+}
+
+// What binds a kept answer to its request: a digest of the request's sorted
+// fields. Once the caller is checked, the tokens (renewed between tries) and
+// the user id (which must name that caller) add nothing and are left out. The
+// app version is left out too: a stored request retried after an update of
+// the app is still the same request.
+std::string FieldsDigest(const Request& request, bool callerChecked) {
+  std::vector<std::pair<std::string_view, std::string_view>> fields;
+  for (const auto& [name, value] : request.form) {
+    bool standsForCaller = name == protocol::kFieldIdentityToken || name == protocol::kFieldGuestToken ||
+                           name == protocol::kFieldUserId;
+    if (name == protocol::kFieldAppVersion) continue;
+    if (!(callerChecked && standsForCaller)) fields.emplace_back(name, value);
+  }
+  std::sort(fields.begin(), fields.end());
+  std::string text;
+  for (const auto& [name, value] : fields) {
+    for (std::string_view part : {name, value}) {
+      text += std::to_string(part.size());
+      text += ':';
+      text += part;
+    }
+  }
+  return Digest(text);
+}
+
 // An answer that ends before it starts: the client sees the connection close.
 Reply DroppedConnection() {
   Reply reply;
@@ -73,9 +115,15 @@ Reply DroppedConnection() {
 RoadGate::RoadGate(State& state, bool control) : state_(state), control_(control) {}
 
 Handler RoadGate::Guard(LocalServer::Kind kind, Handler handler) {
-  return [gate = shared_from_this(), kind, handler = std::move(handler)](const Request& request) {
-    return gate->Serve(kind, request, handler);
+  CallerHandler anyone = [handler = std::move(handler)](const Request& request, const RoadCaller&) {
+    return handler(request);
   };
+  return Guard(kind, nullptr, std::move(anyone));
+}
+
+Handler RoadGate::Guard(LocalServer::Kind kind, CallerCheck check, CallerHandler handler) {
+  return [gate = shared_from_this(), kind, route = Route{std::move(check), std::move(handler)}](
+             const Request& request) { return gate->Serve(kind, request, route); };
 }
 
 void RoadGate::SetScript(LocalServer::Kind kind, std::string path, Script script) {
@@ -110,11 +158,11 @@ void RoadGate::Delay(int ms) {
   changed_.wait_for(lk, std::chrono::milliseconds(ms), [&] { return clears_ != clears; });
 }
 
-Reply RoadGate::Serve(LocalServer::Kind kind, const Request& request, const Handler& handler) {
+Reply RoadGate::Serve(LocalServer::Kind kind, const Request& request, const Route& route) {
   std::optional<Script> script = TakeScript(kind, request.path);
-  if (!script) return AtMostOnce(kind, request, handler);
+  if (!script) return AtMostOnce(kind, request, route);
   if (script->drop) {
-    if (script->dropAfterApply) AtMostOnce(kind, request, handler);
+    if (script->dropAfterApply) AtMostOnce(kind, request, route);
     Delay(script->delayMs);
     return DroppedConnection();
   }
@@ -124,27 +172,45 @@ Reply RoadGate::Serve(LocalServer::Kind kind, const Request& request, const Hand
     reply.body = script->body.value_or("");
   } else {
     // The route runs now; only its answer comes late (as when a client times out on an applied request).
-    reply = AtMostOnce(kind, request, handler);
+    reply = AtMostOnce(kind, request, route);
   }
   Delay(script->delayMs);
   return reply;
 }
 
-Reply RoadGate::AtMostOnce(LocalServer::Kind kind, const Request& request, const Handler& handler) {
+Reply RoadGate::AtMostOnce(LocalServer::Kind kind, const Request& request, const Route& route) {
+  // The caller first: a refused request neither runs nor sees a kept answer.
+  std::optional<RoadCaller> caller;
+  if (route.check) {
+    auto checked = CheckCaller(state_, route.check, request);
+    if (const Reply* refusal = std::get_if<Reply>(&checked)) return *refusal;
+    caller = std::get<RoadCaller>(std::move(checked));
+  }
+  auto run = [&] { return route.handler(request, caller.value_or(RoadCaller{})); };
   std::string id = request.Field(protocol::kFieldRequestId);
-  if (id.empty()) return handler(request);
-  std::string key = std::string(KindName(kind)) + request.path + "#" + id;
+  if (id.empty()) return run();
+  std::string user = caller ? caller->user_id : "";
+  std::string key = std::string(KindName(kind)) + "\n" + request.path + "\n" + std::to_string(user.size()) + ":" +
+                    user + "\n" + id;
+  return RunOnce(key, FieldsDigest(request, caller.has_value()), run);
+}
+
+Reply RoadGate::RunOnce(const std::string& key, const std::string& fields, const std::function<Reply()>& run) {
   {
     std::unique_lock lk(m_);
     // The same request still being handled (an earlier attempt): wait for its answer.
     if (!changed_.wait_for(lk, kInFlightWait, [&] { return !inFlight_.contains(key); }))
       return ErrorAnswer(503, protocol::kCodeServerError, "the same request is still being handled");
-    if (auto it = applied_.find(key); it != applied_.end()) return it->second;
+    if (auto it = applied_.find(key); it != applied_.end()) {
+      if (it->second.fields != fields)
+        return ErrorAnswer(409, protocol::kCodeRequestIdReused, "the request id was used for another request");
+      return it->second.reply;
+    }
     inFlight_.insert(key);
   }
   Reply reply;
   try {
-    reply = handler(request);
+    reply = run();
   } catch (...) {
     {
       std::lock_guard lk(m_);
@@ -155,7 +221,7 @@ Reply RoadGate::AtMostOnce(LocalServer::Kind kind, const Request& request, const
   }
   {
     std::lock_guard lk(m_);
-    if (reply.status < 500 && applied_.emplace(key, reply).second) {
+    if (reply.status < 500 && applied_.emplace(key, Kept{fields, reply}).second) {
       appliedOrder_.push_back(key);
       if (appliedOrder_.size() > kAppliedRequestsKept) {
         applied_.erase(appliedOrder_.front());
@@ -170,12 +236,16 @@ Reply RoadGate::AtMostOnce(LocalServer::Kind kind, const Request& request, const
 
 // ---- callers ------------------------------------------------------------------
 
-void AddGuest(State& state, const std::string& refreshToken, const std::string& userId) {
-  state.Update([&](json& doc) { Section(doc, kRoadKey, "guests")[Digest(refreshToken)] = {{"user_id", userId}}; });
+void AddGuestTo(json& doc, const std::string& refreshToken, const std::string& userId) {
+  Section(doc, kRoadKey, "guests")[Digest(refreshToken)] = {{"user_id", userId}};
 }
 
-void LinkIdentityUser(State& state, const std::string& uid, const std::string& userId) {
-  state.Update([&](json& doc) { Section(doc, kRoadKey, "identity_users")[uid] = userId; });
+bool AddGuest(State& state, const std::string& refreshToken, const std::string& userId) {
+  return state.Update([&](json& doc) { AddGuestTo(doc, refreshToken, userId); });
+}
+
+bool LinkIdentityUser(State& state, const std::string& uid, const std::string& userId) {
+  return state.Update([&](json& doc) { Section(doc, kRoadKey, "identity_users")[uid] = userId; });
 }
 
 std::optional<RoadCaller> VerifyCaller(const State& state, const Request& request) {
@@ -208,10 +278,9 @@ std::optional<RoadCaller> VerifyCaller(const State& state, const Request& reques
 
 Handler SignedInRoute(State& state, CallerCheck check, CallerHandler handler) {
   return [&state, check = std::move(check), handler = std::move(handler)](const Request& request) {
-    std::optional<RoadCaller> caller = check(state, request);
-    if (!caller) return ErrorAnswer(401, protocol::kCodeInvalidToken, "no valid identity token");
-    if (NamesAnotherUser(request, caller->user_id)) return UserMismatch();
-    return handler(request, *caller);
+    auto checked = CheckCaller(state, check, request);
+    if (const Reply* refusal = std::get_if<Reply>(&checked)) return *refusal;
+    return handler(request, std::get<RoadCaller>(checked));
   };
 }
 
@@ -223,7 +292,7 @@ Handler AuthenticatedRoute(State& state, CallerHandler handler) {
 
 namespace {
 
-Reply RenewGuestToken(State& state, const Request& request) {
+Reply RenewGuestToken(State& state, const Request& request, std::atomic<int64_t>& nextSweepMs) {
   std::string refreshToken = request.Field(website::kFieldGuestRefreshToken);
   std::optional<std::string> userId;
   if (!refreshToken.empty()) {
@@ -237,9 +306,10 @@ Reply RenewGuestToken(State& state, const Request& request) {
 
   std::string accessToken = RandomHex(website::kGuestAccessTokenPrefix, 24);
   int64_t now = UnixMsNow();
-  state.Update([&](json& doc) {
+  bool sweep = now >= nextSweepMs.load();
+  bool kept = state.Update([&](json& doc) {
     json& tokens = Section(doc, kRoadKey, "guest_access_tokens");
-    for (auto it = tokens.begin(); it != tokens.end();) {
+    for (auto it = tokens.begin(); sweep && it != tokens.end();) {
       if (it->value("expires_ms", int64_t{0}) <= now)
         it = tokens.erase(it);
       else
@@ -247,6 +317,8 @@ Reply RenewGuestToken(State& state, const Request& request) {
     }
     tokens[Digest(accessToken)] = {{"user_id", *userId}, {"expires_ms", now + kGuestAccessTokenLifetimeMs}};
   });
+  if (!kept) return NotKeptAnswer();
+  if (sweep) nextSweepMs.store(now + kGuestTokenSweepMs);
   return JsonReply({{protocol::kSuccessPath, protocol::kSuccessMarker}, {protocol::kFieldGuestToken, accessToken}});
 }
 
@@ -292,11 +364,16 @@ Reply Control(RoadGate& gate, const Request& request) {
 std::shared_ptr<RoadGate> RegisterRoadRoutes(LocalServer& server, RoadRouteOptions options) {
   auto gate = std::make_shared<RoadGate>(server.state(), options.control);
   State& state = server.state();
+  auto nextSweepMs = std::make_shared<std::atomic<int64_t>>(0);
   server.AddWebsiteRoute(website::kGuestRenewalPath,
                          gate->Guard(LocalServer::Kind::Website,
-                                     [&state](const Request& request) { return RenewGuestToken(state, request); }));
+                                     [&state, nextSweepMs](const Request& request) {
+                                       return RenewGuestToken(state, request, *nextSweepMs);
+                                     }),
+                         {.postOnly = true});
   if (options.control) {
-    server.AddIdentityRoute(kControlPath, [gate](const Request& request) { return Control(*gate, request); });
+    server.AddIdentityRoute(
+        kControlPath, [gate](const Request& request) { return Control(*gate, request); }, {.postOnly = true});
   }
   return gate;
 }

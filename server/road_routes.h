@@ -5,9 +5,13 @@
 //   - the verified caller of a request: the user is taken from its identity
 //     token or guest access token, and a user-id field naming anyone else is
 //     refused;
-//   - the at-most-once rule: a request id is applied once; the same id again
-//     gets the kept answer (failures of the server itself, 5xx, are not
-//     kept, so a retry can still succeed); answers are kept for the run;
+//   - the at-most-once rule: a request id is applied once; the same request
+//     again gets the kept answer (failures of the server itself, 5xx, are not
+//     kept, so a retry can still succeed); answers are kept for the run.
+//     A kept answer is the caller's own: signed-in routes check the caller
+//     first and keep answers by user, and each answer is bound to the fields
+//     of its request (all but the tokens, which are renewed between tries):
+//     the same id with other fields is refused (409);
 //   - a test-only control path (off unless asked for) that scripts per-path
 //     delays, dropped connections, statuses and bodies.
 // Routes go through a RoadGate to get the last two; Guard wraps a handler.
@@ -49,6 +53,9 @@ struct RoadCaller {
   bool guest = false;
 };
 
+using CallerCheck = std::function<std::optional<RoadCaller>(const State&, const Request&)>;
+using CallerHandler = std::function<Reply(const Request&, const RoadCaller&)>;
+
 // Lives no longer than the server whose state it was given.
 class RoadGate : public std::enable_shared_from_this<RoadGate> {
  public:
@@ -65,9 +72,19 @@ class RoadGate : public std::enable_shared_from_this<RoadGate> {
   RoadGate(const RoadGate&) = delete;
   RoadGate& operator=(const RoadGate&) = delete;
 
-  // The handler behind the control scripts and the at-most-once rule.
+  // A route behind the gate: who calls it (no check: anyone may) and what it does.
+  struct Route {
+    CallerCheck check;
+    CallerHandler handler;
+  };
+
+  // The handler behind the control scripts and the at-most-once rule, for a
+  // route anyone may call.
   Handler Guard(LocalServer::Kind kind, Handler handler);
-  Reply Serve(LocalServer::Kind kind, const Request& request, const Handler& handler);
+  // The same for a signed-in route: the caller is checked as SignedInRoute
+  // does before any kept answer is looked at, and answers are kept by caller.
+  Handler Guard(LocalServer::Kind kind, CallerCheck check, CallerHandler handler);
+  Reply Serve(LocalServer::Kind kind, const Request& request, const Route& route);
 
   bool control() const { return control_; }
   void SetScript(LocalServer::Kind kind, std::string path, Script script);
@@ -77,7 +94,8 @@ class RoadGate : public std::enable_shared_from_this<RoadGate> {
  private:
   std::optional<Script> TakeScript(LocalServer::Kind kind, const std::string& path);
   void Delay(int ms);
-  Reply AtMostOnce(LocalServer::Kind kind, const Request& request, const Handler& handler);
+  Reply AtMostOnce(LocalServer::Kind kind, const Request& request, const Route& route);
+  Reply RunOnce(const std::string& key, const std::string& fields, const std::function<Reply()>& run);
 
   State& state_;
   const bool control_;
@@ -86,9 +104,13 @@ class RoadGate : public std::enable_shared_from_this<RoadGate> {
   std::map<std::pair<LocalServer::Kind, std::string>, Script> scripts_;
   uint64_t clears_ = 0;
   std::set<std::string> inFlight_;
-  // Answers of applied requests by request, the oldest dropped first; kept
-  // for the server's run.
-  std::unordered_map<std::string, Reply> applied_;
+  // Answers of applied requests by caller and request, each with the digest
+  // of its request's fields, the oldest dropped first; kept for the server's run.
+  struct Kept {
+    std::string fields;
+    Reply reply;
+  };
+  std::unordered_map<std::string, Kept> applied_;
   std::deque<std::string> appliedOrder_;
 };
 
@@ -101,8 +123,6 @@ std::shared_ptr<RoadGate> RegisterRoadRoutes(LocalServer& server, RoadRouteOptio
 // access token.
 std::optional<RoadCaller> VerifyCaller(const State& state, const Request& request);
 
-using CallerCheck = std::function<std::optional<RoadCaller>(const State&, const Request&)>;
-using CallerHandler = std::function<Reply(const Request&, const RoadCaller&)>;
 // A handler for signed-in calls: 401 when `check` finds no caller, 403 when
 // the user-id field names another user than the token's.
 Handler SignedInRoute(State& state, CallerCheck check, CallerHandler handler);
@@ -110,8 +130,11 @@ Handler SignedInRoute(State& state, CallerCheck check, CallerHandler handler);
 Handler AuthenticatedRoute(State& state, CallerHandler handler);
 
 // Records of the stand-in: a guest and its refresh token, and the user id of
-// an identity-service uid (without one, the uid is the user id).
-void AddGuest(State& state, const std::string& refreshToken, const std::string& userId);
-void LinkIdentityUser(State& state, const std::string& uid, const std::string& userId);
+// an identity-service uid (without one, the uid is the user id). False when
+// the state could not keep them.
+bool AddGuest(State& state, const std::string& refreshToken, const std::string& userId);
+// AddGuest within a change of the document.
+void AddGuestTo(nlohmann::json& doc, const std::string& refreshToken, const std::string& userId);
+bool LinkIdentityUser(State& state, const std::string& uid, const std::string& userId);
 
 }  // namespace sheep::server

@@ -57,7 +57,8 @@ State::State(std::filesystem::path file, LogSink log)
 
   nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
   if (!parsed.is_discarded() && parsed.is_object()) {
-    document_ = std::move(parsed);
+    committed_ = std::move(parsed);
+    working_ = committed_;
     return;
   }
   std::filesystem::path aside = AsidePath(file_);
@@ -72,26 +73,106 @@ State::State(std::filesystem::path file, LogSink log)
 }
 
 nlohmann::json State::Snapshot() const {
-  std::lock_guard lock(mutex_);
-  return document_;
+  std::shared_lock lock(documentMutex_);
+  return committed_;
 }
 
 void State::Read(const std::function<void(const nlohmann::json&)>& read) const {
-  std::lock_guard lock(mutex_);
-  read(document_);
+  std::shared_lock lock(documentMutex_);
+  read(committed_);
 }
 
 bool State::Update(const std::function<void(nlohmann::json&)>& change) {
-  std::lock_guard lock(mutex_);
-  nlohmann::json copy = document_;
-  change(copy);
-  document_ = std::move(copy);
-  return SaveLocked();
+  Writer self{.change = &change};
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&self);
+  queueChanged_.wait(lock, [&] { return self.done || queue_.front() == &self; });
+  if (!self.done) {
+    // This update leads: it writes its own change and every one queued behind it.
+    std::vector<Writer*> group(queue_.begin(), queue_.end());
+    lock.unlock();
+    try {
+      WriteGroup(group);
+    } catch (...) {
+      // Out of memory, say: nothing of the group is kept, and the queue goes on.
+      for (Writer* writer : group) writer->ok = false;
+      working_ = committed_;
+    }
+    lock.lock();
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(group.size()));
+    for (Writer* writer : group) writer->done = true;
+    queueChanged_.notify_all();
+  }
+  if (self.error) std::rethrow_exception(self.error);
+  return self.ok;
 }
 
-bool State::SaveLocked() {
-  if (file_.empty()) return true;
-  std::string text = document_.dump(2) + "\n";
+void State::WriteGroup(const std::vector<Writer*>& group) {
+  GroupEnd end = TryGroup(group);
+  if (end == GroupEnd::ChangeFailed && group.size() > 1) {
+    // One change spoilt the group: each goes again alone, so it fails alone.
+    for (Writer* writer : group) {
+      writer->error = nullptr;
+      end = TryGroup({writer});
+      writer->ok = end == GroupEnd::Kept;
+    }
+    return;
+  }
+  for (Writer* writer : group) writer->ok = end == GroupEnd::Kept;
+}
+
+State::GroupEnd State::TryGroup(const std::vector<Writer*>& group) {
+  // Only a leader touches working_ and changes committed_, so it reads
+  // committed_ without the lock.
+  auto reset = [this] { working_ = committed_; };
+  if (!RunChanges(group, /*keepErrors=*/true)) {
+    reset();
+    return GroupEnd::ChangeFailed;
+  }
+  if (!file_.empty()) {
+    std::optional<std::string> text = Serialize();
+    if (!text) {
+      reset();
+      Note("a change of the state was refused: the document would not serialize");
+      return GroupEnd::ChangeFailed;
+    }
+    if (!SaveText(*text)) {
+      reset();
+      return GroupEnd::NotWritten;
+    }
+  }
+  {
+    std::unique_lock lock(documentMutex_);
+    committed_.swap(working_);
+  }
+  // The old copy catches up by the same changes, cheaper than copying it all.
+  // They ran on this very document before, so they cannot fail now unless
+  // one breaks its contract; then the copy is made after all.
+  if (!RunChanges(group, /*keepErrors=*/false)) reset();
+  return GroupEnd::Kept;
+}
+
+bool State::RunChanges(const std::vector<Writer*>& group, bool keepErrors) {
+  for (Writer* writer : group) {
+    try {
+      (*writer->change)(working_);
+    } catch (...) {
+      if (keepErrors) writer->error = std::current_exception();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> State::Serialize() const {
+  try {
+    return working_.dump(2) + "\n";
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;  // text that is not UTF-8
+  }
+}
+
+bool State::SaveText(const std::string& text) {
   std::filesystem::path folder = file_.parent_path();
   // Appended piece by piece: g++ 12 misreads `"." + string&&` at -O3 as an overlapping copy.
   std::string tempName = ".";
@@ -107,6 +188,14 @@ bool State::SaveLocked() {
   if (ok) {
     std::filesystem::rename(temp, file_, error);
     ok = !error;
+  }
+  if (ok) {
+    // The rename is durable only once the folder's entry is.
+    int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
   }
   if (!ok) {
     std::filesystem::remove(temp, error);

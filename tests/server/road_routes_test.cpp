@@ -161,9 +161,7 @@ TEST_F(RoadRoutesTest, ARequestIdIsAppliedAtMostOnce) {
   httplib::Params first{{protocol::kFieldRequestId, "rid-1"}, {"hold", "1"}};
   auto slow = std::async(std::launch::async, [&] { return Client().Post("/app1/buy", first); });
   EXPECT_TRUE(entered.WaitFor(1)) << "the first attempt never reached the route";
-  auto again = std::async(std::launch::async, [&] {
-    return Client().Post("/app2/buy", httplib::Params{{protocol::kFieldRequestId, "rid-1"}});
-  });
+  auto again = std::async(std::launch::async, [&] { return Client().Post("/app2/buy", first); });
   release.set_value();
   auto a = slow.get();
   auto b = again.get();
