@@ -30,7 +30,7 @@ std::string TrimSlash(std::string s) {
 
 std::string ClientUsage() {
   return "usage: sheep_client [--server URL] [--website-servers A,B] [--app-servers A,B]\n"
-         "                    [--identity-server URL] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
+         "                    [--identity-server URL] [--ca-file FILE] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
 }
 
 ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
@@ -59,6 +59,8 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       if (auto v = need(i)) o.appServers = SplitList(*v);
     } else if (a == "--identity-server") {
       if (auto v = need(i)) o.identityServer = TrimSlash(*v);
+    } else if (a == "--ca-file") {
+      if (auto v = need(i)) o.caFile = *v;
     } else if (a == "--data-dir") {
       if (auto v = need(i)) o.dataDir = *v;
     } else if (a == "--screenshot") {

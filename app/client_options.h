@@ -10,6 +10,7 @@ struct ClientOptions {
   std::vector<std::string> websiteServers;  // two website-server base addresses
   std::vector<std::string> appServers;      // two application-server base addresses
   std::string identityServer;               // identity service base address
+  std::string caFile;                       // PEM of the authorities trusted for HTTPS (default: the system's)
   std::string dataDir = "run/client-data";
   std::optional<double> seconds;            // run this long; none: until interrupted
   std::string logFile;                      // also write the log there

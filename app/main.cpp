@@ -18,6 +18,7 @@
 #include "engine/gfx/screen_capture.h"
 #include "engine/native/browser.h"
 #include "engine/native/device_info.h"
+#include "engine/native/google_sign_in.h"
 #include "engine/native/http_identity_service.h"
 #include "engine/native/key_store_bridge.h"
 #include "engine/native/natives.h"
@@ -71,14 +72,20 @@ std::optional<std::string> ReadScript(const std::string& file, std::vector<sheep
 
 std::shared_ptr<eng::NativeKits> HeadlessNatives(const sheep::app::ClientOptions& options, eng::DeviceInfo device) {
   auto natives = std::make_shared<eng::NativeKits>();
+  // This build is the Android one: a Google account stands in for the device's, and there is no Apple sign-in.
+  natives->Set<eng::GoogleSignIn>(
+      std::make_shared<eng::StandInGoogleSignIn>(device.uniqueId, "Player", "player@headless.test"));
   natives->Set<eng::DeviceInfoProvider>(std::make_shared<eng::ScriptedDeviceInfo>(std::move(device)));
   natives->Set<eng::KeyStoreBridge>(std::make_shared<eng::ScriptedKeyStoreBridge>());
   natives->Set<eng::BrowserOpener>(std::make_shared<eng::ScriptedBrowser>());
+  // Links of the app's scheme come back through this entry.
+  natives->Set<eng::AppLinkEntry>(std::make_shared<eng::AppLinkEntry>());
   if (!options.identityServer.empty()) {
     // The identity service's client has a transport of its own, as the phone's does.
     eng::HttpIdentityService::Options identity;
     identity.baseUrl = options.identityServer;
-    identity.transport = std::make_shared<eng::CurlTransport>(eng::CurlTransport::Options{10, 10});
+    identity.transport = std::make_shared<eng::CurlTransport>(
+        eng::CurlTransport::Options{.connectTimeoutSeconds = 10, .timeoutSeconds = 10, .caFile = options.caFile});
     natives->Set<eng::IdentityService>(std::make_shared<eng::HttpIdentityService>(identity));
   }
   natives->Set<eng::HostLookup>(std::make_shared<eng::SystemHostLookup>());
@@ -157,7 +164,7 @@ int main(int argc, char** argv) {
 
   eng::EngineConfig config;
   config.clock = std::make_shared<eng::SystemClock>();
-  config.transport = std::make_shared<eng::CurlTransport>();
+  config.transport = std::make_shared<eng::CurlTransport>(eng::CurlTransport::Options{.caFile = options.caFile});
   config.dataFolder = data;  // the engine opens the prefs there
   config.natives = HeadlessNatives(options, std::move(*device));
   {

@@ -1,11 +1,15 @@
 #include "app/main_scene.h"
 
 #include "barn_audio/audio_player_manager.h"
+#include "core/apple_sign_in_script_ios.h"
 #include "core/currency_functions_script.h"
+#include "core/firebase_sign_in_script.h"
+#include "core/google_sign_in_script.h"
 #include "core/main_script.h"
 #include "core/user_base_functions_script.h"
 #include "core/save_settings.h"
 #include "core/save_system.h"
+#include "core/url_sign_in_script.h"
 #include "core/secure_store_keys_script.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -51,6 +55,30 @@ eng::ui::Text& Label(eng::SceneBuilder& b, eng::Node& parent, const char* name, 
   return t;
 }
 
+// The Google and Apple sign-in components and their controls on the sign-in panel.
+void BuildProviderSignIn(eng::SceneBuilder& b, MainScript& hub) {
+  eng::Node& providers = b.Object("ProviderSignIn");
+  auto& googleSignIn = b.Add<GoogleSignInScript>(providers);
+  googleSignIn.mainscript = &hub;
+  hub.googleSignInScript = &googleSignIn;
+  auto& appleSignIn = b.Add<AppleSignInScript_ios>(providers);
+  appleSignIn.mainscript = &hub;
+  b.Add<FirebaseSignInScript>(providers).mainscript = &hub;
+  eng::Node& google = b.Ui("GoogleButton", hub.signInPanelSocialButtons_android.get());
+  google.rect()->SetSizeDelta({640, 140});
+  google.rect()->SetAnchoredPosition({0, -20});
+  b.Add<eng::ui::Image>(google).color = {0.96f, 0.96f, 0.96f, 1};
+  b.Add<eng::ui::Button>(google).onClick.AddPersistent(googleSignIn, [](GoogleSignInScript& g) { g.OnSignIn(); });
+  Label(b, google, "Label", "Sign in with Google", 48, {0, 0}, {600, 120});
+  eng::Node& appleButton = b.Ui("AppleButton", hub.signInPanelSocialButtons_ios.get());
+  appleButton.rect()->SetSizeDelta({640, 140});
+  appleButton.rect()->SetAnchoredPosition({0, -20});
+  b.Add<eng::ui::Image>(appleButton).color = {0.05f, 0.05f, 0.05f, 1};
+  b.Add<eng::ui::Button>(appleButton)
+      .onClick.AddPersistent(appleSignIn, [](AppleSignInScript_ios& a) { a.SignInWithAppleButtonPressed(); });
+  Label(b, appleButton, "Label", "Sign in with Apple", 48, {0, 0}, {600, 120}).color = eng::Color::White();
+}
+
 void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   SaveSettings settings = SaveSettings::Load();
   SaveSystem::Configure(settings);
@@ -75,6 +103,9 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   auto& currency = b.Add<CurrencyFunctionsScript>(b.Object("CurrencyFunctionsScript"));
   currency.mainscript = &hub;
   account.currencyFunctionsScript = &currency;
+  auto& urlSignIn = b.Add<UrlSignInScript>(b.Object("UrlSignInScript"));
+  urlSignIn.mainscript = &hub;
+  account.urlsigninscript = &urlSignIn;
 
   auto& music = b.Add<AudioPlayerManager>(b.Object("AudioPlayerManager"));
   music.mainscript = &hub;
@@ -118,6 +149,14 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   b.Add<eng::ui::Image>(guest).color = {0.96f, 0.96f, 0.96f, 1};
   b.Add<eng::ui::Button>(guest).onClick.AddPersistent(account, [](UserBaseFunctionsScript& a) { a.StartGuestSignIn(); });
   Label(b, guest, "Label", "Play as guest", 48, {0, 0}, {600, 120});
+
+  BuildProviderSignIn(b, hub);
+  eng::Node& website = b.Ui("WebsiteSignInButton", hub.signInPanelSocialButtons_android.get());
+  website.rect()->SetSizeDelta({640, 140});
+  website.rect()->SetAnchoredPosition({0, -380});
+  b.Add<eng::ui::Image>(website).color = {0.96f, 0.96f, 0.96f, 1};
+  b.Add<eng::ui::Button>(website).onClick.AddPersistent(urlSignIn, [](UrlSignInScript& u) { u.UrlSignInNextButton(); });
+  Label(b, website, "Label", "Sign in on the website", 48, {0, 0}, {600, 120});
 
   eng::Node& top = Bar(b, *hub.TopPanelTransform, "Bar", 170, true, {0.30f, 0.45f, 0.25f, 1});
   auto& cash = Label(b, top, "CashText", "0.00", 48, {-300, 0}, {300, 90});

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/own_site.h"
+#include "core/google_sign_in_script.h"
 #include "core/save_system.h"
 #include "core/secure_store_keys_script.h"
 #include "core/user_base_functions_script.h"
@@ -13,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/native/browser.h"
 #include "engine/native/device_info.h"
+#include "engine/native/natives.h"
 #include "engine/net/web_request.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
@@ -111,6 +114,26 @@ void MainScript::Start() {
   periodicSave_ = StartRoutine(PeriodicSaveRoutine(), "PeriodicSaveRoutine");
   ShowMainPanelsOrSignIn();
   StartRoutine(CorrectInstallTimeRoutine(), "CorrectInstallTimeRoutine");
+  if (auto entry = eng::Natives::Get<eng::AppLinkEntry>()) {
+    eng::Ref<MainScript> self(this);
+    appLinkListener_ = entry->opened.Add([self](const std::string& link) {
+      if (MainScript* hub = self.get()) hub->OnAppLinkOpened(link);
+    });
+  }
+}
+
+void MainScript::OnDestroy() {
+  if (auto entry = eng::Natives::Get<eng::AppLinkEntry>()) entry->opened.Remove(appLinkListener_);
+}
+
+void MainScript::OnAppLinkOpened(const std::string& link) {
+  // Only our own scheme leads back into the app; anything else is not ours to act on.
+  if (app_custom_link.empty() || !link.starts_with(app_custom_link)) {
+    Note("a link of another scheme reached the app; ignored");
+    return;
+  }
+  Note("back in the app through its own link");
+  AppLinkOpened.Invoke(link);
 }
 
 void MainScript::OnFocus(bool focused) {
@@ -207,7 +230,10 @@ eng::Task<> MainScript::DataResetRoutine(bool keepSettings, bool keepSignIn) {
   eng::Web::ClearCookies();
   LocalizationManager::ClearLanguageChangedHandlers();
   if (!keepSignIn) {
-    if (!googleSignInScript) Note("no Google sign-in in the scene; nothing to sign out");
+    if (GoogleSignInScript* google = googleSignInScript.get())
+      google->GoogleSignOut();  // logs and swallows its own errors
+    else
+      Note("no Google sign-in in the scene; nothing to sign out");
     if (UserBaseFunctionsScript* account = userBaseScript.get()) {
       try {
         account->SignOut();
@@ -260,35 +286,26 @@ eng::DateTime MainScript::GetDateForNoonBoundary(eng::DateTime t) {
   return t.Hour() < 12 ? t.Date() : t.Date().AddDays(1);
 }
 
-void MainScript::ButtonOpenURL(const std::string& original, bool redirect_to_browser) {
-  std::string link = original;
+std::string MainScript::ReplaceUrlPlaceholders(std::string link) const {
   auto replace = [&link](const std::string& what, const std::string& with) {
     for (size_t at = link.find(what); at != std::string::npos; at = link.find(what, at + with.size()))
       link.replace(at, what.size(), with);
   };
-  replace(kWebsitePlaceholder, websiteserverurl_array_predifined_live.empty()
-                                   ? std::string()
-                                   : websiteserverurl_array_predifined_live.front());
+  // The main website: the account layer's first default address.
+  const UserBaseFunctionsScript* account = userBaseScript.get();
+  const std::vector<std::string>& websites =
+      account ? account->websiteurl_array_default : websiteserverurl_array_predifined_live;
+  replace(kWebsitePlaceholder, websites.empty() ? std::string() : websites.front());
   replace(kAppLinkPlaceholder, app_custom_link);
   replace(kAppIdPlaceholder, appid);
+  return link;
+}
 
-  bool own = false;
+void MainScript::ButtonOpenURL(const std::string& original, bool redirect_to_browser) {
+  std::string link = ReplaceUrlPlaceholders(original);
   auto uri = eng::Uri::Parse(link);
-  if (!uri) {
-    Note("link cannot be parsed; treated as not own");
-  } else {
-    std::string host = uri->host;
-    std::vector<std::string> labels;
-    for (size_t start = 0;;) {
-      size_t dot = host.find('.', start);
-      labels.push_back(host.substr(start, dot - start));
-      if (dot == std::string::npos) break;
-      start = dot + 1;
-    }
-    std::string name = host;
-    if (labels.size() > 2) name = labels[labels.size() - 2] + kHostLabelSeparator + labels.back();
-    for (auto& d : OwnDomains()) own = own || name == d;
-  }
+  if (!uri) Note("link cannot be parsed; treated as not own");
+  bool own = IsOwnSite(link, OwnDomains());
 
   if (ParentalBlocksWebPages()) {
     std::string path;

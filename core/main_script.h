@@ -21,6 +21,7 @@ class UserBaseFunctionsScript;
 class LocalizationStartHelper;
 class DisplayNotificationManager;
 class TolvernWarningManager;
+class GoogleSignInScript;
 
 class MainScript : public eng::Component {
  public:
@@ -43,7 +44,8 @@ class MainScript : public eng::Component {
   eng::Ref<LocalizationStartHelper> localizationStartHelper;
   eng::Ref<DisplayNotificationManager> displaynotificationmanager;
   eng::Ref<TolvernWarningManager> tolvernWarningManager;
-  eng::Ref<eng::Component> googleSignInScript, webviewManagerScript, inputInfoScript, deviceScreenSizeManager, translationsSuggestionManager,
+  eng::Ref<GoogleSignInScript> googleSignInScript;
+  eng::Ref<eng::Component> webviewManagerScript, inputInfoScript, deviceScreenSizeManager, translationsSuggestionManager,
       otherAppSettingsScript, gameClientBasicScript, admobManagerScript, marketManagerScript,
       dailyQuestionsBoxScript, dailyObjectivesManagerScript, gamePlayManagerScript, leaguesManagerScript,
       farmManagerScript, jumpingAreaManagerScript, decorationsManagerScript, lightBulbCabinetScript,
@@ -71,6 +73,7 @@ class MainScript : public eng::Component {
   void Awake() override;
   void Start() override;
   void OnFocus(bool focused) override;
+  void OnDestroy() override;
   void VisitRefs(eng::RefVisitor& v) override;
 
   PlayerData& GetPlayerData() { return playerData_; }
@@ -93,6 +96,13 @@ class MainScript : public eng::Component {
 
   void ButtonOpenURL(const std::string& link) { ButtonOpenURL(link, false); }
   void ButtonOpenURL(const std::string& link, bool redirect_to_browser);
+  // The website, app-link and app-id placeholders, in that order, wherever they stand.
+  std::string ReplaceUrlPlaceholders(std::string link) const;
+  // The app's link entry: a link of the app's own scheme that brought the
+  // player back (from the browser). Raised on the main thread; the link
+  // carries no sign-in data, it only says the player is back.
+  eng::Signal<std::string> AppLinkOpened;
+  void OnAppLinkOpened(const std::string& link);
   void SetChosenLanguage(const std::string& language);
   void SetTargetFrameRateToDisplay();
 
@@ -116,6 +126,7 @@ class MainScript : public eng::Component {
   bool saveRequested_ = false;
   eng::RoutineHandle periodicSave_;
   eng::RoutineHandle resetRoutine_;
+  eng::ListenerId appLinkListener_ = 0;
 };
 
 }  // namespace sheep

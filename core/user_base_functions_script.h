@@ -222,6 +222,17 @@ class UserBaseFunctionsScript : public eng::Component {
   // Opens the loading box and starts the guest sign-in, which closes it.
   void StartGuestSignIn();
   eng::Task<> GuestSignInRoutine();
+  // With a new guest refresh token stored: renews the access token and finishes
+  // the sign-in when it comes; at its bound it closes the box with a banner.
+  // Also the URL sign-in's guest path.
+  eng::Task<> AwaitGuestAccessToken();
+
+  // ---- signed-in web pages ---------------------------------------------------------
+  // Opens the loading box and opens the page in the browser already signed in.
+  void OpenURLOnBrowserWithAutoSignIn(const std::string& url);
+  // Trades the web-view secret key for a one-time pass and opens the website's
+  // sign-in address with it; without a pass, a dialog offers the page as it is.
+  eng::Task<> GetSnapSignInPassAndOpenURL(std::string redirect_url);
 
   // ---- user check, general info and first call -------------------------------
   // The entries of the last answered general-info poll.
@@ -296,7 +307,6 @@ class UserBaseFunctionsScript : public eng::Component {
 
   // Guest sign-in.
   eng::Task<bool> CreateGuestAccount();
-  eng::Task<> AwaitGuestAccessToken();
   void FinishGuestSignIn();
   // A guest account was made and kept, but its sign-in never got an access token.
   bool GuestSignInUnfinished() const;

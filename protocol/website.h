@@ -42,4 +42,60 @@ inline constexpr const char* GreetUserResult = "greet";
 // Reactivation of a deleted app account.
 inline constexpr const char* kReactivationPath = "/user/app/reactivate";
 
+// URL sign-in through the external browser. A login client is a short-lived
+// ticket: the app asks for one, opens its sign-in page in the browser, polls
+// its status and, once the player signed in on the page, collects the result.
+// The page sends the player back through the app's own link scheme; that link
+// carries nothing but the wake-up, the result comes through the completion.
+inline constexpr const char* kLoginClientPath = "/auth/url/login_client";
+inline constexpr const char* kLoginClientRequestParam = "request";
+inline constexpr const char* kLoginClientRequestValue = "new_login_client";
+inline constexpr const char* kParamAppId = "app_id";
+inline constexpr const char* kParamAppVisibility = "app_visibility_code";
+// Answer keys; the client id, status check code, password and page part are
+// also the field names of the status and completion forms.
+inline constexpr const char* kFieldClientId = "client_id";
+inline constexpr const char* kFieldClientPassword = "client_password";
+inline constexpr const char* kFieldSigninUrl = "signin_url";
+inline constexpr const char* kFieldSecurityNumber = "security_number";
+inline constexpr const char* kFieldStatusCheckCode = "status_check_code";
+inline constexpr const char* kFieldValidUntil = "valid_until";
+// The end time's text is UTC in the form "yyyy-MM-dd HH:mm:ss".
+// The sign-in page: the prefix, the login client's page part, then the client
+// id, app id and visibility parameters.
+inline constexpr const char* kSignInPageRoute = "/auth/url/page";
+inline constexpr const char* kPageParamSignin = "s";
+inline constexpr const char* kSignInPagePrefix = "/auth/url/page?s=";
+inline constexpr const char* kPageParamClientId = "&client_id=";
+inline constexpr const char* kPageParamAppId = "&app_id=";
+inline constexpr const char* kPageParamAppVisibility = "&app_visibility_code=";
+// The page's own form (what the player fills in on the website).
+inline constexpr const char* kPageFieldUserName = "user_name";
+inline constexpr const char* kPageFieldPassword = "password";
+inline constexpr const char* kPageFieldGuest = "guest";  // "1": go on as a new guest
+inline constexpr const char* kStatusPath = "/auth/url/status";
+inline constexpr const char* kReadyPath = "ready";  // "true" once the player signed in
+inline constexpr const char* kCompletionPath = "/auth/url/complete";
+inline constexpr const char* kOkPath = "ok";
+inline constexpr const char* kCustomTokenPath = "custom_token";
+// The refresh token comes under kFieldGuestRefreshToken, as in the guest sign-in.
+inline constexpr const char* kWebviewSecretKeyPath = "webview_secret_key";
+inline constexpr const char* kCodeUnknownLoginClient = "unknown_login_client";
+inline constexpr const char* kCodeLoginClientExpired = "login_client_expired";
+inline constexpr const char* kCodeWrongCredentials = "wrong_credentials";
+
+// Signed-in web pages: the web-view secret key buys a snap sign-in pass (one
+// use, short-lived, bound to its user), which a website address then spends.
+inline constexpr const char* kSnapPassPath = "/auth/snap_pass";
+inline constexpr const char* kFieldWebviewSecretKey = "webview_secret_key";
+inline constexpr const char* kSnapPassKey = "snap_pass";
+inline constexpr const char* kSnapSignInPath = "/auth/snap_sign_in";
+inline constexpr const char* kParamUserId = "user_id";
+inline constexpr const char* kParamRedirect = "redirect";
+inline constexpr const char* kParamPass = "pass";
+inline constexpr const char* kSnapPassPrefix = "ssp_";
+inline constexpr const char* kCodeInvalidWebviewKey = "invalid_webview_secret_key";
+inline constexpr const char* kCodeInvalidPass = "invalid_snap_pass";
+inline constexpr const char* kCodeForeignRedirect = "foreign_redirect";
+
 }  // namespace protocol::website

@@ -3,6 +3,7 @@
 #include "server/account_routes.h"
 #include "server/app_routes.h"
 #include "server/identity_routes.h"
+#include "server/website_routes.h"
 
 namespace sheep::server {
 
@@ -11,6 +12,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterIdentityRoutes(server, gate);
   RegisterAccountRoutes(server, gate);
   RegisterAppRoutes(server, gate);
+  RegisterWebsiteRoutes(server, gate);
   return gate;
 }
 

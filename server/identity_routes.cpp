@@ -53,12 +53,75 @@ std::optional<std::string> Check(const std::optional<std::string>& key, std::str
   return CheckJwt(*key, token, use, now);
 }
 
+json SessionAnswer(const std::string& idToken, const std::string& refreshToken, int64_t lifetime,
+                   const std::string& uid) {
+  return {{wire::kKeyIdToken, idToken},
+          {wire::kKeyRefreshToken, refreshToken},
+          {wire::kKeyExpiresIn, lifetime},
+          {wire::kKeyLocalId, uid}};
+}
+
 Reply SessionReply(const std::string& idToken, const std::string& refreshToken, int64_t lifetime,
                    const std::string& uid) {
-  return JsonReply({{wire::kKeyIdToken, idToken},
-                    {wire::kKeyRefreshToken, refreshToken},
-                    {wire::kKeyExpiresIn, lifetime},
-                    {wire::kKeyLocalId, uid}});
+  return JsonReply(SessionAnswer(idToken, refreshToken, lifetime, uid));
+}
+
+// The claims of a stand-in provider's token with this prefix, when its signature holds.
+std::optional<json> ProviderClaims(std::string_view token, std::string_view prefix) {
+  if (!token.starts_with(prefix)) return std::nullopt;
+  size_t lastDot = token.rfind('.');
+  if (lastDot == std::string_view::npos || lastDot < prefix.size()) return std::nullopt;
+  std::string_view signedPart = token.substr(0, lastDot);
+  std::string expected =
+      eng::crypto::HexEncode(eng::crypto::HmacSha256(wire::kStandInProviderSigningText, signedPart));
+  if (Digest(token.substr(lastDot + 1)) != Digest(expected)) return std::nullopt;  // no early exit on a mismatch
+  std::string text;
+  try {
+    text = eng::crypto::Base64Decode(signedPart.substr(prefix.size()));
+  } catch (const eng::crypto::CryptoError&) {
+    return std::nullopt;
+  }
+  json claims = json::parse(text, nullptr, false);
+  if (!claims.is_object()) return std::nullopt;
+  return claims;
+}
+
+std::string ClaimText(const json& claims, const char* key) {
+  auto it = claims.find(key);
+  return it != claims.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A provider sign-in's user, or the refusal: the identity token and the code
+// were issued by the named provider for the same user, and an Apple identity
+// token carries the digest of the raw nonce sent with it.
+struct ProviderUser {
+  std::string providerId, subject, displayName;
+  std::optional<Reply> refusal;
+};
+
+ProviderUser CheckProviderCredential(const Request& request) {
+  ProviderUser user{request.Field(wire::kFieldProviderId), {}, {}, {}};
+  auto refuse = [&](const char* code, const char* text) {
+    user.refusal = ErrorAnswer(401, code, text);
+    return user;
+  };
+  if (user.providerId != wire::kProviderGoogle && user.providerId != wire::kProviderApple)
+    return refuse(wire::kCodeInvalidIdpResponse, "the provider is not offered");
+  auto idClaims = ProviderClaims(request.Field(wire::kFieldIdpIdToken), wire::kStandInProviderIdTokenPrefix);
+  auto codeClaims = ProviderClaims(request.Field(wire::kFieldIdpAccessToken), wire::kStandInProviderCodePrefix);
+  if (!idClaims || !codeClaims) return refuse(wire::kCodeInvalidIdpResponse, "the credential is not valid");
+  user.subject = ClaimText(*idClaims, wire::kClaimSubject);
+  if (user.subject.empty() || ClaimText(*idClaims, wire::kClaimIssuer) != user.providerId ||
+      ClaimText(*codeClaims, wire::kClaimIssuer) != user.providerId ||
+      ClaimText(*codeClaims, wire::kClaimSubject) != user.subject)
+    return refuse(wire::kCodeInvalidIdpResponse, "the credential is not valid");
+  if (user.providerId == wire::kProviderApple) {
+    std::string rawNonce = request.Field(wire::kFieldRawNonce);
+    if (rawNonce.empty() || ClaimText(*idClaims, wire::kClaimNonce) != Digest(rawNonce))
+      return refuse(wire::kCodeInvalidNonce, "the nonce does not match the identity token");
+  }
+  user.displayName = ClaimText(*idClaims, wire::kClaimName);
+  return user;
 }
 
 struct Service {
@@ -79,6 +142,35 @@ struct Service {
     if (!kept) return NotKeptAnswer();
     std::string idToken = SignJwt(SigningKey(state), *uid, wire::kIdTokenUse, now, options.idTokenLifetimeSeconds);
     return SessionReply(idToken, refreshToken, options.idTokenLifetimeSeconds, *uid);
+  }
+
+  // A provider's user keeps one uid; the first sign-in makes it.
+  Reply SignInWithIdp(const Request& request) {
+    ProviderUser provider = CheckProviderCredential(request);
+    if (provider.refusal) return *provider.refusal;
+    int64_t now = options.now();
+    std::string link = provider.providerId + "|" + provider.subject;
+    std::string fresh = RandomHex("p", 12);
+    std::string refreshToken = RandomHex(wire::kRefreshTokenPrefix, 32);
+    std::string uid;
+    bool isNew = false;
+    bool kept = state.Update([&](json& doc) {
+      json& linked = Section(doc, kIdentityKey, "provider_users")[link];
+      isNew = !linked.is_string();
+      if (isNew) linked = fresh;
+      uid = linked.get<std::string>();
+      Section(doc, kIdentityKey, "refresh_tokens")[Digest(refreshToken)] = {{"uid", uid}, {"created_s", now}};
+      json& user = Section(doc, kIdentityKey, "users")[uid];
+      if (!user.is_object()) user = {{"created_s", now}, {"provider", provider.providerId}};
+      user["last_sign_in_s"] = now;
+    });
+    if (!kept) return NotKeptAnswer();
+    std::string idToken = SignJwt(SigningKey(state), uid, wire::kIdTokenUse, now, options.idTokenLifetimeSeconds);
+    json answer = SessionAnswer(idToken, refreshToken, options.idTokenLifetimeSeconds, uid);
+    answer[wire::kKeyProviderId] = provider.providerId;
+    answer[wire::kKeyDisplayName] = provider.displayName;
+    answer[wire::kKeyIsNewUser] = isNew;
+    return JsonReply(answer);
   }
 
   Reply Refresh(const Request& request) {
@@ -149,6 +241,7 @@ void RegisterIdentityRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate,
   add(wire::kSignInWithCustomTokenPath, &Service::SignInWithCustomToken);
   add(wire::kTokenPath, &Service::Refresh);
   add(wire::kSignOutPath, &Service::SignOut);
+  add(wire::kSignInWithIdpPath, &Service::SignInWithIdp);
 }
 
 }  // namespace sheep::server

@@ -1,12 +1,15 @@
 #pragma once
 // The identity service of the local server (identity base):
 //   sign-in with a custom token   -> identity token, refresh token, lifetime
+//   sign-in with a provider       -> the same, for the uid linked to the
+//     credential                     provider's user (made at its first sign-in)
 //   token refresh                 -> a new identity token for a refresh token
 //   sign-out                      -> the refresh token is revoked
 // Identity and custom tokens are HMAC-SHA256-signed JWTs (HS256) with an
 // expiry. The signing key is made at random the first time a state needs one
 // and kept in that state; it is never logged or answered. Refresh tokens are
-// kept as SHA-256 digests only.
+// kept as SHA-256 digests only. Provider credentials are those of the
+// stand-in providers (protocol/identity.h).
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -11,6 +11,7 @@
 #include "engine/base/json_fields.h"
 #include "engine/base/uri.h"
 #include "protocol/common.h"
+#include "server/local_ca.h"
 #include "server/worker_pool.h"
 
 namespace sheep::server {
@@ -29,6 +30,10 @@ constexpr time_t kWriteSeconds = 5;
 constexpr size_t kMaxWorkers = 256;
 // Connections the kernel holds for the server before it accepts them.
 constexpr int kListenBacklog = 1024;
+
+void CheckPort(int port) {
+  if (port < 0 || port > 65535) throw std::invalid_argument("port out of range");
+}
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -218,10 +223,28 @@ int LocalServer::Start(int port, const std::string& bindAddress) {
   if (bindAddress != kLoopback) {
     throw std::invalid_argument("the local server listens on 127.0.0.1 only, not " + bindAddress);
   }
-  if (port < 0 || port > 65535) throw std::invalid_argument("port out of range");
-  if (http_) throw std::logic_error("the local server is already running");
+  CheckPort(port);
+  if (plain_.http) throw std::logic_error("the local server is already running");
+  Listen(plain_, std::make_unique<httplib::Server>(), port);
+  return plain_.port;
+}
 
-  auto http = std::make_unique<httplib::Server>();
+int LocalServer::StartHttps(const std::filesystem::path& caDir, int port) {
+  CheckPort(port);
+  if (secure_.http) throw std::logic_error("the local server already serves HTTPS");
+  Made<LocalCa> ca = OpenLocalCa(caDir);
+  if (!ca.value) throw std::runtime_error(ca.error);
+  Made<TlsIdentity> leaf = IssueLoopbackLeaf(ca.value->identity);
+  if (!leaf.value) throw std::runtime_error(leaf.error);
+  auto https = std::make_unique<httplib::SSLServer>(
+      [identity = std::move(*leaf.value)](SSL_CTX& context) { return UseIdentity(context, identity); });
+  if (!https->is_valid()) throw std::runtime_error("the server certificate was refused");
+  Listen(secure_, std::move(https), port);
+  caFile_ = ca.value->certFile;
+  return secure_.port;
+}
+
+void LocalServer::Listen(Listener& listener, std::unique_ptr<httplib::Server> http, int port) {
   Configure(*http);
   // httplib listens with a backlog of 5, so a burst of clients would wait for
   // their connect to be tried again. Its socket hook hands over the listening
@@ -237,7 +260,7 @@ int LocalServer::Start(int port, const std::string& bindAddress) {
   if (*listening != INVALID_SOCKET) ::listen(*listening, kListenBacklog);
 
   auto ended = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([server = http.get(), ended] {
+  listener.thread = std::thread([server = http.get(), ended] {
     server->listen_after_bind();
     ended->store(true);
   });
@@ -246,25 +269,35 @@ int LocalServer::Start(int port, const std::string& bindAddress) {
   while (!http->is_running() && !ended->load() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  http_ = std::move(http);
-  port_ = bound;
-  return bound;
+  listener.http = std::move(http);
+  listener.port = bound;
+}
+
+void LocalServer::Close(Listener& listener) {
+  if (!listener.http) return;
+  listener.http->stop();
+  listener.thread.join();
+  listener.http.reset();
+  listener.port = 0;
 }
 
 void LocalServer::Stop() {
-  if (!http_) return;
-  http_->stop();
-  thread_.join();
-  http_.reset();
-  port_ = 0;
+  Close(plain_);
+  Close(secure_);
 }
 
-bool LocalServer::Running() const { return http_ != nullptr; }
+bool LocalServer::Running() const { return plain_.http != nullptr || secure_.http != nullptr; }
 
-int LocalServer::Port() const { return port_; }
+int LocalServer::Port() const { return plain_.port; }
+
+int LocalServer::HttpsPort() const { return secure_.port; }
 
 std::string LocalServer::Origin() const {
-  return std::string("http://") + kLoopback + ":" + std::to_string(port_);
+  return std::string("http://") + kLoopback + ":" + std::to_string(plain_.port);
+}
+
+std::string LocalServer::HttpsOrigin() const {
+  return std::string("https://") + kLoopback + ":" + std::to_string(secure_.port);
 }
 
 std::string LocalServer::WebsiteBase(int index) const {

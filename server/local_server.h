@@ -5,8 +5,10 @@
 //   http://127.0.0.1:PORT/app1, /app2      application servers 0 and 1
 //   http://127.0.0.1:PORT/identity         identity service
 //   GET /health                            {"status":"ok"}
+// StartHttps adds the same layout over HTTPS on a second port.
 // Features register their calls as routes below a base; one handler serves
 // both servers of its kind and learns which one was asked.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,7 +82,17 @@ class LocalServer {
   bool Running() const;
   int Port() const;
 
-  std::string Origin() const;  // "http://127.0.0.1:PORT"
+  // Also serves every route over HTTPS on 127.0.0.1, with a certificate for
+  // 127.0.0.1 and localhost issued now by the CA kept in `caDir` (made there on
+  // first use). Returns the port. Throws as Start does, and std::runtime_error
+  // when the CA cannot be made or read. Stop ends both.
+  int StartHttps(const std::filesystem::path& caDir, int port = 0);
+  int HttpsPort() const;
+  // The CA certificate a client trusts to reach HttpsOrigin; empty until StartHttps.
+  const std::filesystem::path& CaFile() const { return caFile_; }
+
+  std::string Origin() const;       // "http://127.0.0.1:PORT"
+  std::string HttpsOrigin() const;  // "https://127.0.0.1:PORT"
   std::string WebsiteBase(int index) const;
   std::string AppBase(int index) const;
   std::string IdentityBase() const;
@@ -101,6 +113,14 @@ class LocalServer {
     Handler handler;
     RouteOptions options;
   };
+  struct Listener {
+    std::unique_ptr<httplib::Server> http;
+    std::thread thread;
+    int port = 0;
+  };
+
+  void Listen(Listener& listener, std::unique_ptr<httplib::Server> http, int port);
+  static void Close(Listener& listener);
 
   void AddRoute(Kind kind, std::string path, Handler handler, RouteOptions options);
   void Configure(httplib::Server& http);
@@ -114,9 +134,9 @@ class LocalServer {
   mutable std::mutex logMutex_;
   LogSink log_;
 
-  std::unique_ptr<httplib::Server> http_;
-  std::thread thread_;
-  int port_ = 0;
+  Listener plain_;
+  Listener secure_;
+  std::filesystem::path caFile_;
 };
 
 }  // namespace sheep::server

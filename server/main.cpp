@@ -1,6 +1,9 @@
 // sheep_server: the local stand-in of the game's servers.
 //   sheep_server [--port N] [--state FILE] [--log FILE] [--control]
-// The first line on stdout is "listening on http://127.0.0.1:PORT".
+//                [--ca-dir DIR [--https-port N]]
+// The first line on stdout is "listening on http://127.0.0.1:PORT"; with
+// --ca-dir the second is "listening on https://127.0.0.1:PORT", whose
+// certificate comes from the CA kept in DIR (clients trust DIR/ca.pem).
 // --control opens the test-only control path (server/road_routes.h).
 #include <pthread.h>
 #include <signal.h>
@@ -8,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -19,14 +23,24 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: sheep_server [--port N] [--state FILE] [--log FILE] [--control]\n";
+  std::cerr << "usage: sheep_server [--port N] [--state FILE] [--log FILE] [--control]\n"
+               "                    [--ca-dir DIR [--https-port N]]\n";
   return 2;
+}
+
+bool ParsePort(std::string_view value, int& port) {
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
+  if (error == std::errc() && end == value.data() + value.size() && port >= 0 && port <= 65535) return true;
+  std::cerr << "sheep_server: bad port " << value << "\n";
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int port = 0;
+  int httpsPort = 0;
+  std::filesystem::path caDir;
   std::string stateFile;
   std::string logFile;
   bool control = false;
@@ -42,12 +56,10 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) return Usage();
     std::string_view value = argv[++i];
-    if (arg == "--port") {
-      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
-      if (error != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) {
-        std::cerr << "sheep_server: bad port " << value << "\n";
-        return 2;
-      }
+    if (arg == "--port" || arg == "--https-port") {
+      if (!ParsePort(value, arg == "--port" ? port : httpsPort)) return 2;
+    } else if (arg == "--ca-dir") {
+      caDir = value;
     } else if (arg == "--state") {
       stateFile = value;
     } else if (arg == "--log") {
@@ -56,6 +68,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  if (httpsPort != 0 && caDir.empty()) return Usage();
 
   // Block the stop signals before any thread starts so that only sigwait sees them.
   sigset_t stopSignals;
@@ -81,7 +94,10 @@ int main(int argc, char** argv) {
     sheep::server::RegisterAllRoutes(server, {.control = control});
     if (control) log("control path open (for tests only)");
     server.Start(port);
+    if (!caDir.empty()) server.StartHttps(caDir, httpsPort);
+    // Both before either line, so a reader of the first may wait for the second.
     std::cout << "listening on " << server.Origin() << std::endl;
+    if (!caDir.empty()) std::cout << "listening on " << server.HttpsOrigin() << std::endl;
 
     int received = 0;
     sigwait(&stopSignals, &received);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/async/main_thread.h"
+#include "engine/base/crypto.h"
 
 namespace eng {
 
@@ -28,6 +29,8 @@ double SteadySeconds() {
 struct SessionAnswer {
   bool ok = false;
   std::string idToken, refreshToken, uid;
+  std::string providerId, displayName;  // provider sign-ins only
+  bool isNewUser = false;
   double expiresIn = 0;
   std::string error;
 };
@@ -58,6 +61,10 @@ SessionAnswer ReadSessionAnswer(const HttpResponse& response) {
   a.idToken = text(identity_wire::kKeyIdToken);
   a.refreshToken = text(identity_wire::kKeyRefreshToken);
   a.uid = text(identity_wire::kKeyLocalId);
+  a.providerId = text(identity_wire::kKeyProviderId);
+  a.displayName = text(identity_wire::kKeyDisplayName);
+  auto isNew = doc.find(identity_wire::kKeyIsNewUser);
+  a.isNewUser = isNew != doc.end() && isNew->is_boolean() && isNew->get<bool>();
   auto expires = doc.find(identity_wire::kKeyExpiresIn);
   if (expires != doc.end() && expires->is_number()) {
     a.expiresIn = expires->get<double>();
@@ -177,43 +184,85 @@ Promise<IdTokenResult> HttpIdentityService::GetIdToken(bool forceRefresh) {
 }
 
 Promise<IdentitySignInResult> HttpIdentityService::SignInWithCustomToken(std::string customToken) {
+  return StartSession(identity_wire::kSignInWithCustomTokenPath,
+                      {{identity_wire::kFieldCustomToken, std::move(customToken)}}, false);
+}
+
+Promise<IdentitySignInResult> HttpIdentityService::SignInWithCredential(IdentityCredential credential) {
+  return StartSession(identity_wire::kSignInWithIdpPath, CredentialForm(std::move(credential)), false);
+}
+
+Promise<IdentitySignInResult> HttpIdentityService::SignInAndRetrieveDataWithCredential(IdentityCredential credential) {
+  return StartSession(identity_wire::kSignInWithIdpPath, CredentialForm(std::move(credential)), true);
+}
+
+Promise<IdentitySignInResult> HttpIdentityService::SignInWithProvider(std::string, std::vector<std::string>) {
+  // The service's own provider pages need a browser round trip this client does not make.
+  Promise<IdentitySignInResult> promise;
+  promise.Resolve(
+      IdentitySignInResult{IdentityOutcome::Faulted, nullptr, "provider sign-in pages are not offered here"});
+  return promise;
+}
+
+NameValues HttpIdentityService::CredentialForm(IdentityCredential credential) {
+  return {{identity_wire::kFieldProviderId, std::move(credential.providerId)},
+          {identity_wire::kFieldIdpIdToken, std::move(credential.idToken)},
+          {identity_wire::kFieldIdpAccessToken, std::move(credential.accessToken)},
+          {identity_wire::kFieldRawNonce, std::move(credential.rawNonce)}};
+}
+
+Promise<IdentitySignInResult> HttpIdentityService::StartSession(const char* path, NameValues form, bool withData) {
   Promise<IdentitySignInResult> promise;
   uint64_t generation = 0;
   {
     std::lock_guard lk(shared_->m);
     generation = shared_->session.generation;
   }
-  NameValues form{{identity_wire::kFieldCustomToken, std::move(customToken)}};
-  Post(identity_wire::kSignInWithCustomTokenPath, std::move(form),
-       [shared = shared_, promise, generation](HttpResponse response) {
-         SessionAnswer a = ReadSessionAnswer(response);
-         IdentitySignInResult r;
-         bool changed = false;
-         if (!a.ok) {
-           r.error = a.error;
-         } else if (a.uid.empty() || a.refreshToken.empty()) {
-           r.error = "identity server answer without a user";
-         } else {
-           std::lock_guard lk(shared->m);
-           Session& s = shared->session;
-           if (s.generation != generation) {
-             // Another sign-in or a sign-out finished first; that one stands.
-             r.error = "the session changed during the sign-in";
-           } else {
-             s.user = std::make_shared<const IdentityUser>(IdentityUser{a.uid});
-             s.idToken = a.idToken;
-             s.refreshToken = a.refreshToken;
-             s.expiresAt = shared->now() + a.expiresIn;
-             ++s.generation;
-             r.outcome = IdentityOutcome::Completed;
-             r.user = s.user;
-             changed = true;
-           }
-         }
-         if (changed) shared->raiseStateChanged();
-         promise.Resolve(std::move(r));
-       });
+  Post(path, std::move(form), [shared = shared_, promise, generation, withData](HttpResponse response) {
+    SessionAnswer a = ReadSessionAnswer(response);
+    IdentitySignInResult r;
+    bool changed = false;
+    if (!a.ok) {
+      r.error = a.error;
+    } else if (a.uid.empty() || a.refreshToken.empty()) {
+      r.error = "identity server answer without a user";
+    } else {
+      std::lock_guard lk(shared->m);
+      Session& s = shared->session;
+      if (s.generation != generation) {
+        // Another sign-in or a sign-out finished first; that one stands.
+        r.error = "the session changed during the sign-in";
+      } else {
+        s.user = std::make_shared<const IdentityUser>(IdentityUser{a.uid, a.displayName});
+        s.idToken = a.idToken;
+        s.refreshToken = a.refreshToken;
+        s.expiresAt = shared->now() + a.expiresIn;
+        ++s.generation;
+        r.outcome = IdentityOutcome::Completed;
+        r.user = s.user;
+        if (withData) {
+          r.providerId = a.providerId;
+          r.isNewUser = a.isNewUser;
+        }
+        changed = true;
+      }
+    }
+    if (changed) shared->raiseStateChanged();
+    promise.Resolve(std::move(r));
+  });
   return promise;
+}
+
+std::string MintStandInProviderToken(const StandInProviderClaims& claims, bool code) {
+  json c = {{identity_wire::kClaimIssuer, claims.providerId},
+            {identity_wire::kClaimSubject, claims.subject},
+            {identity_wire::kClaimName, claims.displayName}};
+  if (!claims.nonceDigest.empty()) c[identity_wire::kClaimNonce] = claims.nonceDigest;
+  std::string signedPart =
+      code ? identity_wire::kStandInProviderCodePrefix : identity_wire::kStandInProviderIdTokenPrefix;
+  signedPart += crypto::Base64Encode(c.dump());
+  return signedPart + "." +
+         crypto::HexEncode(crypto::HmacSha256(identity_wire::kStandInProviderSigningText, signedPart));
 }
 
 void HttpIdentityService::SignOut() {

@@ -1,6 +1,7 @@
 #pragma once
 // The identity service client that speaks HTTP to an identity server (the
-// local server's identity base in this build): sign-in with a custom token,
+// local server's identity base in this build): sign-in with a custom token or
+// a provider credential,
 // identity tokens that expire and are refreshed with the session's refresh
 // token, sign-out. Requests run on the transport's own thread; every outcome
 // reaches the main thread through the promises, and the state-changed signal
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/native/identity_service.h"
 #include "engine/net/transport.h"
@@ -40,6 +42,10 @@ class HttpIdentityService : public IdentityService {
   std::shared_ptr<const IdentityUser> CurrentUser() const override;
   Promise<IdTokenResult> GetIdToken(bool forceRefresh) override;
   Promise<IdentitySignInResult> SignInWithCustomToken(std::string customToken) override;
+  Promise<IdentitySignInResult> SignInWithCredential(IdentityCredential credential) override;
+  Promise<IdentitySignInResult> SignInAndRetrieveDataWithCredential(IdentityCredential credential) override;
+  // Always fails here: the service's provider pages are not offered.
+  Promise<IdentitySignInResult> SignInWithProvider(std::string providerId, std::vector<std::string> scopes) override;
   // Ends the session at once; the server is told to revoke its refresh token.
   void SignOut() override;
 
@@ -54,10 +60,24 @@ class HttpIdentityService : public IdentityService {
   struct Shared;  // what in-flight requests keep alive
 
   void Post(const std::string& path, NameValues form, std::function<void(HttpResponse)> done);
+  // A sign-in call whose answer is a new session.
+  Promise<IdentitySignInResult> StartSession(const char* path, NameValues form, bool withData);
+  static NameValues CredentialForm(IdentityCredential credential);
 
   Options options_;
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);  // for work posted to the main thread
   std::shared_ptr<Shared> shared_;
 };
+
+// What a stand-in sign-in provider vouches for in its credentials.
+struct StandInProviderClaims {
+  std::string providerId;
+  std::string subject;      // the provider's user id
+  std::string displayName;  // may be empty
+  std::string nonceDigest;  // lowercase hex SHA-256 of the raw nonce; empty for none
+};
+// An identity token (or, with `code`, an authorization code) of a stand-in
+// provider, in the format the local identity server takes.
+std::string MintStandInProviderToken(const StandInProviderClaims& claims, bool code);
 
 }  // namespace eng

@@ -176,6 +176,7 @@ struct CurlTransport::Impl {
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, options.timeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_SHARE, share);
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing loaded from disk
+    if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
     if (transfer.headerList != nullptr)
       curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
     if (post) {

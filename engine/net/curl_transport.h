@@ -3,6 +3,7 @@
 // `done` runs on that thread. Requests share one in-memory cookie store.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/net/transport.h"
 
@@ -14,6 +15,9 @@ class CurlTransport : public Transport {
     // Safety nets only: the engine applies its own, shorter time-outs.
     long connectTimeoutSeconds = 60;
     long timeoutSeconds = 60;
+    // PEM file of the authorities trusted for HTTPS; empty: the system's. Peer
+    // and host name are checked either way.
+    std::string caFile;
   };
 
   CurlTransport();

@@ -19,6 +19,7 @@ TEST(ClientOptionsTest, ServerAddressesAndErrors) {
   auto apart = ParseClientOptions({"--website-servers", "https://a,https://b", "--app-servers", "https://c"});
   EXPECT_EQ(apart.websiteServers, (std::vector<std::string>{"https://a", "https://b"}));
   EXPECT_EQ(apart.appServers, (std::vector<std::string>{"https://c", "https://c"}));  // one serves as both
+  EXPECT_EQ(ParseClientOptions({"--ca-file", "local-ca/ca.pem"}).caFile, "local-ca/ca.pem");
 
   struct Case {
     std::vector<std::string> args;

@@ -14,6 +14,7 @@
 
 #include "engine/net/curl_transport.h"
 #include "engine/net/transport.h"
+#include "server/local_ca.h"
 #include "support/local_server_fixture.h"
 #include "support/scripted_host_probe.h"
 #include "support/scripted_transport.h"
@@ -305,6 +306,48 @@ TEST_F(CurlTransportTest, ServerLogHoldsNoFormValues) {
   for (const auto& line : lines) {
     EXPECT_EQ(line.find("secret"), std::string::npos) << line;
   }
+}
+
+// ---- CurlTransport over HTTPS ----
+
+// One request on a transport of its own, which is gone before the answer is read.
+HttpResponse SendOnce(CurlTransport::Options options, HttpRequest request) {
+  Answers answers;
+  {
+    CurlTransport transport(std::move(options));
+    transport.Start(request, answers.For(request.id));
+    EXPECT_TRUE(answers.WaitFor(request.id)) << "no answer from " << request.url;
+  }
+  return answers.Get(request.id);
+}
+
+TEST(CurlTransportHttps, AnswersOnlyWhenTheServersCaIsTrusted) {
+  LocalServerFixture server({.https = true});
+  server->AddAppRoute("/echo", [](const Request& request) { return sheep::server::JsonReply({{"a", request.Field("a")}}); });
+  std::string port = std::to_string(server.httpsPort());
+  for (std::string host : {"127.0.0.1", "localhost"}) {
+    HttpResponse response =
+        SendOnce({.caFile = server.caFile().string()}, {1, "POST", "https://" + host + ":" + port + "/app1/echo", {{"a", "1"}}, {}});
+    EXPECT_EQ(response.outcome, HttpOutcome::Success) << host << ": " << response.error;
+    EXPECT_EQ(response.status, 200) << host;
+    EXPECT_EQ(response.body, R"({"a":"1"})") << host;
+  }
+
+  TempFolder otherCa;
+  ASSERT_TRUE(sheep::server::OpenLocalCa(otherCa.path()).value);
+  const std::pair<const char*, std::string> untrusting[] = {
+      {"system authorities", ""}, {"another CA", (otherCa.path() / sheep::server::kCaCertFileName).string()}};
+  for (const auto& [name, caFile] : untrusting) {
+    HttpResponse response = SendOnce({.caFile = caFile}, {2, "POST", server->HttpsOrigin() + "/app1/echo", {{"a", "1"}}, {}});
+    EXPECT_EQ(response.outcome, HttpOutcome::ConnectionError) << name;
+    EXPECT_EQ(response.status, 0) << name;
+    EXPECT_TRUE(response.body.empty()) << name;
+    EXPECT_NE(response.error.find("certificate"), std::string::npos) << name << ": " << response.error;
+  }
+  // Refused before any request was read: only the two trusted calls reached the route.
+  int served = 0;
+  for (const auto& line : server.LogLines()) served += line.starts_with("POST /app1/echo ");
+  EXPECT_EQ(served, 2);
 }
 
 // ---- ScriptedTransport ----

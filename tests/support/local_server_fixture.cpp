@@ -4,13 +4,16 @@
 
 #include <stdexcept>
 
-LocalServerFixture::LocalServerFixture(std::shared_ptr<sheep::server::State> state)
+LocalServerFixture::LocalServerFixture(std::shared_ptr<sheep::server::State> state, LocalServerOptions options)
     : server_(std::move(state)) {
   server_.SetLogSink([log = log_](std::string_view line) {
     std::lock_guard lock(log->mutex);
     log->lines.emplace_back(line);
   });
   server_.Start(0);
+  if (!options.https) return;
+  if (options.caDir.empty()) options.caDir = caFolder_.emplace().path();
+  server_.StartHttps(options.caDir);
 }
 
 LocalServerFixture::~LocalServerFixture() { server_.Stop(); }
@@ -22,6 +25,15 @@ std::vector<std::string> LocalServerFixture::LogLines() const {
 
 httplib::Client LocalServerFixture::Client(int timeoutSeconds) const {
   httplib::Client client("127.0.0.1", port());
+  client.set_connection_timeout(timeoutSeconds);
+  client.set_read_timeout(timeoutSeconds);
+  return client;
+}
+
+httplib::Client LocalServerFixture::HttpsClient(int timeoutSeconds) const {
+  httplib::Client client(server_.HttpsOrigin());
+  client.set_ca_cert_path(caFile().string());
+  client.enable_server_certificate_verification(true);
   client.set_connection_timeout(timeoutSeconds);
   client.set_read_timeout(timeoutSeconds);
   return client;

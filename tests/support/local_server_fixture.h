@@ -1,39 +1,17 @@
 #pragma once
-// The local server stand-in on a free loopback port for the life of a test.
+// The local server stand-in on a free loopback port (and, asked for, HTTPS on
+// another) for the life of a test.
 // Its request log is kept in memory instead of going to stderr.
 #include <httplib.h>
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "server/local_server.h"
-
-class LocalServerFixture {
- public:
-  // Throws when the server cannot start.
-  explicit LocalServerFixture(std::shared_ptr<sheep::server::State> state = nullptr);
-  ~LocalServerFixture();
-  LocalServerFixture(const LocalServerFixture&) = delete;
-  LocalServerFixture& operator=(const LocalServerFixture&) = delete;
-
-  sheep::server::LocalServer& server() { return server_; }
-  sheep::server::LocalServer* operator->() { return &server_; }
-  int port() const { return server_.Port(); }
-  std::vector<std::string> LogLines() const;
-  // A client of the server that gives up after `timeoutSeconds` of silence.
-  httplib::Client Client(int timeoutSeconds = 5) const;
-
- private:
-  struct Log {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-  };
-  std::shared_ptr<Log> log_ = std::make_shared<Log>();
-  sheep::server::LocalServer server_;
-};
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
@@ -47,3 +25,42 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+struct LocalServerOptions {
+  // Also serve HTTPS, from the CA in `caDir` (empty: a temporary folder of the fixture's own).
+  bool https = false;
+  std::filesystem::path caDir;
+};
+
+class LocalServerFixture {
+ public:
+  // Throws when the server cannot start.
+  explicit LocalServerFixture(std::shared_ptr<sheep::server::State> state = nullptr,
+                              LocalServerOptions options = {});
+  explicit LocalServerFixture(LocalServerOptions options) : LocalServerFixture(nullptr, std::move(options)) {}
+  ~LocalServerFixture();
+  LocalServerFixture(const LocalServerFixture&) = delete;
+  LocalServerFixture& operator=(const LocalServerFixture&) = delete;
+
+  sheep::server::LocalServer& server() { return server_; }
+  sheep::server::LocalServer* operator->() { return &server_; }
+  int port() const { return server_.Port(); }
+  int httpsPort() const { return server_.HttpsPort(); }
+  // The CA certificate to trust for HTTPS; empty without it.
+  const std::filesystem::path& caFile() const { return server_.CaFile(); }
+  std::vector<std::string> LogLines() const;
+  // A client of the server that gives up after `timeoutSeconds` of silence.
+  httplib::Client Client(int timeoutSeconds = 5) const;
+  // The same over HTTPS, trusting the server's CA and checking its name.
+  httplib::Client HttpsClient(int timeoutSeconds = 5) const;
+
+ private:
+  struct Log {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  std::shared_ptr<Log> log_ = std::make_shared<Log>();
+  std::optional<TempFolder> caFolder_;  // outlives the server
+  sheep::server::LocalServer server_;
+};
+

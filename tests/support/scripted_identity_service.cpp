@@ -1,6 +1,7 @@
 #include "support/scripted_identity_service.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 #include "engine/async/main_thread.h"
 #include "engine/base/crypto.h"
@@ -49,6 +50,46 @@ std::optional<std::string> CheckSigned(std::string_view token, std::string_view 
   } catch (const crypto::CryptoError&) {
     return std::nullopt;
   }
+}
+
+struct ProviderClaims {
+  std::string subject, name;
+};
+
+// A stand-in provider's token: "<prefix><base64 JSON claims>.<signature>".
+std::optional<nlohmann::json> SignedClaims(std::string_view token, std::string_view prefix) {
+  if (!token.starts_with(prefix)) return std::nullopt;
+  size_t lastDot = token.rfind('.');
+  if (lastDot == std::string_view::npos || lastDot < prefix.size()) return std::nullopt;
+  std::string_view signedPart = token.substr(0, lastDot);
+  std::string expected =
+      crypto::HexEncode(crypto::HmacSha256(protocol::identity::kStandInProviderSigningText, signedPart));
+  if (!SameText(token.substr(lastDot + 1), expected)) return std::nullopt;
+  try {
+    auto claims = nlohmann::json::parse(crypto::Base64Decode(signedPart.substr(prefix.size())), nullptr, false);
+    if (claims.is_object()) return claims;
+  } catch (const crypto::CryptoError&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<ProviderClaims> CheckProviderCredential(const IdentityCredential& c) {
+  namespace wire = protocol::identity;
+  auto id = SignedClaims(c.idToken, wire::kStandInProviderIdTokenPrefix);
+  auto code = SignedClaims(c.accessToken, wire::kStandInProviderCodePrefix);
+  if (!id || !code) return std::nullopt;
+  auto text = [](const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  std::string subject = text(*id, wire::kClaimSubject);
+  if (subject.empty() || text(*id, wire::kClaimIssuer) != c.providerId ||
+      text(*code, wire::kClaimIssuer) != c.providerId || text(*code, wire::kClaimSubject) != subject)
+    return std::nullopt;
+  if (c.providerId == wire::kProviderApple &&
+      (c.rawNonce.empty() || text(*id, wire::kClaimNonce) != crypto::HexEncode(crypto::Sha256(c.rawNonce))))
+    return std::nullopt;
+  return ProviderClaims{subject, text(*id, wire::kClaimName)};
 }
 
 }  // namespace
@@ -211,18 +252,25 @@ Promise<IdTokenResult> ScriptedIdentityService::GetIdToken(bool forceRefresh) {
 }
 
 Promise<IdentitySignInResult> ScriptedIdentityService::SignInWithCustomToken(std::string customToken) {
+  return SignInAs(UidOfCustomToken(customToken), {}, {});
+}
+
+Promise<IdentitySignInResult> ScriptedIdentityService::SignInAs(std::optional<std::string> uid,
+                                                                std::string displayName, std::string providerId) {
   Promise<IdentitySignInResult> promise;
   std::weak_ptr<char> alive = alive_;
-  Deliver([this, promise, alive, customToken = std::move(customToken)] {
+  Deliver([this, promise, alive, uid = std::move(uid), displayName = std::move(displayName),
+           providerId = std::move(providerId)] {
     IdentitySignInResult r;
-    if (auto uid = UidOfCustomToken(customToken)) {
+    if (uid) {
       std::lock_guard lk(m_);
-      user_ = std::make_shared<const IdentityUser>(IdentityUser{*uid});
+      user_ = std::make_shared<const IdentityUser>(IdentityUser{*uid, displayName});
       token_ = MintIdToken(*uid, ++serial_);
       r.outcome = IdentityOutcome::Completed;
       r.user = user_;
+      r.providerId = providerId;
     } else {
-      r.error = "custom token not accepted";
+      r.error = providerId.empty() ? "custom token not accepted" : "credential not accepted";
     }
     if (r.outcome == IdentityOutcome::Completed) {
       MainThread::Post([this, alive] {
@@ -232,6 +280,32 @@ Promise<IdentitySignInResult> ScriptedIdentityService::SignInWithCustomToken(std
     promise.Resolve(std::move(r));
   });
   return promise;
+}
+
+Promise<IdentitySignInResult> ScriptedIdentityService::SignInWithCredential(IdentityCredential credential) {
+  {
+    std::lock_guard lk(m_);
+    ++credentialSignIns_;
+  }
+  std::optional<ProviderClaims> claims = CheckProviderCredential(credential);
+  if (!claims) return SignInAs(std::nullopt, {}, credential.providerId);
+  return SignInAs("p-" + claims->subject, claims->name, credential.providerId);
+}
+
+Promise<IdentitySignInResult> ScriptedIdentityService::SignInAndRetrieveDataWithCredential(
+    IdentityCredential credential) {
+  return SignInWithCredential(std::move(credential));
+}
+
+Promise<IdentitySignInResult> ScriptedIdentityService::SignInWithProvider(std::string, std::vector<std::string>) {
+  Promise<IdentitySignInResult> promise;
+  promise.Resolve(IdentitySignInResult{IdentityOutcome::Cancelled, nullptr, "no provider pages here"});
+  return promise;
+}
+
+int ScriptedIdentityService::credentialSignIns() const {
+  std::lock_guard lk(m_);
+  return credentialSignIns_;
 }
 
 void ScriptedIdentityService::SignOut() {

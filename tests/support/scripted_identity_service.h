@@ -50,7 +50,14 @@ class ScriptedIdentityService : public IdentityService {
   std::shared_ptr<const IdentityUser> CurrentUser() const override;
   Promise<IdTokenResult> GetIdToken(bool forceRefresh) override;
   Promise<IdentitySignInResult> SignInWithCustomToken(std::string customToken) override;
+  // Credentials of the stand-in providers are taken when their signature
+  // holds (and, for Apple, the nonce digest fits); the user is "p-<subject>".
+  Promise<IdentitySignInResult> SignInWithCredential(IdentityCredential credential) override;
+  Promise<IdentitySignInResult> SignInAndRetrieveDataWithCredential(IdentityCredential credential) override;
+  // Cancelled: the scripted service has no provider pages.
+  Promise<IdentitySignInResult> SignInWithProvider(std::string providerId, std::vector<std::string> scopes) override;
   void SignOut() override;
+  int credentialSignIns() const;
 
   // Token texts shared with the local server stand-in.
   static std::string MintCustomToken(std::string_view uid);
@@ -68,6 +75,8 @@ class ScriptedIdentityService : public IdentityService {
   // Runs `work` on the worker thread (or at once for Inline).
   void Deliver(std::function<void()> work);
   IdTokenResult Answer(TokenAnswer answer, const std::string& uid, bool force);
+  Promise<IdentitySignInResult> SignInAs(std::optional<std::string> uid, std::string displayName,
+                                         std::string providerId);
   void WorkerLoop();
 
   Delivery delivery_;
@@ -78,7 +87,7 @@ class ScriptedIdentityService : public IdentityService {
   std::vector<Held> held_;
   std::string token_;  // the current user's token
   uint64_t serial_ = 0;
-  int tokenRequests_ = 0, forcedTokenRequests_ = 0;
+  int tokenRequests_ = 0, forcedTokenRequests_ = 0, credentialSignIns_ = 0;
 
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);  // for work posted to the main thread
 
