@@ -31,6 +31,8 @@ using namespace sheep;
 using namespace sheep::account_calls;
 using nlohmann::json;
 using testing_support::EngineTest;
+using testing_support::TextsUnder;
+using testing_support::ButtonWithText;
 using testing_support::FieldOf;
 using testing_support::ManualAccount;
 
@@ -40,24 +42,6 @@ constexpr const char* Web1 = "https://web1.test";
 constexpr const char* Web2 = "https://web2.test";
 constexpr const char* App1 = "https://app1.test";
 constexpr const char* App2 = "https://app2.test";
-
-std::string TextsUnder(const eng::Node* node) {
-  if (!node) return {};
-  std::string all;
-  if (auto* text = node->Get<eng::ui::Text>()) all += text->text() + "\n";
-  for (eng::Node* child : node->Children()) all += TextsUnder(child);
-  return all;
-}
-
-// The button whose label reads exactly `label`.
-eng::ui::Button* ButtonWithText(eng::Node* node, const std::string& label) {
-  if (!node) return nullptr;
-  if (auto* text = node->Get<eng::ui::Text>(); text && text->text() == label)
-    return node->GetInParent<eng::ui::Button>();
-  for (eng::Node* child : node->Children())
-    if (auto* found = ButtonWithText(child, label)) return found;
-  return nullptr;
-}
 
 class GeneralInfoTest : public EngineTest {
  protected:

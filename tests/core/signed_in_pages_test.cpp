@@ -27,6 +27,8 @@
 
 using namespace sheep;
 using testing_support::EngineTest;
+using testing_support::TextsUnder;
+using testing_support::ButtonWithText;
 using testing_support::FieldOf;
 
 namespace {
@@ -55,23 +57,6 @@ TEST(OwnSiteTest, OnlyHttpsOnAnOwnDomainOrItsSubdomainsIsOwn) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsOwnSite(c.link, own), c.own) << c.link;
-}
-
-std::string TextsUnder(const eng::Node* node) {
-  if (!node) return {};
-  std::string all;
-  if (auto* text = node->Get<eng::ui::Text>()) all += text->text() + "\n";
-  for (eng::Node* child : node->Children()) all += TextsUnder(child);
-  return all;
-}
-
-eng::ui::Button* ButtonWithText(eng::Node* node, const std::string& label) {
-  if (!node) return nullptr;
-  if (auto* text = node->Get<eng::ui::Text>(); text && text->text() == label)
-    return node->GetInParent<eng::ui::Button>();
-  for (eng::Node* child : node->Children())
-    if (auto* found = ButtonWithText(child, label)) return found;
-  return nullptr;
 }
 
 class SignedInPagesTest : public EngineTest {

@@ -32,6 +32,7 @@ using namespace sheep;
 using namespace sheep::account_calls;
 using nlohmann::json;
 using testing_support::EngineTest;
+using testing_support::TextsUnder;
 using testing_support::FieldOf;
 using testing_support::ManualAccount;
 
@@ -65,14 +66,6 @@ std::vector<std::string> Names(const eng::NameValues& form) {
 }
 
 // Every text shown under a node, one per line.
-std::string TextsUnder(const eng::Node* node) {
-  if (!node) return {};
-  std::string all;
-  if (auto* text = node->Get<eng::ui::Text>()) all += text->text() + "\n";
-  for (eng::Node* child : node->Children()) all += TextsUnder(child);
-  return all;
-}
-
 json UserRecord(const std::string& userId, const std::string& userResult = "") {
   return {{"uid", "w-" + userId}, {"user_id", userId}, {"user_result", userResult}, {"full_name", "Dolly Fleece"}};
 }

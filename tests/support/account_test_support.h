@@ -9,6 +9,8 @@
 #include "core/main_script.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
 #include "ui/display_notification_manager.h"
 
 namespace testing_support {
@@ -55,6 +57,25 @@ inline void SignInGuestWithFreshToken(sheep::PlayerData& data, sheep::UserBaseFu
   account.guestAccessToken_ready = true;
   account.last_time_guest_token_renewed = eng::Time::DeviceUtcNow();
   account.lastTokenChangeTime = account.last_time_guest_token_renewed;
+}
+
+// Every text under a node, one a line, in tree order.
+inline std::string TextsUnder(const eng::Node* node) {
+  if (!node) return {};
+  std::string all;
+  if (auto* text = node->Get<eng::ui::Text>()) all += text->text() + "\n";
+  for (eng::Node* child : node->Children()) all += TextsUnder(child);
+  return all;
+}
+
+// The button whose label reads exactly `label`.
+inline eng::ui::Button* ButtonWithText(eng::Node* node, const std::string& label) {
+  if (!node) return nullptr;
+  if (auto* text = node->Get<eng::ui::Text>(); text && text->text() == label)
+    return node->GetInParent<eng::ui::Button>();
+  for (eng::Node* child : node->Children())
+    if (auto* found = ButtonWithText(child, label)) return found;
+  return nullptr;
 }
 
 }  // namespace testing_support
