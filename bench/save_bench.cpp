@@ -1,6 +1,7 @@
 // Save and load of a large player data (about 1 MB of JSON) next to the raw
 // cost of the same bytes: one JSON dump plus one AES-256-CBC encryption.
-// Prints save / raw at the end; the target is within 3x.
+// Prints save / raw at the end; the target is within 3x. Also loads a save
+// whose maps hold 100,000 entries, which must stay near linear: under 1 s.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@ using sheep::PlayerData;
 using sheep::SaveSystem;
 
 constexpr const char* kFile = "bench_player";
+constexpr const char* kManyEntriesFile = "bench_many_entries";
+constexpr int kManyEntries = 100'000;
 
 PlayerData MakeLargePlayerData() {
   PlayerData d;
@@ -57,6 +60,19 @@ PlayerData MakeLargePlayerData() {
   return d;
 }
 
+// Small entries, so the time is the cost per entry, not per byte.
+PlayerData MakeManyEntriesPlayerData() {
+  PlayerData d;
+  for (int i = 0; i < kManyEntries; ++i) {
+    const std::string key = "https://images.example/" + std::to_string(i);
+    if (i % 2 == 0)
+      d.imageCacheInfo[key] = eng::json::Json{{"p", i}};
+    else
+      d.userCurrency["c" + std::to_string(i)] = eng::Decimal(i);
+  }
+  return d;
+}
+
 struct Fixture {
   Fixture() {
     folder = fs::temp_directory_path() / ("sheep-save-bench-" + std::to_string(::getpid()));
@@ -69,6 +85,7 @@ struct Fixture {
     key = eng::crypto::Sha256("bench key");
     iv = std::string(16, 'i');
     SaveSystem::Save(data, kFile);  // so Load always has a primary copy
+    SaveSystem::Save(MakeManyEntriesPlayerData(), kManyEntriesFile);
   }
   ~Fixture() {
     engine.reset();
@@ -115,9 +132,20 @@ void BM_Load(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.jsonBytes));
 }
 
+void BM_LoadManyEntries(benchmark::State& state) {
+  F();
+  for (auto _ : state) {
+    auto loaded = SaveSystem::Load<PlayerData>(kManyEntriesFile);
+    if (!loaded || loaded->imageCacheInfo.size() + loaded->userCurrency.size() != kManyEntries)
+      state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+
 BENCHMARK(BM_RawDumpAndEncrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadManyEntries)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's time per iteration for the closing ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -147,6 +175,9 @@ int main(int argc, char** argv) {
       std::printf("save / raw = %.2f (target: within 3x)\n", save->second / raw->second);
     if (load != reporter.times.end()) std::printf("load / raw = %.2f\n", load->second / raw->second);
   }
+  const auto many = reporter.times.find("BM_LoadManyEntries");
+  if (many != reporter.times.end())
+    std::printf("load of %d map entries: %.0f ms (target: under 1000 ms)\n", kManyEntries, many->second);
   benchmark::Shutdown();
   return 0;
 }

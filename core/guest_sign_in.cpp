@@ -68,6 +68,8 @@ eng::Task<bool> UserBaseFunctionsScript::CreateGuestAccount() {
   }
   data->guestRefreshToken = std::move(*refreshToken);
   data->was_signed_in_as_guest = true;
+  // The server keeps the account whatever happens next; only this save keeps its token.
+  if (MainScript* saver = mainscript.get()) saver->SavePlayerDataNow();
   Note("guest account created; getting its access token");
   co_return true;
 }
@@ -103,7 +105,10 @@ void UserBaseFunctionsScript::FinishGuestSignIn() {
   if (!guestSignInPending) return;
   guestSignInPending = false;
   data->was_signed_in = true;
-  if (MainScript* hub = mainscript.get()) hub->ShowMainPanelsOrSignIn(MainScript::kSignedInReason);
+  if (MainScript* hub = mainscript.get()) {
+    hub->SavePlayerDataNow();  // at once, not at the next periodic save
+    hub->ShowMainPanelsOrSignIn(MainScript::kSignedInReason);
+  }
   StartRoutine(StartUserCheck(true), "StartUserCheck");
   Note("signed in as a guest");
 }

@@ -1,15 +1,18 @@
 #include "core/save_system.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "core/simple_aes.h"
+#include "engine/base/crypto.h"
 #include "engine/base/date_time.h"
 #include "engine/core/log.h"
 #include "engine/platform/files.h"
@@ -52,19 +55,20 @@ void MakeBothFolders() {
   eng::files::MakeDirs(SaveSystem::GetBackupSaveDirectory());
 }
 
-// The parser's own messages quote the text around the error, which may hold
-// tokens; only the position is kept.
+// Linear in the text and bounded in depth: a document that would take
+// minutes or the whole stack to read counts as unreadable. The error names a
+// position, never the text, which may hold tokens.
 Json ParsePlain(const std::string& plain) {
-  try {
-    return Json::parse(plain);
-  } catch (const Json::parse_error& e) {
-    throw std::runtime_error("not valid JSON (byte " + std::to_string(e.byte) + ")");
-  }
+  eng::json::Parsed<Json> parsed = eng::json::Parse(plain);
+  if (!parsed.doc) throw std::runtime_error(parsed.error);
+  return std::move(*parsed.doc);
 }
 
 struct OpenedCopy {
-  std::optional<Json> doc;  // decrypted and parsed
-  std::string error;        // why not, when not
+  fs::path file;
+  std::optional<std::string> text;  // as read, when the file could be read
+  std::optional<Json> doc;          // decrypted and parsed
+  std::string error;                // why not, when not
 };
 
 SaveSystem::PassphraseSource& OtherPassphraseSource() { return Run().otherPassphrases; }
@@ -77,6 +81,11 @@ class Passphrases {
  public:
   explicit Passphrases(std::string_view key) {
     Add(std::string(PassphraseFor(key)));
+    Add(CurrentSettings().defaultSavePassphrase);
+  }
+  // Exactly these and the default one; the other source is not asked.
+  explicit Passphrases(const std::vector<std::string>& only) : asked_(true) {
+    for (const std::string& p : only) Add(p);
     Add(CurrentSettings().defaultSavePassphrase);
   }
   // The i-th passphrase to try, none past the last.
@@ -107,9 +116,9 @@ class Passphrases {
 };
 
 OpenedCopy OpenCopy(const fs::path& file, Passphrases& passphrases, const std::string& label) {
-  OpenedCopy out;
-  const auto text = file.empty() ? std::nullopt : eng::files::ReadAll(file);
-  if (!text) {
+  OpenedCopy out{.file = file};
+  out.text = file.empty() ? std::nullopt : eng::files::ReadAll(file);
+  if (!out.text) {
     out.error = "file missing or unreadable";
     return out;
   }
@@ -117,7 +126,7 @@ OpenedCopy OpenCopy(const fs::path& file, Passphrases& passphrases, const std::s
     const auto passphrase = passphrases.At(i);
     if (!passphrase) return out;
     try {
-      out.doc = ParsePlain(SimpleAES::Decrypt(*text, *passphrase));
+      out.doc = ParsePlain(SimpleAES::Decrypt(*out.text, *passphrase));
       // A device that once saved with another passphrase (the key store had
       // failed, or came back) keeps its data.
       if (i > 0) eng::Log::Warn("Save: " + label + " opened with another passphrase of this device");
@@ -139,53 +148,80 @@ struct CopyPair {
   bool keptAside = false;
 };
 
+// What reading one pair gave, and the copies that are there but did not give
+// it as they are: those are kept before a save can replace them.
+struct PairRead {
+  ReadResult result = ReadResult::NoRecord;
+  std::vector<OpenedCopy> failed;
+};
+
+// One strict (no onError) or lenient read of an opened copy; the reason in
+// error when it gives no record.
+ReadResult TryRead(const ReadDocument& read, const OpenedCopy& copy, const eng::json::ErrorHandler* onError,
+                   bool keptAside, std::string& error) {
+  if (!copy.doc) {
+    error = copy.error;
+    return ReadResult::NoRecord;
+  }
+  try {
+    const ReadResult result = read(*copy.doc, onError, keptAside);
+    if (result == ReadResult::NoRecord) error = "the document is not a record";
+    return result;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return ReadResult::NoRecord;
+  }
+}
+
 // The newest copy strictly, else the other leniently, else the newest
-// leniently: better than starting over from defaults. Failures of kept-aside
-// copies are only warnings, as they stay where they are.
-ReadResult ReadPair(const CopyPair& pair, Passphrases& passphrases, const ReadDocument& read, const std::string& name) {
+// leniently: better than starting over from defaults. A newest copy not
+// marked sound gives way to a sound other copy; in a kept-aside pair it is
+// final, as the run that kept it aside had discarded it. Failures of
+// kept-aside copies are only warnings, as they stay where they are.
+PairRead ReadPair(const CopyPair& pair, Passphrases& passphrases, const ReadDocument& read, const std::string& name) {
   const eng::LogLevel level = pair.keptAside ? eng::LogLevel::Warning : eng::LogLevel::Error;
   const eng::json::ErrorHandler lenient = [](const std::string& message) {
     eng::Log::Error(std::string(SaveSystem::kLenientReadPrefix) + message);
   };
+  const auto report = [&](const std::string& label, const std::string& error, const std::string& line) {
+    eng::Log::Write(level, "Save: " + label + " of '" + name + "': " + error);
+    eng::Log::Write(level, "Save: " + line);
+  };
 
+  PairRead out;
+  std::string error;
   OpenedCopy newest = OpenCopy(pair.first, passphrases, pair.firstLabel);
-  std::string error = newest.error;
-  if (newest.doc) {
-    try {
-      return read(*newest.doc, nullptr, pair.keptAside);
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
+  const ReadResult strict = TryRead(read, newest, nullptr, pair.keptAside, error);
+  if (strict == ReadResult::Record || (strict == ReadResult::UnsoundRecord && pair.keptAside)) {
+    out.result = strict;
+    return out;
   }
-  eng::Log::Write(level, "Save: " + pair.firstLabel + " of '" + name + "': " + error);
-  eng::Log::Write(level, "Save: reading the first copy of '" + name + "' failed; trying the other copy");
+  const bool newestUnsound = strict == ReadResult::UnsoundRecord;
+  if (newestUnsound) error = "not marked as an uncorrupted save";
+  report(pair.firstLabel, error, "reading the first copy of '" + name + "' failed; trying the other copy");
 
   OpenedCopy other = OpenCopy(pair.second, passphrases, pair.secondLabel);
-  error = other.error;
-  if (other.doc) {
-    try {
-      const ReadResult result = read(*other.doc, &lenient, pair.keptAside);
-      if (result != ReadResult::NoRecord) return result;
-      error = "the document is not a record";
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
+  out.result = TryRead(read, other, &lenient, pair.keptAside, error);
+  if (out.result != ReadResult::NoRecord) {
+    if (newest.text) out.failed.push_back(std::move(newest));
+    return out;
   }
-  eng::Log::Write(level, "Save: " + pair.secondLabel + " of '" + name + "': " + error);
-  eng::Log::Write(level, "Save: reading the second copy of '" + name + "' failed");
+  report(pair.secondLabel, error, "reading the second copy of '" + name + "' failed");
+  if (newestUnsound || !newest.doc) {
+    out.result = newestUnsound ? ReadResult::UnsoundRecord : ReadResult::NoRecord;
+    return out;
+  }
 
-  if (newest.doc) {
-    try {
-      const ReadResult result = read(*newest.doc, &lenient, pair.keptAside);
-      if (result != ReadResult::NoRecord) {
-        eng::Log::Warn("Save: '" + name + "' read leniently from " + pair.firstLabel);
-        return result;
-      }
-    } catch (const std::exception& e) {
-      eng::Log::Write(level, "Save: lenient read of " + pair.firstLabel + " failed: " + std::string(e.what()));
-    }
+  out.result = TryRead(read, newest, &lenient, pair.keptAside, error);
+  if (out.result == ReadResult::NoRecord) {
+    eng::Log::Write(level, "Save: lenient read of " + pair.firstLabel + " failed: " + error);
+    return out;
   }
-  return ReadResult::NoRecord;
+  eng::Log::Warn("Save: '" + name + "' read leniently from " + pair.firstLabel);
+  // What the lenient read skipped is gone with the next save of the newest copy.
+  if (other.text) out.failed.push_back(std::move(other));
+  out.failed.push_back(std::move(newest));
+  return out;
 }
 
 std::string TimeStamp() {
@@ -211,23 +247,33 @@ void KeepNewestLast(const fs::path& primary, const fs::path& backup) {
   fs::last_write_time(older, newestTime - std::chrono::seconds(1), ec);
 }
 
+fs::path AsidePath(const fs::path& file, std::string_view suffix, const std::string& tail) {
+  return fs::path(file.string() + std::string(suffix) + tail);
+}
+
+// The time stamp, then "-n" when that is taken for any of the files.
+std::string FreeTail(std::initializer_list<fs::path> files, std::string_view suffix) {
+  const std::string stamp = TimeStamp();
+  const auto taken = [&](const std::string& tail) {
+    return std::any_of(files.begin(), files.end(),
+                       [&](const fs::path& f) { return eng::files::Exists(AsidePath(f, suffix, tail)); });
+  };
+  std::string tail = stamp;
+  for (int n = 2; taken(tail); ++n) tail = stamp + "-" + std::to_string(n);
+  return tail;
+}
+
 // Renames both existing copies to <file><suffix><tail>, with one tail free in
 // both folders so that the two stay a pair.
 int MoveCopiesAside(std::string_view fileName, std::string_view suffix, std::string_view what) {
   const fs::path copies[] = {SaveSystem::PrimaryFile(fileName), SaveSystem::BackupFile(fileName)};
-  const auto asidePath = [&](const fs::path& file, const std::string& tail) {
-    return fs::path(file.string() + std::string(suffix) + tail);
-  };
-  const std::string stamp = TimeStamp();
-  std::string tail = stamp;
-  for (int n = 2; eng::files::Exists(asidePath(copies[0], tail)) || eng::files::Exists(asidePath(copies[1], tail)); ++n)
-    tail = stamp + "-" + std::to_string(n);
+  const std::string tail = FreeTail({copies[0], copies[1]}, suffix);
 
   KeepNewestLast(copies[0], copies[1]);
   int moved = 0;
   for (const fs::path& file : copies) {
     if (!eng::files::Exists(file)) continue;
-    const fs::path aside = asidePath(file, tail);
+    const fs::path aside = AsidePath(file, suffix, tail);
     std::error_code ec;
     fs::rename(file, aside, ec);
     if (ec) {
@@ -324,6 +370,73 @@ bool PutBack(std::string_view fileName, const AsideSet& set) {
   return true;
 }
 
+// A copy in place, or kept aside unreadable: the ones a later load can still
+// serve from. Not the replaced or failed ones, which are never put back (a
+// damaged one must not count as needing a lost passphrase for ever), nor the
+// temporary file of an interrupted write.
+bool IsLoadableCopy(const std::string& baseName) {
+  const size_t at = baseName.find(SaveSystem::kExtension);
+  if (at == std::string::npos) return false;
+  const std::string_view rest = std::string_view(baseName).substr(at + SaveSystem::kExtension.size());
+  return rest.empty() || rest.starts_with(SaveSystem::kAsideSuffix);
+}
+
+// Base64 of whole cipher blocks: what a save looks like whatever its passphrase.
+bool LooksEncrypted(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  try {
+    const std::string raw = eng::crypto::Base64Decode(text);
+    return !raw.empty() && raw.size() % 16 == 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// A wrong passphrase almost never gives valid padding and UTF-8; what the
+// text then holds does not matter here.
+bool OpensWithAny(const std::string& text, Passphrases& passphrases) {
+  for (size_t i = 0;; ++i) {
+    const auto passphrase = passphrases.At(i);
+    if (!passphrase) return false;
+    try {
+      SimpleAES::Decrypt(text, *passphrase);
+      return true;
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+// Whether a copy with these bytes was kept under the suffix already: a run
+// that stops before its first save must not add one more on every start.
+bool AlreadyKept(const fs::path& file, std::string_view suffix, const std::string& text) {
+  const std::string prefix = file.filename().string() + std::string(suffix);
+  for (const fs::path& kept : eng::files::List(file.parent_path())) {
+    if (!kept.filename().string().starts_with(prefix)) continue;
+    std::error_code ec;
+    if (fs::file_size(kept, ec) != text.size() || ec) continue;
+    if (eng::files::ReadAll(kept) == text) return true;
+  }
+  return false;
+}
+
+// Copies, not moves: the copy stays in place for the reading rules of later
+// loads, and the one kept beside it is never put back, since the run goes on
+// from the copy that did load.
+void KeepFailedCopies(const std::vector<OpenedCopy>& failed) {
+  for (const OpenedCopy& copy : failed) {
+    if (!copy.text || AlreadyKept(copy.file, SaveSystem::kFailedSuffix, *copy.text)) continue;
+    const std::string tail = FreeTail({copy.file}, SaveSystem::kFailedSuffix);
+    const fs::path aside = AsidePath(copy.file, SaveSystem::kFailedSuffix, tail);
+    try {
+      eng::files::WriteAtomic(aside, *copy.text);
+      eng::Log::Warn("Save: the copy that did not load is kept as " + aside.filename().string());
+    } catch (const std::exception& e) {
+      eng::Log::Error("Save: could not keep " + copy.file.filename().string() + " aside: " + e.what());
+    }
+  }
+}
+
 }  // namespace
 
 void SaveSystem::Configure(const SaveSettings& settings) { CurrentSettings() = settings; }
@@ -341,6 +454,21 @@ fs::path SaveSystem::PrimaryFile(std::string_view fileName) { return FileIn(GetS
 fs::path SaveSystem::BackupFile(std::string_view fileName) { return FileIn(GetBackupSaveDirectory(), fileName); }
 
 bool SaveSystem::SaveFileExists(std::string_view fileName) { return eng::files::Exists(PrimaryFile(fileName)); }
+
+bool SaveSystem::AnyCopyExists(std::string_view fileName) {
+  return eng::files::Exists(PrimaryFile(fileName)) || eng::files::Exists(BackupFile(fileName));
+}
+
+bool SaveSystem::HoldsCopyNoneOpens(const std::vector<std::string>& passphrases) {
+  Passphrases known(passphrases);
+  for (const fs::path& folder : {GetSaveDirectory(), GetBackupSaveDirectory()})
+    for (const fs::path& file : eng::files::List(folder)) {
+      if (!IsLoadableCopy(file.filename().string())) continue;
+      const auto text = eng::files::ReadAll(file);
+      if (text && LooksEncrypted(*text) && !OpensWithAny(*text, known)) return true;
+    }
+  return false;
+}
 
 int SaveSystem::SaveCount() { return Run().saveCount; }
 
@@ -378,16 +506,19 @@ bool SaveSystem::LoadDocument(std::string_view fileName, std::string_view key, c
     eng::Log::Error("Save: folders for '" + name + "' not available: " + e.what());
   }
   Passphrases passphrases(key);
-  ReadPair({.first = backupFirst ? BackupFile(fileName) : PrimaryFile(fileName),
-            .second = backupFirst ? PrimaryFile(fileName) : BackupFile(fileName),
-            .firstLabel = std::string("the newest copy (") + (backupFirst ? "backup" : "primary") + ")",
-            .secondLabel = std::string("the other copy (") + (backupFirst ? "primary" : "backup") + ")"},
-           passphrases, read, name);
+  const PairRead current =
+      ReadPair({.first = backupFirst ? BackupFile(fileName) : PrimaryFile(fileName),
+                .second = backupFirst ? PrimaryFile(fileName) : BackupFile(fileName),
+                .firstLabel = std::string("the newest copy (") + (backupFirst ? "backup" : "primary") + ")",
+                .secondLabel = std::string("the other copy (") + (backupFirst ? "primary" : "backup") + ")"},
+               passphrases, read, name);
+  // Without a record the hub keeps both copies aside itself.
+  if (current.result == ReadResult::Record) KeepFailedCopies(current.failed);
 
   // A run that could not open the save kept it aside and went on from
   // defaults; a run that can open it again takes it back.
   for (const AsideSet& set : KeptAsideSets(fileName)) {
-    switch (ReadPair(PairOf(set), passphrases, read, name)) {
+    switch (ReadPair(PairOf(set), passphrases, read, name).result) {
       case ReadResult::Record:
         return PutBack(fileName, set);
       case ReadResult::UnsoundRecord:

@@ -29,6 +29,9 @@ class SaveSystem {
   // Copies that a put-back save replaced. Never put back by Load: they were
   // readable, so putting them back would undo the put-back on the next run.
   static constexpr std::string_view kReplacedSuffix = ".replaced-";
+  // A copy that did not load while the other one did, kept before a save
+  // replaces it. Never put back: the run goes on from the other copy.
+  static constexpr std::string_view kFailedSuffix = ".failed-";
 
   // The settings that hold the default passphrase; SaveSettings{} until set.
   static void Configure(const SaveSettings& settings);
@@ -48,6 +51,14 @@ class SaveSystem {
 
   // Whether the file exists in the primary folder (the backup is not looked at).
   static bool SaveFileExists(std::string_view fileName);
+  // Whether either copy exists: what decides that there is a save to load.
+  static bool AnyCopyExists(std::string_view fileName);
+
+  // Whether the save folders hold a copy, in place or kept aside unreadable,
+  // that looks encrypted but opens with none of these passphrases nor the
+  // default one: a save that only a passphrase this device no longer has
+  // opens. Reads only.
+  static bool HoldsCopyNoneOpens(const std::vector<std::string>& passphrases);
 
   // Writes one copy (temporary file, flush, rename) and then sets the
   // newest-copy preference. The key is the passphrase; empty means the default
@@ -57,10 +68,13 @@ class SaveSystem {
   static bool Save(const T& record, std::string_view fileName, std::string_view key = {});
 
   // The record from the newest copy, else from the other one, else none.
-  // A copy that the key cannot open is also tried with the default
-  // passphrase and then with the other passphrases. When both copies fail but
-  // the newest one opened and only its members did not fit, it is read
-  // leniently as a last resort.
+  // Either copy may be missing. A copy that the key cannot open is also tried
+  // with the default passphrase and then with the other passphrases. A newest
+  // copy whose record is not marked sound gives way to a sound other copy.
+  // When both copies fail but the newest one opened and only its members did
+  // not fit, it is read leniently as a last resort. When the record does not
+  // come from the newest copy as it is, the copies that did not serve are
+  // copied under kFailedSuffix first.
   //
   // Copies kept aside by an earlier run that could not open them are tried
   // too, newest set first, each set read as above. The first set whose record
@@ -87,7 +101,6 @@ class SaveSystem {
   // Applies a parsed document to a new record, kept as the current one or as
   // the kept-aside one. Strict (throws eng::json::ReadError) without onError;
   // lenient with it, giving NoRecord when the document does not fit at all.
-  // UnsoundRecord only for kept-aside copies.
   using ReadDocument = std::function<ReadResult(const eng::json::Json& doc, const eng::json::ErrorHandler* onError,
                                                 bool keptAside)>;
 
@@ -124,7 +137,7 @@ std::optional<T> SaveSystem::Load(std::string_view fileName, std::string_view ke
                  }
                  const bool sound = IsSound(value);
                  (keptAside ? putBack : current) = std::move(value);
-                 return keptAside && !sound ? ReadResult::UnsoundRecord : ReadResult::Record;
+                 return sound ? ReadResult::Record : ReadResult::UnsoundRecord;
                });
   return wasPutBack ? std::move(putBack) : std::move(current);
 }

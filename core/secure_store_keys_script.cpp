@@ -88,7 +88,7 @@ std::string SecureStoreKeysScript::KeyAlias() const {
 }
 
 void SecureStoreKeysScript::InitializeKeyStore() {
-  std::optional<std::string> passphrase;
+  KeystoreResult result;
   try {
     if (appid.empty()) Log::Warn("Key store: no app id set; the key alias is built without it");
     const std::string alias = KeyAlias();
@@ -96,19 +96,21 @@ void SecureStoreKeysScript::InitializeKeyStore() {
     if (Prefs::Has(kFallbackMarkerPref))
       Log::Info("Key store: this device uses the fallback passphrase");
     else
-      passphrase = PassphraseFromKeystore(alias);
+      result = PassphraseFromKeystore(alias);
   } catch (const std::exception& e) {
     Log::Error(std::string("Key store: platform key store failed: ") + e.what());
-    passphrase.reset();
+    result = {};
   } catch (...) {
     Log::Error("Key store: platform key store failed");
-    passphrase.reset();
+    result = {};
   }
 
-  if (passphrase) {
-    saveDataCustomEncryptionKey = std::move(*passphrase);
+  if (result.passphrase) {
+    saveDataCustomEncryptionKey = std::move(*result.passphrase);
     currentStoreType = secureKeyStoreType::AndroidKeystore;
     Log::Info("Key store: save passphrase obtained from the platform key store");
+  } else if (result.holdBack) {
+    HoldBack();
   } else {
     UseFallback();
   }
@@ -129,14 +131,32 @@ std::vector<std::string> SecureStoreKeysScript::OtherSavePassphrases() {
       if (auto passphrase = UnwrapStoredPassphrase(KeyAlias())) found.push_back(std::move(*passphrase));
     }
     if (currentStoreType != secureKeyStoreType::deviceUniqueIdentifierUsed) {
-      const auto prefix = Utf8Prefix(eng::Device().uniqueId, kDeviceIdPrefixLength);
-      const auto filler = StoredFiller(settings.keyStoreFillerPassphrase);
-      if (prefix && filler) found.push_back(*prefix + *filler + settings.keyStoreFallbackSuffix);
+      if (auto fallback = StoredFallbackPassphrase()) found.push_back(std::move(*fallback));
     }
   } catch (const std::exception& e) {
     Log::Error(std::string("Key store: earlier save passphrases not available: ") + e.what());
   }
   return found;
+}
+
+std::optional<std::string> SecureStoreKeysScript::StoredFallbackPassphrase() {
+  const auto prefix = Utf8Prefix(eng::Device().uniqueId, kDeviceIdPrefixLength);
+  const auto filler = StoredFiller(settings.keyStoreFillerPassphrase);
+  if (!prefix || !filler) return std::nullopt;
+  return *prefix + *filler + settings.keyStoreFallbackSuffix;
+}
+
+bool SecureStoreKeysScript::SavesNeedALostPassphrase() {
+  std::vector<std::string> known;
+  if (auto fallback = StoredFallbackPassphrase()) known.push_back(std::move(*fallback));
+  return SaveSystem::HoldsCopyNoneOpens(known);
+}
+
+void SecureStoreKeysScript::HoldBack() {
+  saveDataCustomEncryptionKey.clear();
+  currentStoreType = secureKeyStoreType::saveSystemFallback;
+  Log::Warn("Key store: saves are here that no stored passphrase opens; none replaces theirs, and this run "
+            "saves with the save system's own passphrase");
 }
 
 std::optional<std::string> SecureStoreKeysScript::UnwrapStoredPassphrase(const std::string& alias) {
@@ -153,13 +173,13 @@ std::optional<std::string> SecureStoreKeysScript::UnwrapStoredPassphrase(const s
   return unwrapped;
 }
 
-std::optional<std::string> SecureStoreKeysScript::PassphraseFromKeystore(const std::string& alias) {
+SecureStoreKeysScript::KeystoreResult SecureStoreKeysScript::PassphraseFromKeystore(const std::string& alias) {
   const int level = GetAndroidApiLevel();
   if (level == -1) {
     Log::Warn("Key store: API level unknown (-1); trying the platform key store");
   } else if (level < kFirstKeystoreApiLevel) {
     Log::Error("Key store: API level " + std::to_string(level) + " has no usable platform key store");
-    return std::nullopt;
+    return {};
   }
 
   QueryKeyAgentInfo();
@@ -170,7 +190,7 @@ std::optional<std::string> SecureStoreKeysScript::PassphraseFromKeystore(const s
       // Creating a key now could replace one that exists, and deleting the
       // wrapped passphrase would lose it for good: leave both alone.
       Log::Error("Key store: key lookup failed; key and wrapped passphrase left untouched");
-      return std::nullopt;
+      return {};
     case KeyLookup::Missing: {
       // A lookup that misses a key which still unwraps the stored passphrase
       // was wrong; a new key would replace the one that holds the saves.
@@ -182,10 +202,14 @@ std::optional<std::string> SecureStoreKeysScript::PassphraseFromKeystore(const s
       if (LookUpKey(alias) != KeyLookup::Found) {
         // The wrapped passphrase stays: the key may answer again in a later run.
         Log::Error("Key store: the platform key could not be created");
-        return std::nullopt;
+        return {};
       }
-      // A passphrase wrapped by an earlier key can no longer be unwrapped.
-      if (created) Prefs::Delete(kWrappedKeyPref);
+      // A passphrase wrapped by an earlier key can no longer be unwrapped;
+      // it goes only when no save still needs it.
+      if (created) {
+        if (SavesNeedALostPassphrase()) return {.holdBack = true};
+        Prefs::Delete(kWrappedKeyPref);
+      }
       break;
     }
   }
@@ -195,38 +219,41 @@ std::optional<std::string> SecureStoreKeysScript::PassphraseFromKeystore(const s
   QueryKeyAgentFlag();
 
   if (Prefs::GetString(kWrappedKeyPref).empty()) return CreateStoredPassphrase(alias);
-  return UnwrapStoredPassphrase(alias);
+  return {.passphrase = UnwrapStoredPassphrase(alias)};
 }
 
-std::optional<std::string> SecureStoreKeysScript::CreateStoredPassphrase(const std::string& alias) {
+SecureStoreKeysScript::KeystoreResult SecureStoreKeysScript::CreateStoredPassphrase(const std::string& alias) {
+  // Damaged preferences lose the wrapped text, not the saves it opens: a new
+  // passphrase stored now would leave those saves unopenable for good.
+  if (SavesNeedALostPassphrase()) return {.holdBack = true};
   Log::Info("Key store: bridge number test answered " + std::to_string(TestWithGetNumber(10)));
   const std::string candidate = RandomKeyString(kPassphraseLength);
   if (candidate.empty()) {
     Log::Error("Key store: no random passphrase");
-    return std::nullopt;
+    return {};
   }
   const auto wrapped = WrapWithKeystore(alias, candidate);
-  if (!wrapped || wrapped->empty()) return std::nullopt;
+  if (!wrapped || wrapped->empty()) return {};
   const auto parts = SplitWrapped(*wrapped);
   if (!parts) {
     Log::Error("Key store: the key agent's wrapped text is not in two parts");
-    return std::nullopt;
+    return {};
   }
   auto unwrapped = UnwrapWithKeystore(alias, parts->second, parts->first);
-  if (!unwrapped || unwrapped->empty()) return std::nullopt;
+  if (!unwrapped || unwrapped->empty()) return {};
   // An agent that does not give back what it wrapped would lose the saves of a later run.
   if (*unwrapped != candidate) {
     Log::Error("Key store: the key agent did not unwrap what it wrapped");
-    return std::nullopt;
+    return {};
   }
   Prefs::SetString(kWrappedKeyPref, *wrapped);
   Prefs::Save();
   if (Prefs::GetString(kWrappedKeyPref).empty()) {
     Log::Error("Key store: the wrapped passphrase could not be stored");
-    return std::nullopt;
+    return {};
   }
   Log::Info("Key store: new save passphrase created and stored wrapped");
-  return unwrapped;
+  return {.passphrase = std::move(unwrapped)};
 }
 
 void SecureStoreKeysScript::UseFallback() {

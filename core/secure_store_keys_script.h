@@ -93,10 +93,23 @@ class SecureStoreKeysScript : public eng::Component {
  private:
   enum class KeyLookup { Found, Missing, Failed };
   KeyLookup LookUpKey(const std::string& alias);
-  // The platform path; nullopt sends the start-up to the fallback.
-  std::optional<std::string> PassphraseFromKeystore(const std::string& alias);
-  // First use: a new passphrase, wrapped and stored.
-  std::optional<std::string> CreateStoredPassphrase(const std::string& alias);
+  // What the platform path gave: a passphrase; else the fallback, or, with
+  // holdBack, no passphrase at all for this run (see HoldBack).
+  struct KeystoreResult {
+    std::optional<std::string> passphrase;
+    bool holdBack = false;
+  };
+  KeystoreResult PassphraseFromKeystore(const std::string& alias);
+  // First use: a new passphrase, wrapped and stored, unless saves are here
+  // that only a lost passphrase opens.
+  KeystoreResult CreateStoredPassphrase(const std::string& alias);
+  // Whether the saves hold a copy that none of the passphrases this device
+  // still has opens (its wrapped text was lost with damaged preferences).
+  bool SavesNeedALostPassphrase();
+  // No passphrase, no fallback marker and nothing stored: the run saves with
+  // the save system's own passphrase, and a later run whose preferences are
+  // whole again still unwraps the passphrase those saves need.
+  void HoldBack();
   // The stored wrapped passphrase, unwrapped; changes nothing stored.
   std::optional<std::string> UnwrapStoredPassphrase(const std::string& alias);
   void UseFallback();
@@ -105,6 +118,8 @@ class SecureStoreKeysScript : public eng::Component {
   // fallback's while its filler is stored. Reads only; asked by the save
   // system when a save does not open with this run's passphrase.
   std::vector<std::string> OtherSavePassphrases();
+  // The fallback passphrase while its filler is stored and the device id is long enough.
+  std::optional<std::string> StoredFallbackPassphrase();
 };
 
 }  // namespace sheep

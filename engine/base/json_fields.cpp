@@ -31,7 +31,149 @@ bool ParseWhole(std::string_view text, T& out) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// Builds a document from parse events. Objects are filled by appending; keys
+// that come again are merged once, when their object ends, which keeps the
+// whole parse linear where inserting into an order-keeping object is not.
+template <class J>
+class DocumentBuilder {
+ public:
+  using number_integer_t = typename J::number_integer_t;
+  using number_unsigned_t = typename J::number_unsigned_t;
+  using number_float_t = typename J::number_float_t;
+  using string_t = typename J::string_t;
+  using binary_t = typename J::binary_t;
+
+  explicit DocumentBuilder(int maxDepth) : maxDepth_(static_cast<size_t>(std::max(maxDepth, 0))) {}
+
+  bool null() { return Put(J(nullptr)) != nullptr; }
+  bool boolean(bool v) { return Put(J(v)) != nullptr; }
+  bool number_integer(number_integer_t v) { return Put(J(v)) != nullptr; }
+  bool number_unsigned(number_unsigned_t v) { return Put(J(v)) != nullptr; }
+  bool number_float(number_float_t v, const string_t&) { return Put(J(v)) != nullptr; }
+  bool string(string_t& v) { return Put(J(std::move(v))) != nullptr; }
+  bool binary(binary_t& v) { return Put(J::binary(std::move(v))) != nullptr; }
+  bool start_object(std::size_t) { return Open(J::value_t::object); }
+  bool start_array(std::size_t) { return Open(J::value_t::array); }
+  bool end_array() {
+    open_.pop_back();
+    return true;
+  }
+  bool end_object() {
+    if constexpr (std::is_same_v<J, Json>) MergeRepeatedKeys(open_.back()->template get_ref<Json::object_t&>());
+    open_.pop_back();
+    return true;
+  }
+  bool key(string_t& k) {
+    auto& members = open_.back()->template get_ref<typename J::object_t&>();
+    if constexpr (std::is_same_v<J, Json>) {
+      slot_ = &members.Container::emplace_back(std::move(k), J()).second;
+    } else {
+      slot_ = &members[std::move(k)];  // a sorted object finds its key cheaply; the later value wins
+    }
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&, const typename J::exception&) {
+    error_ = "not valid JSON (byte " + std::to_string(position) + ")";
+    return false;
+  }
+
+  Parsed<J> Result(bool ok) {
+    Parsed<J> out;
+    if (ok && error_.empty()) {
+      out.doc = std::move(root_);
+    } else {
+      out.error = error_.empty() ? "not valid JSON" : error_;
+    }
+    return out;
+  }
+
+ private:
+  J* Put(J&& value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    J& parent = *open_.back();
+    if (parent.is_array()) {
+      auto& elements = parent.template get_ref<typename J::array_t&>();
+      elements.push_back(std::move(value));
+      return &elements.back();
+    }
+    *slot_ = std::move(value);
+    return slot_;
+  }
+
+  bool Open(typename J::value_t kind) {
+    if (open_.size() >= maxDepth_) {
+      error_ = "nested deeper than " + std::to_string(maxDepth_) + " levels";
+      return false;
+    }
+    open_.push_back(Put(J(kind)));
+    return true;
+  }
+
+  // A repeated key keeps its first place and takes its last value.
+  static void MergeRepeatedKeys(Json::object_t& object) {
+    // By position: the object's own operator[] takes a key.
+    Json::object_t::Container& members = object;
+    const size_t n = members.size();
+    if (n < 2) return;
+    std::vector<bool> repeat(n, false);
+    bool any = false;
+    const auto merge = [&](size_t first, size_t again) {
+      members[first].second = std::move(members[again].second);
+      repeat[again] = any = true;
+    };
+    if (n <= kSearchUpTo) {
+      for (size_t i = 1; i < n; ++i)
+        for (size_t k = 0; k < i; ++k)
+          if (!repeat[k] && members[k].first == members[i].first) {
+            merge(k, i);
+            break;
+          }
+    } else {
+      std::unordered_map<std::string_view, size_t> firstAt;
+      firstAt.reserve(n);
+      for (size_t i = 0; i < n; ++i) {
+        const auto [it, fresh] = firstAt.try_emplace(members[i].first, i);
+        if (!fresh) merge(it->second, i);
+      }
+    }
+    if (!any) return;
+    Json::object_t::Container kept;
+    kept.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+      if (!repeat[i]) kept.emplace_back(members[i].first, std::move(members[i].second));
+    members.swap(kept);
+  }
+
+  static constexpr size_t kSearchUpTo = 16;
+  size_t maxDepth_;
+  J root_;
+  std::vector<J*> open_;  // the arrays and objects being filled, innermost last
+  J* slot_ = nullptr;     // the member a key just opened
+  std::string error_;
+};
+
+template <class J>
+Parsed<J> ParseInto(std::string_view text, int maxDepth) {
+  DocumentBuilder<J> builder(maxDepth);
+  bool ok = false;
+  try {
+    ok = J::sax_parse(text.data(), text.data() + text.size(), &builder);
+  } catch (const std::exception&) {
+    ok = false;  // the parser's own message quotes the text; the builder has the position
+  }
+  return builder.Result(ok);
+}
+
 }  // namespace
+
+Parsed<Json> Parse(std::string_view text, int maxDepth) { return ParseInto<Json>(text, maxDepth); }
+
+Parsed<nlohmann::json> ParseSorted(std::string_view text, int maxDepth) {
+  return ParseInto<nlohmann::json>(text, maxDepth);
+}
 
 std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -72,6 +214,22 @@ bool IsValidUtf8(std::string_view s) {
 }
 
 namespace detail {
+
+MemberIndex::MemberIndex(const Json& object) : members_(object.get_ref<const Json::object_t&>()) {
+  if (members_.size() < kIndexFrom) return;
+  index_.reserve(members_.size());
+  for (const auto& [key, value] : members_) index_.try_emplace(key, &value);
+}
+
+const Json* MemberIndex::Find(std::string_view key) const {
+  if (members_.size() >= kIndexFrom) {
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : it->second;
+  }
+  for (const auto& [name, value] : members_)
+    if (name == key) return &value;
+  return nullptr;
+}
 
 std::string ReadContext::Path() const {
   if (path_.empty()) return "(document)";

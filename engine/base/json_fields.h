@@ -16,7 +16,8 @@
 // value of a document is applied (a place to set defaults).
 //
 // Date-times are ISO 8601 round-trip texts, decimals exact invariant texts.
-// Other types plug in through nlohmann's to_json / from_json.
+// Other types plug in through nlohmann's to_json / from_json. Documents read
+// from storage come through Parse: linear in the text, bounded in depth.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,28 @@ struct ReadError : std::runtime_error {
 
 // Receives one line per member skipped by a lenient read.
 using ErrorHandler = std::function<void(const std::string& message)>;
+
+// ---------------------------------------------------------------------------
+// Parsing.
+
+// The deepest nesting of arrays and objects a parsed document may have. The
+// copies, dumps and reads that follow a parse recurse once per level, so a
+// deeper document is refused instead of running out of stack.
+inline constexpr int kMaxParseDepth = 512;
+
+template <class J>
+struct Parsed {
+  std::optional<J> doc;
+  std::string error;  // when there is no doc: where or why, never the text itself
+};
+
+// One pass over the text, linear in its size. Members keep their order in the
+// text; a key that comes again keeps its first place and takes the later
+// value (as nlohmann's own parse does, without its search on every insert).
+// Text that is not JSON, or nests deeper than maxDepth, gives no doc.
+Parsed<Json> Parse(std::string_view text, int maxDepth = kMaxParseDepth);
+// The same into nlohmann's sorted object type.
+Parsed<nlohmann::json> ParseSorted(std::string_view text, int maxDepth = kMaxParseDepth);
 
 template <class C, class M>
 struct Field {
@@ -169,24 +193,40 @@ int64_t ParseIntKey(std::string_view key, int64_t lo, int64_t hi, ReadContext& c
 
 template <class T> void ReadValue(const Json& j, T& out, ReadContext& ctx);
 
+// The members of an object by key. A small object is searched in place; a
+// big one (a record under many members it does not know) is indexed once, so
+// reading it stays linear.
+class MemberIndex {
+ public:
+  explicit MemberIndex(const Json& object);
+  const Json* Find(std::string_view key) const;
+
+ private:
+  static constexpr size_t kIndexFrom = 32;
+  const Json::object_t& members_;
+  std::unordered_map<std::string_view, const Json*> index_;
+};
+
+template <class M>
+void ReadMember(const Json& value, std::string_view name, M& member, ReadContext& ctx) {
+  ctx.Push(name);
+  if (ctx.lenient()) {
+    // Read aside so a member in error keeps exactly the value it had.
+    M read = member;
+    if (Guarded(ctx, [&] { ReadValue(value, read, ctx); })) member = std::move(read);
+  } else {
+    ReadValue(value, member, ctx);
+  }
+  ctx.Pop();
+}
+
 template <class T>
 void ReadRecord(const Json& j, T& out, ReadContext& ctx) {
   if (!j.is_object()) ctx.Expected("an object", j);
   if constexpr (HasOnDeserializing<T>) out.OnDeserializing();
+  const MemberIndex members(j);
   ForEachField<T>([&](const auto& field) {
-    auto it = j.find(field.name);
-    if (it == j.end()) return;
-    ctx.Push(field.name);
-    auto& member = out.*(field.member);
-    using M = std::remove_reference_t<decltype(member)>;
-    if (ctx.lenient()) {
-      // Read aside so a member in error keeps exactly the value it had.
-      M value = member;
-      if (Guarded(ctx, [&] { ReadValue(*it, value, ctx); })) member = std::move(value);
-    } else {
-      ReadValue(*it, member, ctx);
-    }
-    ctx.Pop();
+    if (const Json* value = members.Find(field.name)) ReadMember(*value, field.name, out.*(field.member), ctx);
   });
 }
 

@@ -1,8 +1,11 @@
 #include "engine/platform/prefs.h"
 
+#include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/date_time.h"
+#include "engine/base/json_fields.h"
 #include "engine/core/log.h"
 #include "engine/platform/files.h"
 #include "engine/runtime/engine.h"
@@ -17,6 +20,18 @@ struct PrefsState {
 // A run reads the stored file once, when its engine opens it; what was set
 // and not saved is gone with the run.
 PrefsState& S() { return RunState<PrefsState>(); }
+
+// <file>.unreadable-<UTC time stamp>, then "-n" when that is taken.
+std::filesystem::path UnreadableAside(const std::filesystem::path& file) {
+  const DateTime now = Time::DeviceUtcNow();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.Year(), now.Month(), now.Day(), now.Hour(),
+                now.Minute(), now.Second());
+  const std::string base = file.string() + std::string(Prefs::kAsideSuffix) + stamp;
+  std::filesystem::path aside = base;
+  for (int n = 2; files::Exists(aside); ++n) aside = base + "-" + std::to_string(n);
+  return aside;
+}
 }  // namespace
 
 void Prefs::Open(const std::filesystem::path& dataFolder) {
@@ -24,14 +39,28 @@ void Prefs::Open(const std::filesystem::path& dataFolder) {
   std::lock_guard lk(s.m);
   s.file = dataFolder / "prefs.json";
   s.values = nlohmann::json::object();
-  auto text = files::ReadAll(s.file);
-  if (!text) return;
-  auto parsed = nlohmann::json::parse(*text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    Log::Warn("stored preferences unreadable; starting empty");
+  if (!files::Exists(s.file)) return;
+  std::string why = "it cannot be read";
+  if (auto text = files::ReadAll(s.file)) {
+    auto parsed = json::ParseSorted(*text);
+    if (parsed.doc && parsed.doc->is_object()) {
+      s.values = std::move(*parsed.doc);
+      return;
+    }
+    why = parsed.doc ? "it is not an object" : parsed.error;
+  }
+  // What it held may still be needed (a wrapped key, say): it is kept, and
+  // this run does not write over it.
+  std::error_code ec;
+  const std::filesystem::path aside = UnreadableAside(s.file);
+  std::filesystem::rename(s.file, aside, ec);
+  if (ec) {
+    Log::Error("stored preferences unreadable (" + why + ") and not movable (" + ec.message() +
+               "); this run keeps them in memory only");
+    s.file.clear();
     return;
   }
-  s.values = std::move(parsed);
+  Log::Warn("stored preferences unreadable (" + why + "); kept as " + aside.filename().string() + ", starting empty");
 }
 
 void Prefs::SetInt(std::string_view key, int value) {

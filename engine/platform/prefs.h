@@ -22,7 +22,12 @@ class Prefs {
   static void DeleteAll();
   static void Save();  // write now
 
-  // Points the store at <dataFolder>/prefs.json and reads it (missing or unreadable: empty).
+  // An unreadable file is renamed to <file><kAsideSuffix><UTC time stamp>.
+  static constexpr std::string_view kAsideSuffix = ".unreadable-";
+
+  // Points the store at <dataFolder>/prefs.json and reads it. Missing or
+  // unreadable: empty; an unreadable file is first kept aside (if it cannot
+  // be, the run keeps its preferences in memory only, never writing over it).
   static void Open(const std::filesystem::path& dataFolder);
 };
 

@@ -2,23 +2,31 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <functional>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/save_settings.h"
 #include "core/simple_aes.h"
+#include "core/user_base_functions_script.h"
 #include "engine/base/crypto.h"
 #include "engine/core/log.h"
+#include "engine/native/natives.h"
 #include "engine/platform/files.h"
 #include "engine/platform/prefs.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/world.h"
+#include "protocol/website.h"
+#include "support/account_test_support.h"
+#include "support/engine_fixture.h"
+#include "support/scripted_identity_service.h"
+#include "support/scripted_transport.h"
 
 namespace sheep {
 namespace {
@@ -28,34 +36,25 @@ using eng::json::Json;
 
 constexpr const char* kName = "player";
 
-class SaveSystemTest : public ::testing::Test {
+// Restart() is a new run on the same data folder: a new engine, so a new save
+// count, default settings and no other passphrases until they are offered again.
+class SaveSystemTest : public testing_support::EngineTest {
  protected:
-  SaveSystemTest() {
-    static std::atomic<int> seq{0};
-    dir_ = fs::temp_directory_path() /
-           ("sheep-save-" + std::to_string(::getpid()) + "-" + std::to_string(++seq));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    Restart();
-  }
-  ~SaveSystemTest() override {
-    engine_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  // A new run on the same data folder: a new engine, so a new save count,
-  // default settings and no other passphrases until they are offered again.
-  void Restart() {
-    engine_.reset();
-    engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{.dataFolder = dir_});
-    eng::Prefs::Open(dir_);
-  }
-
   static PlayerData WithYear(int year) {
     PlayerData d;
     d.lastyearhappynewyearshown = year;
     return d;
+  }
+
+  // The player data as saved, with one held document nested this deep.
+  static std::string NestedSaveJson(int depth, int year) {
+    std::string json = eng::json::Dump(eng::json::Write(WithYear(year)));
+    const std::string empty = "\"imageCacheInfo\":{}";
+    const size_t at = json.find(empty);
+    EXPECT_NE(at, std::string::npos);
+    json.replace(at, empty.size(),
+                 "\"imageCacheInfo\":{\"deep\":" + std::string(depth, '[') + std::string(depth, ']') + "}");
+    return json;
   }
 
   // The marker value held by one copy, read with the default passphrase; -1 when unreadable.
@@ -92,9 +91,6 @@ class SaveSystemTest : public ::testing::Test {
   }
 
   int othersAsked_ = 0;
-
-  fs::path dir_;
-  std::unique_ptr<eng::Engine> engine_;  // the run: its data folder and prefs
 };
 
 TEST_F(SaveSystemTest, EveryFourthSaveGoesToTheBackup) {
@@ -112,7 +108,7 @@ TEST_F(SaveSystemTest, EveryFourthSaveGoesToTheBackup) {
     EXPECT_EQ(eng::Prefs::GetInt(SaveSystem::kNewestCopyPrefKey, -1), e.pref) << "save " << n;
   }
   // The preference is on disk, not only in memory.
-  eng::Prefs::Open(dir_);
+  eng::Prefs::Open(dataFolder);
   EXPECT_EQ(eng::Prefs::GetInt(SaveSystem::kNewestCopyPrefKey, -1), 1);
 }
 
@@ -307,8 +303,8 @@ TEST_F(SaveSystemTest, KeptAsideCopiesThatStillFailOrAreUnsoundStayAside) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(dir_ / "saves");
-    fs::remove_all(dir_ / "saves_backup");
+    fs::remove_all(dataFolder / "saves");
+    fs::remove_all(dataFolder / "saves_backup");
     Restart();
     c.write();
     const int kept = SaveSystem::KeepUnreadableAside(kName);
@@ -316,6 +312,223 @@ TEST_F(SaveSystemTest, KeptAsideCopiesThatStillFailOrAreUnsoundStayAside) {
     EXPECT_EQ(SaveSystem::Load<PlayerData>(kName)->lastyearhappynewyearshown, 5);
     EXPECT_EQ(CopiesNamed(SaveSystem::kAsideSuffix), kept);
     EXPECT_EQ(CopiesNamed(SaveSystem::kReplacedSuffix), 0);
+  }
+}
+
+TEST_F(SaveSystemTest, EitherCopyMissingLeavesTheOtherToLoad) {
+  struct Case {
+    const char* name;
+    int saves;  // 5: primary 5 newest, backup 4; 4: backup 4 newest, primary 3
+    bool removePrimary;
+    int expected;
+  } cases[] = {{"primary gone, backup older", 5, true, 4},
+               {"primary gone, backup newest", 4, true, 4},
+               {"backup gone, backup newest", 4, false, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dataFolder / "saves");
+    fs::remove_all(dataFolder / "saves_backup");
+    Restart();
+    for (int n = 1; n <= c.saves; ++n) ASSERT_TRUE(SaveSystem::Save(WithYear(n), kName));
+    fs::remove(c.removePrimary ? SaveSystem::PrimaryFile(kName) : SaveSystem::BackupFile(kName));
+    Restart();
+    EXPECT_EQ(SaveSystem::SaveFileExists(kName), !c.removePrimary);
+    EXPECT_TRUE(SaveSystem::AnyCopyExists(kName));
+    auto loaded = SaveSystem::Load<PlayerData>(kName);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->lastyearhappynewyearshown, c.expected);
+    EXPECT_EQ(CopiesNamed(SaveSystem::kFailedSuffix), 0);  // a missing copy has nothing to keep
+  }
+  fs::remove(SaveSystem::PrimaryFile(kName));
+  EXPECT_FALSE(SaveSystem::AnyCopyExists(kName));
+}
+
+TEST_F(SaveSystemTest, ADocumentNestedDeeperThanTheLimitIsUnreadable) {
+  const std::string pass = SaveSettings{}.defaultSavePassphrase;
+  // Depth 2 (the record and its map) plus the nested arrays.
+  WriteCopy(SaveSystem::PrimaryFile(kName), NestedSaveJson(eng::json::kMaxParseDepth - 2, 6), pass);
+  auto atLimit = SaveSystem::Load<PlayerData>(kName);
+  ASSERT_TRUE(atLimit);
+  EXPECT_EQ(atLimit->lastyearhappynewyearshown, 6);
+
+  eng::LogCapture log;
+  WriteCopy(SaveSystem::PrimaryFile(kName), NestedSaveJson(50'000, 7), pass);
+  EXPECT_FALSE(SaveSystem::Load<PlayerData>(kName));
+  EXPECT_TRUE(log.Contains("nested deeper than"));
+}
+
+TEST_F(SaveSystemTest, MapEntriesLoadInTimeLinearInTheirNumber) {
+  // Seconds to load a save with this many map entries, checked whole.
+  const auto loadSeconds = [&](int entries) {
+    PlayerData d;
+    for (int i = 0; i < entries; ++i) d.imageCacheInfo["https://img.example/" + std::to_string(i)] = Json{{"n", i}};
+    d.imageCacheInfo["https://img.example/7"] = Json{{"z", 1}, {"a", 2}};  // members keep their order
+    EXPECT_TRUE(SaveSystem::Save(d, kName));
+    Restart();
+    const auto start = std::chrono::steady_clock::now();
+    auto loaded = SaveSystem::Load<PlayerData>(kName);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(loaded && loaded->imageCacheInfo == d.imageCacheInfo);
+    EXPECT_TRUE(loaded && loaded->imageCacheInfo.at("https://img.example/7").begin().key() == "z");
+    return seconds;
+  };
+  const double tenThousand = loadSeconds(10'000);
+  const double hundredThousand = loadSeconds(100'000);
+  // Linear: about ten times as long. A search on every insert made it over a hundred times.
+  EXPECT_LT(hundredThousand, 40 * tenThousand) << tenThousand << " s, then " << hundredThousand << " s";
+}
+
+// The hub on the data folder, run after run: it loads at its creation and
+// saves 0.5 s later.
+class HubSaveTest : public SaveSystemTest {
+ protected:
+  static constexpr const char* kHubFile = MainScript::kSaveFileName;
+
+  MainScript& StartHub() {
+    eng::World::RegisterScene("SaveHub", [](eng::SceneBuilder& b) { b.Add<MainScript>(b.Object("Hub")); });
+    engine->world().LoadSceneNow("SaveHub");
+    return *engine->world().FindRoot("Hub")->Get<MainScript>();
+  }
+  void NewDevice() {
+    fs::remove_all(dataFolder / "saves");
+    fs::remove_all(dataFolder / "saves_backup");
+    eng::Prefs::DeleteAll();
+    eng::Prefs::Save();
+    Restart();
+  }
+  static std::string Encrypted(const std::string& json) {
+    return SimpleAES::Encrypt(json, SaveSettings{}.defaultSavePassphrase) + "\n";
+  }
+  static std::string UnsoundJson(int year) {
+    PlayerData d = WithYear(year);
+    d.check_for_uncorrupted_save = false;
+    return eng::json::Dump(eng::json::Write(d));
+  }
+  static fs::path OnlyCopyNamed(std::string_view part) {
+    for (const auto& folder : {SaveSystem::GetSaveDirectory(), SaveSystem::GetBackupSaveDirectory()})
+      for (const auto& f : eng::files::List(folder))
+        if (f.filename().string().find(part) != std::string::npos) return f;
+    return {};
+  }
+};
+
+TEST_F(HubSaveTest, ANewestCopyThatDoesNotLoadIsKeptBeforeTheHubSavesOverIt) {
+  Json wrongMember = eng::json::Write(WithYear(5));
+  wrongMember["masterVolumeLevel"] = Json::array();
+  const struct Case {
+    const char* name;
+    std::string primary;  // the file's text; the backup holds year 4
+  } cases[] = {{"not decryptable", "garbage\n"},
+               {"not marked uncorrupted", Encrypted(UnsoundJson(5))},
+               {"a member of a wrong type", Encrypted(wrongMember.dump())},
+               {"nested too deep", Encrypted(NestedSaveJson(50'000, 5))}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewDevice();
+    for (int n = 1; n <= 5; ++n) ASSERT_TRUE(SaveSystem::Save(WithYear(n), kHubFile));  // newest: primary
+    eng::files::WriteAtomic(SaveSystem::PrimaryFile(kHubFile), c.primary);
+
+    // Killed before its first save, and started again: one kept copy, not two.
+    Restart();
+    EXPECT_EQ(StartHub().GetPlayerData().lastyearhappynewyearshown, 4);
+    Restart();
+    EXPECT_EQ(StartHub().GetPlayerData().lastyearhappynewyearshown, 4);
+    engine->RunFor(1);
+    EXPECT_EQ(YearIn(SaveSystem::PrimaryFile(kHubFile)), 4);
+    EXPECT_EQ(CopiesNamed(SaveSystem::kFailedSuffix), 1);
+    EXPECT_EQ(eng::files::ReadAll(OnlyCopyNamed(SaveSystem::kFailedSuffix)), c.primary);
+    EXPECT_EQ(CopiesNamed(SaveSystem::kAsideSuffix), 0);
+
+    // The next run goes on from what was saved; the kept copy is never put back.
+    Restart();
+    EXPECT_EQ(StartHub().GetPlayerData().lastyearhappynewyearshown, 4);
+    EXPECT_EQ(CopiesNamed(SaveSystem::kFailedSuffix), 1);
+  }
+}
+
+TEST_F(HubSaveTest, CopiesThatCannotServeAreKeptAsideAndTheHubStartsOver) {
+  const struct Case {
+    const char* name;
+    std::string primary, backup;
+  } cases[] = {{"both nested too deep", Encrypted(NestedSaveJson(50'000, 5)), Encrypted(NestedSaveJson(50'000, 4))},
+               {"neither marked uncorrupted", Encrypted(UnsoundJson(5)), Encrypted(UnsoundJson(4))}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewDevice();
+    eng::files::WriteAtomic(SaveSystem::PrimaryFile(kHubFile), c.primary);
+    eng::files::WriteAtomic(SaveSystem::BackupFile(kHubFile), c.backup);
+    for (int run = 0; run < 2; ++run) {  // not on every start: the first keeps them aside
+      Restart();
+      const PlayerData& data = StartHub().GetPlayerData();
+      EXPECT_TRUE(data.check_for_uncorrupted_save);
+      EXPECT_EQ(data.lastyearhappynewyearshown, 0);
+      engine->RunFor(1);
+      EXPECT_EQ(CopiesNamed(SaveSystem::kAsideSuffix), 2);
+    }
+    for (const auto& f : eng::files::List(SaveSystem::GetSaveDirectory())) {
+      if (f.filename().string().find(SaveSystem::kAsideSuffix) != std::string::npos) {
+        EXPECT_EQ(eng::files::ReadAll(f), c.primary);
+      }
+    }
+  }
+}
+
+// A guest sign-in, the app being killed right after one of its steps.
+class GuestSignInSaveTest : public SaveSystemTest {
+ protected:
+  void StartSignInScene() {
+    eng::Natives::Clear();
+    eng::Natives::Set<eng::IdentityService>(
+        std::make_shared<eng::ScriptedIdentityService>(eng::ScriptedIdentityService::Delivery::Inline));
+    eng::World::RegisterScene("GuestSave", [](eng::SceneBuilder& b) {
+      testing_support::BuildSignInScene(b, {"https://a.test"}, {"https://app1.test"});
+    });
+    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
+    engine->SetTransport(net);
+    engine->world().LoadSceneNow("GuestSave");
+    engine->Step();
+    account().websiteurl = "https://a.test";
+  }
+  void TearDown() override { eng::Natives::Clear(); }
+  UserBaseFunctionsScript& account() { return *engine->world().FindRoot("Account")->Get<UserBaseFunctionsScript>(); }
+  PlayerData& data() { return engine->world().FindRoot("Hub")->Get<MainScript>()->GetPlayerData(); }
+
+  std::shared_ptr<eng::ScriptedTransport> net;
+};
+
+TEST_F(GuestSignInSaveTest, WhatOnlyTheClientKnowsIsOnDiskAtOnce) {
+  const struct Case {
+    const char* name;
+    bool renewalAnswers;
+    bool (*reached)(const PlayerData&);
+  } cases[] = {
+      {"account made, access token pending", false, [](const PlayerData& d) { return d.guestRefreshToken.has_value(); }},
+      {"signed in", true, [](const PlayerData& d) { return d.was_signed_in; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dataFolder / "saves");
+    fs::remove_all(dataFolder / "saves_backup");
+    Restart();
+    StartSignInScene();
+    net->On("POST", std::string("*") + UserBaseFunctionsScript::kGuestSignInPath)
+        .Reply(200, R"({"result":"success","guest_refresh_token":"guest-refresh-9"})");
+    if (c.renewalAnswers)
+      net->On("POST", std::string("*") + road::kGuestRenewalPath)
+          .Reply(200, R"({"result":"success","guest_access_token":"guest-access-9"})");
+    else
+      net->On("POST", std::string("*") + road::kGuestRenewalPath).Hang();
+    net->On("*", "*").Reply(404, "");
+    engine->RunFor(1);  // past the save that follows the load: the disk holds a signed-out player
+    account().StartGuestSignIn();
+    ASSERT_TRUE(engine->RunUntil([&] { return c.reached(data()); }, 30));
+
+    Restart();  // killed: nothing more runs
+    auto saved = SaveSystem::Load<PlayerData>(MainScript::kSaveFileName);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->guestRefreshToken, "guest-refresh-9");
+    EXPECT_TRUE(saved->was_signed_in_as_guest);
+    EXPECT_EQ(saved->was_signed_in, c.renewalAnswers);
   }
 }
 
@@ -472,7 +685,7 @@ TEST_F(SaveSystemTest, SaveFileDecryptsWithAnIndependentDerivation) {
 
 TEST_F(SaveSystemTest, SettingsFileIsOptionalAndChecked) {
   const fs::path file = SaveSettings::DefaultPath();
-  EXPECT_EQ(file, dir_ / "client_settings.json");
+  EXPECT_EQ(file, dataFolder / "client_settings.json");
   const SaveSettings defaults;
   EXPECT_EQ(SaveSettings::Load().defaultSavePassphrase, defaults.defaultSavePassphrase);  // no file
 

@@ -499,6 +499,45 @@ TEST_F(SaveAcrossRunsTest, AKeyAgentThatFailsForOneRunCostsNoSave) {
   }
 }
 
+TEST_F(SaveAcrossRunsTest, DamagedPreferencesAreKeptAndNoNewPassphraseIsWrappedOverTheSaves) {
+  const std::string guestToken = "guest-refresh-before-damage";
+  Secret(guestToken);
+  NewDevice();
+  NextRun();
+  RunHub([&](sheep::PlayerData& d) { d.guestRefreshToken = guestToken; });
+  const std::string passphrase = Prefs::GetString(SecureStoreKeysScript::kWrappedKeyPref);
+  const std::filesystem::path prefsFile = dataFolder / "prefs.json";
+  const std::string damaged = *eng::files::ReadAll(prefsFile) + "}";  // no longer JSON
+  eng::files::WriteAtomic(prefsFile, damaged);
+
+  // Every run until the preferences are whole again: the saves that only
+  // the lost passphrase opens are kept aside, and none replaces it.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    NextRun();
+    EXPECT_FALSE(RunHub().guestRefreshToken);
+    const auto& keys = *engine->world().FindRoot("Keys")->Get<SecureStoreKeysScript>();
+    EXPECT_EQ(keys.currentStoreType, secureKeyStoreType::saveSystemFallback);
+    EXPECT_TRUE(keys.saveDataCustomEncryptionKey.empty());
+    EXPECT_FALSE(Prefs::Has(SecureStoreKeysScript::kFallbackMarkerPref));
+    EXPECT_FALSE(Prefs::Has(SecureStoreKeysScript::kWrappedKeyPref));
+    EXPECT_EQ(std::count(bridge->calls.begin(), bridge->calls.end(), KeyAgentCall::Encrypt), 0);
+    EXPECT_EQ(CopiesNamed(sheep::SaveSystem::kAsideSuffix), 1);  // run 1 saved once
+  }
+  std::vector<std::filesystem::path> keptPrefs;
+  for (const auto& f : eng::files::List(dataFolder))
+    if (f.filename().string().starts_with("prefs.json" + std::string(Prefs::kAsideSuffix))) keptPrefs.push_back(f);
+  ASSERT_EQ(keptPrefs.size(), 1u);
+  EXPECT_EQ(eng::files::ReadAll(keptPrefs[0]), damaged);
+
+  // Mended from the kept file: the old passphrase opens the old save again.
+  eng::files::WriteAtomic(prefsFile, damaged.substr(0, damaged.size() - 1));
+  NextRun();
+  EXPECT_EQ(RunHub().guestRefreshToken, guestToken);
+  EXPECT_EQ(Prefs::GetString(SecureStoreKeysScript::kWrappedKeyPref), passphrase);
+  EXPECT_EQ(CopiesNamed(sheep::SaveSystem::kAsideSuffix), 0);
+}
+
 TEST(KeyStoreCipher, PassphraseEncryptionRoundTripsAndFollowsItsFormat) {
   for (const std::string& text : {std::string(""), std::string("abcde"), std::string("Schäfchen 🐑 zählen"),
                                  std::string(100, 'w')}) {
