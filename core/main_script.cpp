@@ -63,7 +63,8 @@ std::string MainScript::SaveKey() const {
 
 PlayerData MainScript::LoadOrCreatePlayerData() {
   std::optional<PlayerData> loaded;
-  bool hadSave = SaveSystem::SaveFileExists(kSaveFileName);
+  // Either copy: a missing primary must not hide the backup, or the fourth save writes defaults over it.
+  bool hadSave = SaveSystem::AnyCopyExists(kSaveFileName);
   if (hadSave) {
     loaded = SaveSystem::Load<PlayerData>(kSaveFileName, SaveKey());
   } else {

@@ -239,6 +239,8 @@ void UserBaseFunctionsScript::ApplyUserRecord(GetUserResultObject user, bool for
 
   ShowAccountNotices(user, routineCheck);
   if (!user.webview_secret_key.empty()) data->webview_secret_key = user.webview_secret_key;
+  // A finished sign-in is on disk at once, not at the next periodic save.
+  if (!routineCheck) hub->SavePlayerDataNow();
 
   Note("user check: done; the notification badges are not available yet");
   OnWebsiteUserReCheck();

@@ -118,6 +118,25 @@ TEST_F(HubTest, AFailingSaveIsLoggedAndThePeriodicSaveKeepsRunning) {
   EXPECT_TRUE(SaveOnDisk());
 }
 
+TEST_F(HubTest, WithThePrimaryCopyGoneTheBackupIsLoadedAndNotSavedOver) {
+  MainScript& h = Load();
+  h.GetPlayerData().was_signed_in = true;
+  h.GetPlayerData().lastyearhappynewyearshown = 2026;
+  for (int n = 0; n < 4; ++n) h.SavePlayerDataNow();  // the fourth goes to the backup
+  std::filesystem::remove(SaveSystem::PrimaryFile(MainScript::kSaveFileName));
+  Restart();
+  SetUp();
+  MainScript& again = Load();
+  engine->Step();
+  EXPECT_EQ(again.GetPlayerData().lastyearhappynewyearshown, 2026);
+  EXPECT_TRUE(PanelActive("Main"));
+  engine->RunFor(16);  // the save after the load and three periodic ones: the fourth of the run
+  ASSERT_EQ(SaveSystem::SaveCount(), 4);
+  Restart();
+  SetUp();
+  EXPECT_EQ(Load().GetPlayerData().lastyearhappynewyearshown, 2026);
+}
+
 TEST_F(HubTest, ASaveNotMarkedUncorruptedIsReplacedByDefaultsAndKeptAside) {
   PlayerData bad(false);
   bad.check_for_uncorrupted_save = false;
