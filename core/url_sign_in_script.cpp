@@ -168,14 +168,7 @@ void UrlSignInScript::WarnNoConnection() {
   if (account && !account->websiteurl_array.empty()) {
     account->CheckAndShowInternetConnectionError(websiteurl_array);
   } else if (DisplayNotificationManager* banners = hub ? hub->displaynotificationmanager.get() : nullptr) {
-    NotificationArgs args;
-    args.image_path = road::kMaintenanceIcon;
-    args.header_text = road::kServersUnavailableTitle;
-    args.normal_text = road::kServersUnavailableText;
-    args.header_text_localization_key = road::kServersUnavailableTitleKey;
-    args.normal_text_localization_key = road::kServersUnavailableTextKey;
-    args.color_string = DisplayNotificationManager::kOrange;
-    banners->OpenNewNotification(std::move(args));
+    banners->OpenNewNotification(UserBaseFunctionsScript::ServersUnavailableBannerArgs());
     if (account) account->maintenanceErrorShown = true;
   }
   Note("no login client from any website server");

@@ -144,10 +144,19 @@ void UserBaseFunctionsScript::ShowServerProblemBanner() {
              road::kServerProblemKey, road::kServerProblemKey, DisplayNotificationManager::kRed);
 }
 
+NotificationArgs UserBaseFunctionsScript::ServersUnavailableBannerArgs() {
+  NotificationArgs args;
+  args.image_path = road::kMaintenanceIcon;
+  args.header_text = road::kServersUnavailableTitle;
+  args.normal_text = road::kServersUnavailableText;
+  args.header_text_localization_key = road::kServersUnavailableTitleKey;
+  args.normal_text_localization_key = road::kServersUnavailableTextKey;
+  args.color_string = DisplayNotificationManager::kOrange;
+  return args;
+}
+
 void UserBaseFunctionsScript::ShowServersUnavailableBanner() {
-  ShowBanner("servers-unavailable", road::kMaintenanceIcon, road::kServersUnavailableTitle,
-             road::kServersUnavailableText, road::kServersUnavailableTitleKey, road::kServersUnavailableTextKey,
-             DisplayNotificationManager::kOrange);
+  ShowBanner("servers-unavailable", ServersUnavailableBannerArgs());
 }
 
 void UserBaseFunctionsScript::ShowBadRequestBanner(const std::string& message) {

@@ -291,6 +291,11 @@ class UserBaseFunctionsScript : public eng::Component {
   void ShowBanner(const char* what, NotificationArgs args);
   void ShowServerProblemBanner();
   void ShowServersUnavailableBanner();
+ public:
+  // What the servers-unavailable banner shows; also for callers with no account layer at hand.
+  static NotificationArgs ServersUnavailableBannerArgs();
+
+ private:
   void ShowBadRequestBanner(const std::string& message);
 
   PlayerData* Data() const;
