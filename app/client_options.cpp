@@ -1,5 +1,6 @@
 #include "app/client_options.h"
 
+#include <cctype>
 #include <charconv>
 #include <sstream>
 
@@ -22,6 +23,21 @@ std::optional<double> ParseSeconds(const std::string& text) {
   return s;
 }
 
+// HOST:PORT:ADDRESS with a plain host name, a port and a loopback address:
+// a local run may give our site names to its own server, nothing else.
+bool IsLoopbackResolve(const std::string& entry) {
+  size_t first = entry.find(':'), second = first == std::string::npos ? first : entry.find(':', first + 1);
+  if (second == std::string::npos) return false;
+  std::string host = entry.substr(0, first), port = entry.substr(first + 1, second - first - 1),
+              address = entry.substr(second + 1);
+  if (host.empty() || port.empty() || port.size() > 5) return false;
+  for (char c : host)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.')) return false;
+  for (char c : port)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return address == "127.0.0.1";
+}
+
 std::string TrimSlash(std::string s) {
   while (!s.empty() && s.back() == '/') s.pop_back();
   return s;
@@ -30,7 +46,7 @@ std::string TrimSlash(std::string s) {
 
 std::string ClientUsage() {
   return "usage: sheep_client [--server URL] [--website-servers A,B] [--app-servers A,B]\n"
-         "                    [--identity-server URL] [--ca-file FILE] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
+         "                    [--identity-server URL] [--ca-file FILE] [--resolve HOST:PORT:127.0.0.1] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
 }
 
 ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
@@ -61,6 +77,13 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       if (auto v = need(i)) o.identityServer = TrimSlash(*v);
     } else if (a == "--ca-file") {
       if (auto v = need(i)) o.caFile = *v;
+    } else if (a == "--resolve") {
+      if (auto v = need(i)) {
+        if (IsLoopbackResolve(*v))
+          o.resolve.push_back(*v);
+        else
+          o.error = "--resolve needs HOST:PORT:127.0.0.1";
+      }
     } else if (a == "--data-dir") {
       if (auto v = need(i)) o.dataDir = *v;
     } else if (a == "--screenshot") {

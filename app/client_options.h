@@ -11,6 +11,7 @@ struct ClientOptions {
   std::vector<std::string> appServers;      // two application-server base addresses
   std::string identityServer;               // identity service base address
   std::string caFile;                       // PEM of the authorities trusted for HTTPS (default: the system's)
+  std::vector<std::string> resolve;         // HOST:PORT:127.0.0.1 entries: that host name reaches the loopback server
   std::string dataDir = "run/client-data";
   std::optional<double> seconds;            // run this long; none: until interrupted
   std::string logFile;                      // also write the log there

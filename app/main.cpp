@@ -22,6 +22,7 @@
 #include "engine/native/http_identity_service.h"
 #include "engine/native/key_store_bridge.h"
 #include "engine/native/natives.h"
+#include "engine/native/web_view.h"
 #include "engine/net/curl_transport.h"
 #include "engine/net/host_probe.h"
 #include "engine/platform/files.h"
@@ -84,10 +85,13 @@ std::shared_ptr<eng::NativeKits> HeadlessNatives(const sheep::app::ClientOptions
     // The identity service's client has a transport of its own, as the phone's does.
     eng::HttpIdentityService::Options identity;
     identity.baseUrl = options.identityServer;
-    identity.transport = std::make_shared<eng::CurlTransport>(
-        eng::CurlTransport::Options{.connectTimeoutSeconds = 10, .timeoutSeconds = 10, .caFile = options.caFile});
+    identity.transport = std::make_shared<eng::CurlTransport>(eng::CurlTransport::Options{
+        .connectTimeoutSeconds = 10, .timeoutSeconds = 10, .caFile = options.caFile, .resolve = options.resolve});
     natives->Set<eng::IdentityService>(std::make_shared<eng::HttpIdentityService>(identity));
   }
+  // The web view keeps its own cookies, as a phone's does.
+  natives->Set<eng::WebViewKit>(std::make_shared<eng::ScriptedWebViewKit>(std::make_shared<eng::CurlTransport>(
+      eng::CurlTransport::Options{.caFile = options.caFile, .keepCookies = false, .resolve = options.resolve})));
   natives->Set<eng::HostLookup>(std::make_shared<eng::SystemHostLookup>());
   natives->Set<eng::Pinger>(std::make_shared<eng::SystemPinger>());
   return natives;
@@ -164,7 +168,8 @@ int main(int argc, char** argv) {
 
   eng::EngineConfig config;
   config.clock = std::make_shared<eng::SystemClock>();
-  config.transport = std::make_shared<eng::CurlTransport>(eng::CurlTransport::Options{.caFile = options.caFile});
+  config.transport = std::make_shared<eng::CurlTransport>(
+      eng::CurlTransport::Options{.caFile = options.caFile, .resolve = options.resolve});
   config.dataFolder = data;  // the engine opens the prefs there
   config.natives = HeadlessNatives(options, std::move(*device));
   {

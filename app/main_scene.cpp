@@ -10,6 +10,7 @@
 #include "core/save_settings.h"
 #include "core/save_system.h"
 #include "core/url_sign_in_script.h"
+#include "core/webview_manager_script.h"
 #include "core/secure_store_keys_script.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -77,6 +78,18 @@ void BuildProviderSignIn(eng::SceneBuilder& b, MainScript& hub) {
   b.Add<eng::ui::Button>(appleButton)
       .onClick.AddPersistent(appleSignIn, [](AppleSignInScript_ios& a) { a.SignInWithAppleButtonPressed(); });
   Label(b, appleButton, "Label", "Sign in with Apple", 48, {0, 0}, {600, 120}).color = eng::Color::White();
+}
+
+// The web view: the native view lies over the screens; its foreground dims what is behind it.
+void AddWebview(eng::SceneBuilder& b, MainScript& hub, eng::Node& canvas) {
+  auto& webview = b.Add<WebviewManagerScript>(b.Object("WebviewManagerScript"));
+  webview.mainscript = &hub;
+  eng::Node& foreground = b.Ui("WebviewForeground", &canvas, false);
+  foreground.rect()->SetAnchors({0, 0}, {1, 1});
+  foreground.rect()->SetSizeDelta({0, 0});
+  b.Add<eng::ui::Image>(foreground).color = {0, 0, 0, 0.6f};
+  webview.foreground_image = &foreground;
+  hub.webviewManagerScript = &webview;
 }
 
 void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
@@ -168,6 +181,8 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   currency.simpleScrewCountTexts = {&screws};
   Label(b, *hub.MainPanelTransform, "Farm", "Your farm", 72, {0, 200}, {900, 140});
   Bar(b, *hub.MainPanelTransform, "Menu", 220, false, {0.95f, 0.93f, 0.85f, 1});
+
+  AddWebview(b, hub, canvas);
 
   // Shared interface services, drawn over the panels.
   eng::Node& services = b.Object("InterfaceServices");

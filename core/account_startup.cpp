@@ -4,6 +4,7 @@
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
+#include "core/webview_manager_script.h"
 #include "engine/async/promise.h"
 #include "engine/core/log.h"
 #include "engine/native/identity_service.h"
@@ -100,9 +101,11 @@ void UserBaseFunctionsScript::OnDependencyCheckCompleted(eng::IdentityDependency
       user_signed_in = true;
       data->was_signed_in_with_firebase = true;
     } else {
-      // A session this player never allowed: out of the service (the web
-      // view's sign-out has no client in this build).
+      // A session this player never allowed: out of the service and the web view.
       Note("identity user found without permission to use it; signing out");
+      MainScript* hub = mainscript.get();
+      if (WebviewManagerScript* webview = hub ? hub->webviewManagerScript.get() : nullptr)
+        webview->SignOutOnWebview(false);
       SignOut();
     }
   } else {
@@ -182,10 +185,11 @@ eng::Task<> UserBaseFunctionsScript::SettingsRefreshLoop() {
   }
 }
 
-void UserBaseFunctionsScript::StartSettingsRefresh(const char* why) {
-  // The settings panel's refresh (no loading holder, no retry, no throttle)
-  // has no implementation in this build yet; this is where it starts.
-  Note(std::string("settings refresh due (") + why + "); the settings panel's refresh is not built yet");
+void UserBaseFunctionsScript::StartSettingsRefresh(const char* why, bool throttle) {
+  // The settings panel's refresh has no implementation in this build yet;
+  // this is where it starts.
+  Note(std::string("settings refresh due (") + why + (throttle ? ", throttled" : "") +
+       "); the settings panel's refresh is not built yet");
 }
 
 void UserBaseFunctionsScript::StartGuestSignIn() {

@@ -5,6 +5,7 @@
 
 #include "core/own_site.h"
 #include "core/google_sign_in_script.h"
+#include "core/webview_manager_script.h"
 #include "core/save_system.h"
 #include "core/secure_store_keys_script.h"
 #include "core/user_base_functions_script.h"
@@ -29,8 +30,16 @@ const std::vector<std::string>& MainScript::OwnDomains() {
 }
 
 const std::vector<std::string>& MainScript::ParentalAllowedPathPrefixes() {
-  static const std::vector<std::string> p{"/privacy", "/terms", "/support", "/help", "/about"};
+  // The web view's start page is one of them.
+  static const std::vector<std::string> p{"/app", "/privacy", "/terms", "/support", "/about"};
   return p;
+}
+
+bool MainScript::PassesParentalPathRule(const std::string& path) {
+  if (path.rfind(kParentalExcludedPathPrefix, 0) == 0) return false;
+  for (const std::string& prefix : ParentalAllowedPathPrefixes())
+    if (path.rfind(prefix, 0) == 0) return true;
+  return false;
 }
 
 void MainScript::VisitRefs(eng::RefVisitor& v) {
@@ -249,8 +258,7 @@ eng::Task<> MainScript::DataResetRoutine(bool keepSettings, bool keepSignIn) {
     playerData_.was_signed_in = false;
     playerData_.was_signed_in_with_firebase = false;
     playerData_.was_signed_in_as_guest = false;
-    co_await eng::Seconds{1};
-    if (!webviewManagerScript) Note("no web view in the scene; its sign-out is not awaited");
+    co_await AwaitWebviewSignOut();
   }
   playerData_.ResetToDefaults(keepSettings, keepSignIn);
   if (keepSettings && playerData_.under_age_18_state_from_consent_screen == 1)
@@ -259,6 +267,28 @@ eng::Task<> MainScript::DataResetRoutine(bool keepSettings, bool keepSignIn) {
   SavePlayerDataNow();
   co_await eng::Seconds{2};
   eng::World::Current().LoadScene(eng::World::Current().ActiveScene());
+}
+
+eng::Task<> MainScript::AwaitWebviewSignOut() {
+  WebviewManagerScript* webview = webviewManagerScript.get();
+  if (webview) {
+    try {
+      webview->SignOutOnWebview(false);
+    } catch (const std::exception& e) {
+      Note(std::string("web view sign-out failed, ignored: ") + e.what());
+    }
+  } else {
+    Note("no web view in the scene; its sign-out is not awaited");
+  }
+  double noted = eng::Time::time();
+  co_await eng::Seconds{1};
+  eng::Ref<WebviewManagerScript> view(webview);
+  eng::Until signedOut{[view, noted] {
+    WebviewManagerScript* w = view.get();
+    return !w || w->signOutCompleted || w->deviceNotSupported ||
+           eng::Time::time() - noted >= kWebviewSignOutWaitSeconds;
+  }};
+  co_await signedOut;
 }
 
 eng::DateTime MainScript::GetServerCorrectedNow() const {
@@ -309,28 +339,17 @@ void MainScript::ButtonOpenURL(const std::string& original, bool redirect_to_bro
   bool own = IsOwnSite(link, OwnDomains());
 
   if (ParentalBlocksWebPages()) {
-    std::string path;
-    if (uri) {
-      path = uri->path;
-    } else {
+    if (!uri) {
       Note("link cannot be parsed for the parental check; going on");
-    }
-    bool allowed = false;
-    if (uri) {
-      for (auto& prefix : ParentalAllowedPathPrefixes()) allowed = allowed || path.rfind(prefix, 0) == 0;
-      if (path.rfind(kParentalExcludedPathPrefix, 0) == 0) allowed = false;
-    } else {
-      allowed = true;
-    }
-    if (!allowed) {
+    } else if (!PassesParentalPathRule(uri->path)) {
       ShowParentalBlock();
       return;
     }
   }
 
-  bool webViewUsable = webviewManagerScript.get() != nullptr;
-  if (own && playerData_.was_signed_in && webViewUsable && !redirect_to_browser) {
-    Note("link opened in the web view");
+  WebviewManagerScript* webview = webviewManagerScript.get();
+  if (own && playerData_.was_signed_in && webview && !webview->deviceNotSupported && !redirect_to_browser) {
+    webview->WebviewGoToURLAndOpen(link);
     return;
   }
   eng::OpenInBrowser(link);

@@ -22,6 +22,7 @@ class LocalizationStartHelper;
 class DisplayNotificationManager;
 class TolvernWarningManager;
 class GoogleSignInScript;
+class WebviewManagerScript;
 
 class MainScript : public eng::Component {
  public:
@@ -36,6 +37,9 @@ class MainScript : public eng::Component {
   static const std::vector<std::string>& OwnDomains();
   static const std::vector<std::string>& ParentalAllowedPathPrefixes();
   static constexpr const char* kParentalExcludedPathPrefix = "/support/chat";
+  // With the parental setting on, only these paths may be shown.
+  static bool PassesParentalPathRule(const std::string& path);
+  static constexpr double kWebviewSignOutWaitSeconds = 5;
 
   // References set in the scene. Those whose component is not in the scene
   // stay empty and the hub skips them with a log line.
@@ -45,7 +49,8 @@ class MainScript : public eng::Component {
   eng::Ref<DisplayNotificationManager> displaynotificationmanager;
   eng::Ref<TolvernWarningManager> tolvernWarningManager;
   eng::Ref<GoogleSignInScript> googleSignInScript;
-  eng::Ref<eng::Component> webviewManagerScript, inputInfoScript, deviceScreenSizeManager, translationsSuggestionManager,
+  eng::Ref<WebviewManagerScript> webviewManagerScript;
+  eng::Ref<eng::Component> inputInfoScript, deviceScreenSizeManager, translationsSuggestionManager,
       otherAppSettingsScript, gameClientBasicScript, admobManagerScript, marketManagerScript,
       dailyQuestionsBoxScript, dailyObjectivesManagerScript, gamePlayManagerScript, leaguesManagerScript,
       farmManagerScript, jumpingAreaManagerScript, decorationsManagerScript, lightBulbCabinetScript,
@@ -109,6 +114,10 @@ class MainScript : public eng::Component {
   bool useCustomSaveKey() const { return useCustomSaveKey_; }
   bool saveRequested() const { return saveRequested_; }
 
+  // The player's first settings record forbids web pages.
+  bool ParentalBlocksWebPages() const;
+  void ShowParentalBlock();
+
  private:
   std::string SaveKey() const;
   PlayerData LoadOrCreatePlayerData();
@@ -117,9 +126,8 @@ class MainScript : public eng::Component {
   eng::Task<> CorrectInstallTimeRoutine();
   void StartReset(bool keepSettings, bool keepSignIn);
   eng::Task<> DataResetRoutine(bool keepSettings, bool keepSignIn);
+  eng::Task<> AwaitWebviewSignOut();
   void Note(const std::string& text) const;
-  bool ParentalBlocksWebPages() const;
-  void ShowParentalBlock();
 
   PlayerData playerData_;
   bool useCustomSaveKey_ = false;

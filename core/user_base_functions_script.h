@@ -227,6 +227,10 @@ class UserBaseFunctionsScript : public eng::Component {
   // Also the URL sign-in's guest path.
   eng::Task<> AwaitGuestAccessToken();
 
+  // The settings panel's account refresh (no loading holder, no retry); with
+  // throttle on, a refresh soon after the last one is skipped.
+  void StartSettingsRefresh(const char* why, bool throttle = false);
+
   // ---- signed-in web pages ---------------------------------------------------------
   // Opens the loading box and opens the page in the browser already signed in.
   void OpenURLOnBrowserWithAutoSignIn(const std::string& url);
@@ -306,7 +310,6 @@ class UserBaseFunctionsScript : public eng::Component {
 
   // Session start-up.
   void ApplySignedOutResetRule();
-  void StartSettingsRefresh(const char* why);
   void SetLoadingBox(bool open);
   eng::ListenerId authStateListener_ = 0;
 

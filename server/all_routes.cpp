@@ -3,6 +3,7 @@
 #include "server/account_routes.h"
 #include "server/app_routes.h"
 #include "server/identity_routes.h"
+#include "server/web_pages_routes.h"
 #include "server/website_routes.h"
 
 namespace sheep::server {
@@ -13,6 +14,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterAccountRoutes(server, gate);
   RegisterAppRoutes(server, gate);
   RegisterWebsiteRoutes(server, gate);
+  RegisterWebPagesRoutes(server, gate);
   return gate;
 }
 

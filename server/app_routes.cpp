@@ -11,6 +11,7 @@
 #include "server/clock.h"
 #include "server/identity_routes.h"
 #include "server/tokens.h"
+#include "server/web_pages_routes.h"
 
 namespace sheep::server {
 
@@ -80,7 +81,7 @@ Reply UserCheck(State& state, const Request& request, const RoadCaller& caller, 
     if (request.Has(website::kFieldLanguage)) record["language"] = request.Field(website::kFieldLanguage);
     user = record;
     // Only a digest is kept: the web-view sign-in compares against it.
-    if (wantsWebviewKey) Section(doc, kSectionKey, "webview_keys")[caller.user_id] = Digest(webviewKey);
+    if (wantsWebviewKey) KeepWebviewKey(doc, caller.user_id, webviewKey);
     if (const json* account = FindIn(doc, kSectionKey, "app_accounts", AccountKey(caller.user_id, appId)))
       appAccount = *account;
   });

@@ -44,8 +44,10 @@ struct CertSpec {
   const char* commonName;
   int days;
   // NID and value in OpenSSL's configuration form.
-  std::vector<std::pair<int, const char*>> extensions;
+  std::vector<std::pair<int, std::string>> extensions;
 };
+
+constexpr const char* kLoopbackNames = "IP:127.0.0.1,DNS:localhost";
 
 // The CA is kept for years; a leaf serves one start, so a month is plenty.
 const CertSpec kCaSpec{"sheep_server local CA",
@@ -58,7 +60,7 @@ const CertSpec kLeafSpec{"127.0.0.1",
                          {{NID_basic_constraints, "critical,CA:FALSE"},
                           {NID_key_usage, "critical,digitalSignature"},
                           {NID_ext_key_usage, "serverAuth"},
-                          {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+                          {NID_subject_alt_name, kLoopbackNames},
                           {NID_subject_key_identifier, "hash"},
                           {NID_authority_key_identifier, "keyid:always"}}};
 
@@ -96,7 +98,7 @@ CertPtr MakeCert(const CertSpec& wanted, EVP_PKEY* key, X509* issuer, EVP_PKEY* 
   X509V3_set_ctx(&context, issuer ? issuer : x, x, nullptr, nullptr, 0);
   for (const auto& [nid, value] : wanted.extensions) {
     if (!ok) break;
-    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str());
     ok = extension != nullptr && X509_add_ext(x, extension, -1) == 1;
     X509_EXTENSION_free(extension);
   }
@@ -198,11 +200,37 @@ Made<LocalCa> OpenLocalCa(const fs::path& folder) {
   return kept ? ReadCa(folder, certFile, keyFile) : CreateCa(folder, certFile, keyFile);
 }
 
-Made<TlsIdentity> IssueLoopbackLeaf(const TlsIdentity& ca) {
+bool IsPlainHostName(std::string_view name) {
+  if (name.empty() || name.size() > 253) return false;
+  size_t labelStart = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && name[i] != '.') {
+      char c = name[i];
+      bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      if (!letterOrDigit && c != '-') return false;
+      continue;
+    }
+    std::string_view label = name.substr(labelStart, i - labelStart);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    labelStart = i + 1;
+  }
+  return true;
+}
+
+Made<TlsIdentity> IssueLoopbackLeaf(const TlsIdentity& ca, const std::vector<std::string>& extraNames) {
+  CertSpec spec = kLeafSpec;
+  // The names go into OpenSSL's configuration text, so only plain ones may.
+  for (auto& [nid, value] : spec.extensions) {
+    if (nid != NID_subject_alt_name) continue;
+    for (const std::string& name : extraNames) {
+      if (!IsPlainHostName(name)) return {.error = "not a plain host name: " + name};
+      value += ",DNS:" + name;
+    }
+  }
   CertPtr caCert = ReadCert(ca.certPem);
   KeyPtr caKey = ReadKey(ca.keyPem);
   KeyPtr key = NewKey();
-  CertPtr cert = caCert && caKey && key ? MakeCert(kLeafSpec, key.get(), caCert.get(), caKey.get()) : nullptr;
+  CertPtr cert = caCert && caKey && key ? MakeCert(spec, key.get(), caCert.get(), caKey.get()) : nullptr;
   auto identity = cert ? ToIdentity(cert.get(), key.get()) : std::nullopt;
   if (!identity) return {.error = OpenSslError("cannot issue the server certificate")};
   return {.value = std::move(identity)};

@@ -229,12 +229,16 @@ int LocalServer::Start(int port, const std::string& bindAddress) {
   return plain_.port;
 }
 
-int LocalServer::StartHttps(const std::filesystem::path& caDir, int port) {
+int LocalServer::StartHttps(const std::filesystem::path& caDir, int port, std::vector<std::string> extraNames) {
   CheckPort(port);
+  // Before the CA is opened, so that a bad name leaves nothing made.
+  for (const std::string& name : extraNames) {
+    if (!IsPlainHostName(name)) throw std::invalid_argument("not a plain host name: " + name);
+  }
   if (secure_.http) throw std::logic_error("the local server already serves HTTPS");
   Made<LocalCa> ca = OpenLocalCa(caDir);
   if (!ca.value) throw std::runtime_error(ca.error);
-  Made<TlsIdentity> leaf = IssueLoopbackLeaf(ca.value->identity);
+  Made<TlsIdentity> leaf = IssueLoopbackLeaf(ca.value->identity, extraNames);
   if (!leaf.value) throw std::runtime_error(leaf.error);
   auto https = std::make_unique<httplib::SSLServer>(
       [identity = std::move(*leaf.value)](SSL_CTX& context) { return UseIdentity(context, identity); });
@@ -300,9 +304,11 @@ std::string LocalServer::HttpsOrigin() const {
   return std::string("https://") + kLoopback + ":" + std::to_string(secure_.port);
 }
 
-std::string LocalServer::WebsiteBase(int index) const {
+std::string LocalServer::WebsiteBase(int index) const { return Origin() + WebsitePrefix(index); }
+
+std::string LocalServer::WebsitePrefix(int index) {
   if (index != 0 && index != 1) throw std::out_of_range("website server index");
-  return Origin() + (index == 0 ? "/web1" : "/web2");
+  return index == 0 ? "/web1" : "/web2";
 }
 
 std::string LocalServer::AppBase(int index) const {

@@ -83,10 +83,11 @@ class LocalServer {
   int Port() const;
 
   // Also serves every route over HTTPS on 127.0.0.1, with a certificate for
-  // 127.0.0.1 and localhost issued now by the CA kept in `caDir` (made there on
-  // first use). Returns the port. Throws as Start does, and std::runtime_error
-  // when the CA cannot be made or read. Stop ends both.
-  int StartHttps(const std::filesystem::path& caDir, int port = 0);
+  // 127.0.0.1, localhost and `extraNames` issued now by the CA kept in `caDir`
+  // (made there on first use). Returns the port. Throws as Start does,
+  // std::invalid_argument for a name that is not a plain host name, and
+  // std::runtime_error when the CA cannot be made or read. Stop ends both.
+  int StartHttps(const std::filesystem::path& caDir, int port = 0, std::vector<std::string> extraNames = {});
   int HttpsPort() const;
   // The CA certificate a client trusts to reach HttpsOrigin; empty until StartHttps.
   const std::filesystem::path& CaFile() const { return caFile_; }
@@ -94,6 +95,8 @@ class LocalServer {
   std::string Origin() const;       // "http://127.0.0.1:PORT"
   std::string HttpsOrigin() const;  // "https://127.0.0.1:PORT"
   std::string WebsiteBase(int index) const;
+  // The path of website server `index` below the origin: "/web1" or "/web2".
+  static std::string WebsitePrefix(int index);
   std::string AppBase(int index) const;
   std::string IdentityBase() const;
 

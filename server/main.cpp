@@ -1,9 +1,10 @@
 // sheep_server: the local stand-in of the game's servers.
 //   sheep_server [--port N] [--state FILE] [--log FILE] [--control]
-//                [--ca-dir DIR [--https-port N]]
+//                [--ca-dir DIR [--https-port N] [--tls-name NAME]...]
 // The first line on stdout is "listening on http://127.0.0.1:PORT"; with
 // --ca-dir the second is "listening on https://127.0.0.1:PORT", whose
-// certificate comes from the CA kept in DIR (clients trust DIR/ca.pem).
+// certificate comes from the CA kept in DIR (clients trust DIR/ca.pem). It
+// names 127.0.0.1, localhost and each --tls-name (a plain host name).
 // --control opens the test-only control path (server/road_routes.h).
 #include <pthread.h>
 #include <signal.h>
@@ -16,15 +17,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "server/local_server.h"
 #include "server/all_routes.h"
+#include "server/local_ca.h"
+#include "server/local_server.h"
 
 namespace {
 
 int Usage() {
   std::cerr << "usage: sheep_server [--port N] [--state FILE] [--log FILE] [--control]\n"
-               "                    [--ca-dir DIR [--https-port N]]\n";
+               "                    [--ca-dir DIR [--https-port N] [--tls-name NAME]...]\n";
   return 2;
 }
 
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
   int port = 0;
   int httpsPort = 0;
   std::filesystem::path caDir;
+  std::vector<std::string> tlsNames;
   std::string stateFile;
   std::string logFile;
   bool control = false;
@@ -60,6 +64,12 @@ int main(int argc, char** argv) {
       if (!ParsePort(value, arg == "--port" ? port : httpsPort)) return 2;
     } else if (arg == "--ca-dir") {
       caDir = value;
+    } else if (arg == "--tls-name") {
+      if (!sheep::server::IsPlainHostName(value)) {
+        std::cerr << "sheep_server: not a plain host name: " << value << "\n";
+        return 2;
+      }
+      tlsNames.emplace_back(value);
     } else if (arg == "--state") {
       stateFile = value;
     } else if (arg == "--log") {
@@ -68,7 +78,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (httpsPort != 0 && caDir.empty()) return Usage();
+  if ((httpsPort != 0 || !tlsNames.empty()) && caDir.empty()) return Usage();
 
   // Block the stop signals before any thread starts so that only sigwait sees them.
   sigset_t stopSignals;
@@ -94,7 +104,7 @@ int main(int argc, char** argv) {
     sheep::server::RegisterAllRoutes(server, {.control = control});
     if (control) log("control path open (for tests only)");
     server.Start(port);
-    if (!caDir.empty()) server.StartHttps(caDir, httpsPort);
+    if (!caDir.empty()) server.StartHttps(caDir, httpsPort, tlsNames);
     // Both before either line, so a reader of the first may wait for the second.
     std::cout << "listening on " << server.Origin() << std::endl;
     if (!caDir.empty()) std::cout << "listening on " << server.HttpsOrigin() << std::endl;

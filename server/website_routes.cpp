@@ -8,10 +8,12 @@
 #include "engine/base/date_time.h"
 #include "engine/base/uri.h"
 #include "protocol/common.h"
+#include "protocol/web_pages.h"
 #include "protocol/website.h"
 #include "server/clock.h"
 #include "server/identity_routes.h"
 #include "server/tokens.h"
+#include "server/web_pages_routes.h"
 
 namespace sheep::server {
 
@@ -20,10 +22,6 @@ namespace {
 using nlohmann::json;
 namespace website = protocol::website;
 
-// The user check keeps each user's web-view key digest here; a key the URL
-// sign-in issues goes to the same place, so either one buys a pass.
-constexpr const char* kWebviewKeysRoot = "app_routes";
-constexpr const char* kWebviewKeysName = "webview_keys";
 constexpr const char* kPagesRoot = "website_pages";
 constexpr const char* kAccountsName = "accounts";
 constexpr const char* kGuestUserIdPrefix = "g";
@@ -170,7 +168,8 @@ struct Pages {
     std::string webviewKey = RandomHex(website::kWebviewKeyPrefix, 24);
     std::string refreshToken = taken.guest ? RandomHex(website::kGuestRefreshTokenPrefix, 32) : "";
     bool kept = state.Update([&](json& doc) {
-      Section(doc, kWebviewKeysRoot, kWebviewKeysName)[taken.userId] = Digest(webviewKey);
+      // Where the user check keeps its keys too, so either one buys a pass.
+      KeepWebviewKey(doc, taken.userId, webviewKey);
       if (taken.guest) {
         Section(doc, "accounts", "users")[taken.userId] = {{"guest", true}, {"app_id", taken.appId}};
         AddGuestTo(doc, refreshToken, taken.userId);
@@ -185,13 +184,7 @@ struct Pages {
   }
 
   Reply IssueSnapPass(const Request& r, const RoadCaller& caller) {
-    std::string key = r.Field(website::kFieldWebviewSecretKey);
-    std::string stored;
-    state.Read([&](const json& doc) {
-      const json* digest = FindIn(doc, kWebviewKeysRoot, kWebviewKeysName, caller.user_id);
-      if (digest && digest->is_string()) stored = digest->get<std::string>();
-    });
-    if (!DigestMatches(stored, key))
+    if (!WebviewKeyMatches(state, caller.user_id, r.Field(website::kFieldWebviewSecretKey)))
       return ErrorAnswer(403, website::kCodeInvalidWebviewKey, "the web-view key is not valid");
     std::string pass = RandomHex(website::kSnapPassPrefix, 24);
     std::lock_guard lk(m);
@@ -227,13 +220,12 @@ struct Pages {
       return ErrorAnswer(403, website::kCodeInvalidPass, "the sign-in pass is not valid");
     std::string target = r.Field(website::kParamRedirect);
     if (!OwnRedirect(r, target)) return ErrorAnswer(400, website::kCodeForeignRedirect, "not one of our pages");
-    std::string session = RandomHex("ws_", 24);
-    bool kept = state.Update([&](json& doc) {
-      Section(doc, kPagesRoot, "sessions")[Digest(session)] = {{"user_id", pass->userId}};
-    });
+    std::string session = NewSessionToken();
+    bool kept = state.Update([&](json& doc) { KeepWebsiteSession(doc, session, {pass->userId, std::nullopt}); });
     if (!kept) return NotKeptAnswer();
-    return Reply{303, "", "text/html",
-                 {{"Location", target}, {"Set-Cookie", "session=" + session + "; Secure; HttpOnly; SameSite=Lax"}}};
+    std::string cookie =
+        std::string(protocol::web_pages::kSessionCookie) + "=" + session + "; Secure; HttpOnly; SameSite=Lax";
+    return Reply{303, "", "text/html", {{"Location", target}, {"Set-Cookie", cookie}}};
   }
 };
 

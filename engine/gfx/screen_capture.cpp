@@ -4,6 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/native/device_info.h"
+#include "engine/native/natives.h"
+#include "engine/native/web_view.h"
 #include "engine/scene/node.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/graphic.h"
@@ -54,6 +56,8 @@ std::unique_ptr<Painter> CaptureScreen() {
     }
     if (item.clip) p.PopClip();
   }
+  // Native web views lie over the game's screens.
+  if (auto kit = Natives::Get<WebViewKit>()) kit->PaintOverlays(p);
   return painter;
 }
 

@@ -84,6 +84,7 @@ struct CurlTransport::Impl {
   Options options;
   CURLM* multi = nullptr;
   CURLSH* share = nullptr;
+  curl_slist* resolveList = nullptr;  // from options.resolve; read by every transfer
 
   std::mutex mutex;  // guards the fields down to `stopping`
   std::deque<std::unique_ptr<Transfer>> starts;
@@ -174,8 +175,12 @@ struct CurlTransport::Impl {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, options.timeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_SHARE, share);
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing loaded from disk
+    if (options.keepCookies) {
+      // A share of cookies turns the cookie engine on by itself, so it is left out without them.
+      curl_easy_setopt(easy, CURLOPT_SHARE, share);
+      curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing loaded from disk
+    }
+    if (resolveList != nullptr) curl_easy_setopt(easy, CURLOPT_RESOLVE, resolveList);
     if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
     if (transfer.headerList != nullptr)
       curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
@@ -285,6 +290,8 @@ CurlTransport::CurlTransport(Options options) : impl_(std::make_unique<Impl>()) 
   impl_->options = options;
   impl_->multi = curl_multi_init();
   impl_->share = curl_share_init();
+  for (const std::string& entry : impl_->options.resolve)
+    impl_->resolveList = curl_slist_append(impl_->resolveList, entry.c_str());
   // Every handle lives on the worker thread, so the share needs no lock callbacks.
   curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
   impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
@@ -299,6 +306,7 @@ CurlTransport::~CurlTransport() {
   impl_->worker.join();
   curl_multi_cleanup(impl_->multi);
   curl_share_cleanup(impl_->share);
+  if (impl_->resolveList != nullptr) curl_slist_free_all(impl_->resolveList);
 }
 
 void CurlTransport::Start(const HttpRequest& request, Done done) {

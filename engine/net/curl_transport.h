@@ -1,9 +1,11 @@
 #pragma once
 // Real HTTP(S) transport on libcurl. One worker thread drives every transfer;
-// `done` runs on that thread. Requests share one in-memory cookie store.
+// `done` runs on that thread. Requests share one in-memory cookie store
+// (unless Options::keepCookies is off).
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/net/transport.h"
 
@@ -18,6 +20,12 @@ class CurlTransport : public Transport {
     // PEM file of the authorities trusted for HTTPS; empty: the system's. Peer
     // and host name are checked either way.
     std::string caFile;
+    // false: no cookie engine at all, so a caller that keeps its own cookies
+    // sends exactly the Cookie header it sets and nothing is remembered.
+    bool keepCookies = true;
+    // "HOST:PORT:ADDRESS" entries (curl's resolve list): a host name reaches
+    // that address; certificates and host names are still checked against HOST.
+    std::vector<std::string> resolve;
   };
 
   CurlTransport();

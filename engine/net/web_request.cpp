@@ -30,8 +30,12 @@ struct InFlight {
 
 Task<HttpResponse> Send(HttpRequest request, double timeoutSeconds) {
   Engine* engine = Engine::Current();
-  std::shared_ptr<Transport> transport = engine ? engine->transport() : nullptr;
-  if (!transport) {
+  return Send(engine ? engine->transport() : nullptr, std::move(request), timeoutSeconds);
+}
+
+Task<HttpResponse> Send(std::shared_ptr<Transport> transport, HttpRequest request, double timeoutSeconds) {
+  Engine* engine = Engine::Current();
+  if (!transport || !engine) {
     HttpResponse none;
     none.error = "no transport";
     co_return none;

@@ -150,9 +150,14 @@ class CurlTransportTest : public ::testing::Test {
 
   HttpResponse Send(std::string method, std::string url, NameValues form = {},
                     NameValues headers = {}) {
+    return SendOn(transport_, std::move(method), std::move(url), std::move(form), std::move(headers));
+  }
+
+  HttpResponse SendOn(CurlTransport& transport, std::string method, std::string url, NameValues form = {},
+                      NameValues headers = {}) {
     HttpRequest request{nextId_++, std::move(method), std::move(url), std::move(form),
                         std::move(headers)};
-    transport_.Start(request, answers_.For(request.id));
+    transport.Start(request, answers_.For(request.id));
     EXPECT_TRUE(answers_.WaitFor(request.id)) << "no answer from " << request.url;
     return answers_.Get(request.id);
   }
@@ -256,6 +261,27 @@ TEST_F(CurlTransportTest, CookiesComeBackUntilCleared) {
   EXPECT_EQ(Send("POST", server_->WebsiteBase(1) + "/cookie/show").body, "sid=abc123");
   transport_.ClearCookies();
   EXPECT_EQ(Send("GET", server_->WebsiteBase(0) + "/cookie/show").body, "");
+}
+
+TEST_F(CurlTransportTest, WithoutKeptCookiesOnlyTheCallersCookieHeaderGoes) {
+  CurlTransport own({.keepCookies = false});
+  SendOn(own, "GET", server_->WebsiteBase(0) + "/cookie/set");
+  EXPECT_EQ(SendOn(own, "GET", server_->WebsiteBase(0) + "/cookie/show").body, "");
+  EXPECT_EQ(SendOn(own, "GET", server_->WebsiteBase(0) + "/cookie/show", {}, {{"Cookie", "mine=1"}}).body, "mine=1");
+}
+
+TEST_F(CurlTransportTest, AResolveEntryPointsAHostNameAtTheLoopbackServer) {
+  server_->AddWebsiteRoute("/host", [](const Request& request) {
+    Reply reply;
+    reply.body = request.Header("host");
+    return reply;
+  });
+  std::string hostPort = "sheep-site.test:" + std::to_string(server_.port());
+  CurlTransport own({.resolve = {hostPort + ":127.0.0.1"}});
+  HttpResponse response =
+      SendOn(own, "GET", "http://" + hostPort + sheep::server::LocalServer::WebsitePrefix(0) + "/host");
+  EXPECT_EQ(response.status, 200) << response.error;
+  EXPECT_EQ(response.body, hostPort);
 }
 
 TEST_F(CurlTransportTest, CancelledRequestNeverCallsDone) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 #include "engine/net/curl_transport.h"
 #include "engine/net/web_request.h"
@@ -138,6 +139,41 @@ TEST_F(WebRequestTest, ReplacingTheTransportMidRequestLeavesNothingDangling) {
     Destroy(host.node());
     engine->Step();
   }
+}
+
+Task<> FetchOn(std::shared_ptr<Transport> transport, HttpRequest r, HttpResponse* out, bool* done) {
+  Task<HttpResponse> sending = Web::Send(std::move(transport), std::move(r));
+  *out = co_await sending;
+  *done = true;
+}
+
+// A given transport carries the request, with the engine's time-out, and the
+// engine's own transport never sees it.
+TEST_F(WebRequestTest, SendOnAGivenTransport) {
+  auto app = std::make_shared<ScriptedTransport>([this] { return clock->RealNow(); });
+  app->On("*", "*").Fail("the app's transport");
+  engine->SetTransport(app);
+  auto own = std::make_shared<ScriptedTransport>([this] { return clock->RealNow(); });
+  own->On("GET", "*/page").Reply(200, "page");
+  own->On("GET", "*/hang").Hang();
+  // Not the engine's, so the frame loop does not poll it.
+  int hook = engine->AddHook(Phase::Input, [own] { own->Poll(); });
+  const std::tuple<const char*, std::string, std::string> cases[] = {
+      {"https://site/page", "page", ""}, {"https://site/hang", "", "timed out"}};
+  for (const auto& [url, body, error] : cases) {
+    HttpResponse out;
+    bool done = false;
+    HttpRequest r;
+    r.method = "GET";
+    r.url = url;
+    NewObject("host").Add<Host>().StartRoutine(FetchOn(own, r, &out, &done));
+    EXPECT_TRUE(engine->RunUntil([&] { return done; }, 20)) << url;
+    EXPECT_EQ(out.body, body) << url;
+    EXPECT_EQ(out.error, error) << url;
+  }
+  engine->RemoveHook(hook);
+  EXPECT_EQ(own->PendingCount(), 0u);  // the hung request was cancelled on its transport
+  EXPECT_TRUE(app->sent().empty());
 }
 
 TEST_F(WebRequestTest, RealTransportAgainstTheLocalServer) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -99,6 +101,61 @@ TEST(LocalServerHttps, UnusableCaIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(server.HttpsPort(), 0) << c.name;
     EXPECT_EQ(ReadFile(folder.path() / kCaCertFileName), c.cert) << c.name;
     EXPECT_EQ(ReadFile(folder.path() / kCaKeyFileName), c.key) << c.name;
+  }
+}
+
+// Whether the leaf in `pem` names `host`.
+bool LeafNames(const std::string& pem, const std::string& host) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  X509* cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+  bool names =
+      cert && X509_check_host(cert, host.data(), host.size(), X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS, nullptr) == 1;
+  X509_free(cert);
+  BIO_free(bio);
+  return names;
+}
+
+TEST(LocalServerHttps, LeafCarriesTheExtraNamesAndServesUnderThem) {
+  TempFolder folder;
+  Made<LocalCa> ca = OpenLocalCa(folder.path());
+  ASSERT_TRUE(ca.value) << ca.error;
+  Made<TlsIdentity> leaf = IssueLoopbackLeaf(ca.value->identity, {"web.sheep.test", "other-host"});
+  ASSERT_TRUE(leaf.value) << leaf.error;
+  for (const char* name : {"localhost", "web.sheep.test", "other-host"})
+    EXPECT_TRUE(LeafNames(leaf.value->certPem, name)) << name;
+  EXPECT_FALSE(LeafNames(leaf.value->certPem, "sheep.test"));
+  Made<TlsIdentity> plain = IssueLoopbackLeaf(ca.value->identity);
+  ASSERT_TRUE(plain.value) << plain.error;
+  EXPECT_FALSE(LeafNames(plain.value->certPem, "web.sheep.test"));
+
+  // The served leaf: a client that checks the name reaches the loopback port under it.
+  LocalServerFixture server({.https = true, .caDir = folder.path(), .tlsNames = {"web.sheep.test"}});
+  auto reach = [&](const std::string& host) {
+    httplib::Client client("https://" + host + ":" + std::to_string(server.httpsPort()));
+    client.set_hostname_addr_map({{host, "127.0.0.1"}});
+    client.set_ca_cert_path(server.caFile().string());
+    client.enable_server_certificate_verification(true);
+    client.set_connection_timeout(5);
+    return client.Get("/health");
+  };
+  auto named = reach("web.sheep.test");
+  EXPECT_TRUE(named) << httplib::to_string(named.error());
+  auto unnamed = reach("stray.sheep.test");
+  ASSERT_FALSE(unnamed);
+  EXPECT_EQ(unnamed.error(), httplib::Error::SSLServerVerification);
+}
+
+TEST(LocalServerHttps, NamesThatAreNotPlainHostNamesAreRefusedBeforeAnythingIsMade) {
+  for (const char* name : {"", "a b", "web.sheep.test,DNS:bank.example", "*.sheep.test", "under_score", "a..b",
+                           ".lead", "-dash.test", "dash-.test", "x/y", "IP:10.0.0.1"}) {
+    TempFolder folder;
+    LocalServer server;
+    EXPECT_THROW(server.StartHttps(folder.path() / "ca", 0, {"localhost", name}), std::invalid_argument) << name;
+    EXPECT_EQ(server.HttpsPort(), 0) << name;
+    EXPECT_FALSE(fs::exists(folder.path() / "ca")) << name;
+    Made<LocalCa> ca = OpenLocalCa(folder.path());
+    ASSERT_TRUE(ca.value);
+    EXPECT_FALSE(IssueLoopbackLeaf(ca.value->identity, {name}).value) << name;
   }
 }
 

@@ -72,7 +72,7 @@ inline std::string TextsUnder(const eng::Node* node) {
 inline eng::ui::Button* ButtonWithText(eng::Node* node, const std::string& label) {
   if (!node) return nullptr;
   if (auto* text = node->Get<eng::ui::Text>(); text && text->text() == label)
-    return node->GetInParent<eng::ui::Button>();
+    if (auto* button = node->GetInParent<eng::ui::Button>()) return button;
   for (eng::Node* child : node->Children())
     if (auto* found = ButtonWithText(child, label)) return found;
   return nullptr;

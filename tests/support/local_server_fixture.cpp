@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <stdexcept>
+#include <utility>
 
 LocalServerFixture::LocalServerFixture(std::shared_ptr<sheep::server::State> state, LocalServerOptions options)
     : server_(std::move(state)) {
@@ -13,7 +14,7 @@ LocalServerFixture::LocalServerFixture(std::shared_ptr<sheep::server::State> sta
   server_.Start(0);
   if (!options.https) return;
   if (options.caDir.empty()) options.caDir = caFolder_.emplace().path();
-  server_.StartHttps(options.caDir);
+  server_.StartHttps(options.caDir, 0, std::move(options.tlsNames));
 }
 
 LocalServerFixture::~LocalServerFixture() { server_.Stop(); }

@@ -30,6 +30,8 @@ struct LocalServerOptions {
   // Also serve HTTPS, from the CA in `caDir` (empty: a temporary folder of the fixture's own).
   bool https = false;
   std::filesystem::path caDir;
+  // Names the certificate carries besides 127.0.0.1 and localhost.
+  std::vector<std::string> tlsNames;
 };
 
 class LocalServerFixture {
