@@ -22,6 +22,7 @@
 #include "engine/native/http_identity_service.h"
 #include "engine/native/key_store_bridge.h"
 #include "engine/native/natives.h"
+#include "engine/native/push_messaging.h"
 #include "engine/native/web_view.h"
 #include "engine/net/curl_transport.h"
 #include "engine/net/host_probe.h"
@@ -92,6 +93,8 @@ std::shared_ptr<eng::NativeKits> HeadlessNatives(const sheep::app::ClientOptions
   // The web view keeps its own cookies, as a phone's does.
   natives->Set<eng::WebViewKit>(std::make_shared<eng::ScriptedWebViewKit>(std::make_shared<eng::CurlTransport>(
       eng::CurlTransport::Options{.caFile = options.caFile, .keepCookies = false, .resolve = options.resolve})));
+  // No push service reaches a headless device: the client is there, no token comes.
+  natives->Set<eng::PushMessaging>(std::make_shared<eng::ScriptedPushMessaging>());
   natives->Set<eng::HostLookup>(std::make_shared<eng::SystemHostLookup>());
   natives->Set<eng::Pinger>(std::make_shared<eng::SystemPinger>());
   return natives;

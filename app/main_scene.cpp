@@ -6,6 +6,8 @@
 #include "core/firebase_sign_in_script.h"
 #include "core/google_sign_in_script.h"
 #include "core/main_script.h"
+#include "core/game_client_basic_script.h"
+#include "core/daily_notifications_database.h"
 #include "core/user_base_functions_script.h"
 #include "core/save_settings.h"
 #include "core/save_system.h"
@@ -19,7 +21,10 @@
 #include "engine/ui/graphic.h"
 #include "market/market_manager_script.h"
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "ui/localization_start_helper.h"
 #include "ui/dialog_templates.h"
+#include "ui/easy_find_in_parent.h"
+#include "ui/localized_text_paragraph.h"
 #include "ui/display_notification_manager.h"
 #include "ui/notification_templates.h"
 #include "ui/tolvern_warning_manager.h"
@@ -54,6 +59,157 @@ eng::ui::Text& Label(eng::SceneBuilder& b, eng::Node& parent, const char* name, 
   t.fontSize = size;
   t.alignment = eng::ui::Alignment::MiddleCenter;
   return t;
+}
+
+// The website pages the settings panel opens signed in.
+constexpr const char* kFriendsPage = "{website}/friends";
+constexpr const char* kNotificationsPage = "{website}/notifications";
+constexpr const char* kTicketsPage = "{website}/support/tickets";
+
+constexpr eng::Color kBadgeRed{0.86f, 0.18f, 0.16f, 1};
+constexpr eng::Color kButtonCream{0.96f, 0.96f, 0.96f, 1};
+
+// A coloured rectangle at a place in its parent.
+eng::Node& Box(eng::SceneBuilder& b, eng::Node& parent, const char* name, eng::Vec2 at, eng::Vec2 size,
+               eng::Color color, bool active = true) {
+  eng::Node& n = b.Ui(name, &parent, active);
+  n.rect()->SetSizeDelta(size);
+  n.rect()->SetAnchoredPosition(at);
+  b.Add<eng::ui::Image>(n).color = color;
+  return n;
+}
+
+// A labelled button; the caller binds it.
+eng::ui::Button& TextButton(eng::SceneBuilder& b, eng::Node& parent, const char* name, const std::string& label,
+                            eng::Vec2 at, eng::Vec2 size = {440, 120}) {
+  eng::Node& n = Box(b, parent, name, at, size, kButtonCream);
+  Label(b, n, "Label", label, 40, {0, 0}, {size.x - 20, size.y - 20});
+  return b.Add<eng::ui::Button>(n);
+}
+
+// A red dot at the top right corner of its parent, hidden until a badge refresh shows it.
+eng::Node& Badge(eng::SceneBuilder& b, eng::Node& parent, const char* name = "Badge") {
+  eng::Node& n = b.Ui(name, &parent, false);
+  auto* r = n.rect();
+  r->SetAnchors({1, 1}, {1, 1});
+  r->SetSizeDelta({40, 40});
+  r->SetAnchoredPosition({-10, -10});
+  b.Add<eng::ui::Image>(n).color = kBadgeRed;
+  return n;
+}
+
+// The button in the top bar that opens the settings panel, with its badge and maintenance icons.
+void BuildSettingsButton(eng::SceneBuilder& b, UserBaseFunctionsScript& account, eng::Node& topBar) {
+  eng::Node& button = Box(b, topBar, "SettingsButton", {460, 0}, {130, 130}, {0.22f, 0.34f, 0.19f, 1});
+  Label(b, button, "Label", "Settings", 28, {0, 0}, {126, 60}).color = eng::Color::White();
+  b.Add<eng::ui::Button>(button).onClick.AddPersistent(account, [](UserBaseFunctionsScript& a) {
+    if (MainScript* hub = a.mainscript.get())
+      if (eng::Node* panel = hub->SettingsPanelTransform.get()) panel->SetActive(true);
+    a.OpeningSettingsFromButton();
+  });
+  account.notifications_icon_on_settings_icon = &Badge(b, button, "NotificationBadge");
+  account.maintenance_icon_on_setting_button = &Box(b, button, "MaintenanceIcon", {-45, -45}, {40, 40},
+                                                    {0.95f, 0.55f, 0.10f, 1}, false);
+  account.maintenance_icon_idle_on_setting_button = &Box(b, button, "MaintenanceIdleIcon", {-45, -45}, {40, 40},
+                                                         {0.60f, 0.60f, 0.60f, 1}, false);
+}
+
+// Empty places that the picture, names and version fill at run time.
+void BuildProfileBlock(eng::SceneBuilder& b, UserBaseFunctionsScript& account, eng::Node& panel) {
+  eng::Node& picture = b.Ui("ProfilePicture", &panel);
+  picture.rect()->SetSizeDelta({260, 260});
+  picture.rect()->SetAnchoredPosition({-330, 560});
+  auto& raw = b.Add<eng::ui::RawImage>(picture);
+  raw.color = {0.85f, 0.85f, 0.85f, 1};
+  account.currentUserProfileRawImageObjects = {&raw};
+
+  eng::Node& names = b.Ui("NameBlock", &panel);
+  names.rect()->SetSizeDelta({600, 360});
+  names.rect()->SetAnchoredPosition({150, 560});
+  auto& visible = Label(b, names, "VisibleNameText", "", 52, {0, 140}, {600, 70});
+  visible.bold = true;
+  eng::Node& frame = Box(b, names, "UserNameFrame", {0, 70}, {600, 60}, {0.92f, 0.92f, 0.88f, 1});
+  account.settingsPanelVisibleNameText = &visible;
+  account.settingsPanelUserNameText = &Label(b, frame, "UserNameText", "", 36, {0, 0}, {580, 56});
+  eng::ui::Text& prompt = Label(b, names, "NamePrompt", "", 32, {0, 10}, {600, 50});
+  prompt.node().SetActive(false);
+  account.settingsPanelLetsGiveYouAUsername = &prompt.node();
+  account.settingsPanelTolvernLevelAndPointsText = &Label(b, names, "LevelPointsText", "", 34, {0, -50}, {600, 50});
+  account.settingsPanelUserIDText = &Label(b, names, "UserIdText", "", 28, {0, -105}, {600, 44});
+  account.settingsPanelAppVersionText = &Label(b, names, "AppVersionText", "", 28, {0, -150}, {600, 44});
+}
+
+// The maintenance notice: a button whose first listed part carries the notice's paragraph.
+void BuildMaintenanceNotice(eng::SceneBuilder& b, UserBaseFunctionsScript& account, eng::Node& panel) {
+  eng::Node& block = Box(b, panel, "MaintenanceNotice", {0, 250}, {960, 240}, {1.0f, 0.93f, 0.80f, 1}, false);
+  b.Add<eng::ui::Button>(block);
+  eng::ui::Text& text = Label(b, block, "NoticeText", "", 32, {0, 0}, {920, 240});
+  text.alignment = eng::ui::Alignment::UpperLeft;
+  // The segments carry their own line breaks; the block grows with the full view.
+  auto& paragraph = b.Add<LocalizedTextParagraph>(text.node());
+  paragraph.parentToSetSizeAfterChange = &block;
+  paragraph.minimumHeightForParent = 240;
+  paragraph.bottomGapForParent = 20;
+  b.Add<EasyFindInParent>(block).easyAccess = {&text.node()};
+  account.maintenance_info_panel_in_settings = &block;
+}
+
+// The start language and server texts, the greeting table and the game-client credentials.
+void AddAccountServices(eng::SceneBuilder& b, MainScript& hub, UserBaseFunctionsScript& account) {
+  auto& language = b.Add<LocalizationStartHelper>(b.Object("LocalizationStartHelper"));
+  language.mainscript = &hub;
+  hub.localizationStartHelper = &language;
+  auto& greetings = b.Add<DailyNotificationsDatabase>(b.Object("DailyNotificationsDatabase"));
+  account.dailyNotificationsDatabase = &greetings;
+  auto& gameClient = b.Add<GameClientBasicScript>(b.Object("GameClientBasicScript"));
+  gameClient.mainscript = &hub;
+  hub.gameClientBasicScript = &gameClient;
+}
+
+// The account screen: its places for the profile, the notice, the website pages and the account actions.
+void BuildSettingsPanel(eng::SceneBuilder& b, UserBaseFunctionsScript& account, eng::Node& panel) {
+  b.Add<eng::ui::Image>(panel).color = {0.98f, 0.97f, 0.92f, 1};
+  TextButton(b, panel, "CloseButton", "Close", {400, 760}, {200, 90})
+      .onClick.AddPersistent(account, [](UserBaseFunctionsScript& a) {
+        if (MainScript* hub = a.mainscript.get())
+          if (eng::Node* p = hub->SettingsPanelTransform.get()) p->SetActive(false);
+      });
+  BuildProfileBlock(b, account, panel);
+  BuildMaintenanceNotice(b, account, panel);
+
+  struct PageButton {
+    const char* name;
+    const char* label;
+    const char* page;
+    eng::Ref<eng::Node> UserBaseFunctionsScript::*badge;
+  };
+  const PageButton pages[] = {
+      {"FriendsButton", "Friends", kFriendsPage,
+       &UserBaseFunctionsScript::notifications_icon_in_settings_panel_friends_button},
+      {"NotificationsButton", "Notifications", kNotificationsPage,
+       &UserBaseFunctionsScript::notifications_icon_in_settings_panel_notifications_button},
+      {"TicketsButton", "Tickets", kTicketsPage,
+       &UserBaseFunctionsScript::notifications_icon_in_settings_panel_tickets_button}};
+  float y = 0;
+  for (const PageButton& p : pages) {
+    eng::ui::Button& button = TextButton(b, panel, p.name, p.label, {0, y}, {600, 120});
+    std::string page = p.page;
+    button.onClick.AddPersistent(account, [page](UserBaseFunctionsScript& a) { a.OpenURLOnBrowserWithAutoSignIn(page); });
+    account.*p.badge = &Badge(b, button.node());
+    y -= 150;
+  }
+
+  TextButton(b, panel, "LogOutButton", "Log out", {-250, -520})
+      .onClick.AddPersistent(account, [](UserBaseFunctionsScript& a) { a.LogOutPrompt(); });
+  TextButton(b, panel, "DeleteAccountButton", "Delete account", {250, -520})
+      .onClick.AddPersistent(account, [](UserBaseFunctionsScript& a) { a.OpenAccountDeletionSettings(); });
+  eng::ui::Button& refresh = TextButton(b, panel, "RefreshButton", "Refresh", {0, -670});
+  eng::Node& busy = Box(b, refresh.node(), "RefreshBusy", {0, 0}, {440, 120}, {0.2f, 0.2f, 0.2f, 0.5f}, false);
+  eng::Ref<eng::Node> holder = &busy;
+  refresh.onClick.AddPersistent(account, [holder](UserBaseFunctionsScript& a) {
+    if (eng::Node* h = holder.get()) h->SetActive(true);
+    a.RefreshSettingsPanel(holder.get());
+  });
 }
 
 // The Google and Apple sign-in components and their controls on the sign-in panel.
@@ -92,6 +248,65 @@ void AddWebview(eng::SceneBuilder& b, MainScript& hub, eng::Node& canvas) {
   hub.webviewManagerScript = &webview;
 }
 
+// The top-level panels, all hidden until the hub shows them.
+void BuildPanels(eng::SceneBuilder& b, MainScript& hub, eng::Node& canvas) {
+  hub.SignInPanelTransform = &Panel(b, canvas, "SignInPanel", false);
+  hub.signInPanelSocialButtons_android = &Panel(b, *hub.SignInPanelTransform, "SocialButtonsAndroid", true);
+  hub.signInPanelSocialButtons_ios = &Panel(b, *hub.SignInPanelTransform, "SocialButtonsIos", false);
+  hub.MainPanelTransform = &Panel(b, canvas, "MainPanel", false);
+  hub.TopPanelTransform = &Panel(b, canvas, "TopPanel", false);
+  hub.SettingsPanelTransform = &Panel(b, canvas, "SettingsPanel", false);
+  hub.MarketPanelTransform = &Panel(b, canvas, "MarketPanel", false);
+  hub.MusicPanelTransform = &Panel(b, canvas, "MusicPanel", false);
+  hub.ItemInventoryPanelTransform = &Panel(b, canvas, "ItemInventoryPanel", false);
+  hub.DailyQuestionsPanelTransform = &Panel(b, canvas, "DailyQuestionsPanel", false);
+  hub.FarmCertStarsPanelTransform = &Panel(b, canvas, "FarmCertStarsPanel", false);
+  hub.DecorationMovePanelBoxTransform = &Panel(b, canvas, "DecorationMovePanelBox", false);
+  hub.BuyRoadPanelBoxTransform = &Panel(b, canvas, "BuyRoadPanelBox", false);
+  hub.LightBulbCabinetHolderTransform = &Panel(b, canvas, "LightBulbCabinetHolder", false);
+  hub.LeagueTiersPanelTransform = &Panel(b, canvas, "LeagueTiersPanel", false);
+  hub.TutorialScreenTransform = &Panel(b, canvas, "TutorialScreen", false);
+  hub.GameEndingScreenTransform = &Panel(b, canvas, "GameEndingScreen", false);
+  hub.GamePlayUITransform = &Panel(b, canvas, "GamePlayUI", false);
+  hub.barnSheepsPanelTransform = &Panel(b, canvas, "BarnSheepsPanel", false);
+}
+
+// The sign-in panel: title, the guest, provider and website sign-ins.
+void BuildSignInPanel(eng::SceneBuilder& b, MainScript& hub, UserBaseFunctionsScript& account,
+                      UrlSignInScript& urlSignIn) {
+  eng::Node& signIn = *hub.SignInPanelTransform;
+  Label(b, signIn, "Title", "Sheep Flock", 96, {0, 420}, {900, 160}).bold = true;
+  Label(b, signIn, "Subtitle", "Sign in to keep your flock", 44, {0, 280}, {900, 80});
+  eng::Node& guest = b.Ui("GuestButton", hub.signInPanelSocialButtons_android.get());
+  guest.rect()->SetSizeDelta({640, 140});
+  guest.rect()->SetAnchoredPosition({0, -200});
+  b.Add<eng::ui::Image>(guest).color = {0.96f, 0.96f, 0.96f, 1};
+  b.Add<eng::ui::Button>(guest).onClick.AddPersistent(account, [](UserBaseFunctionsScript& a) { a.StartGuestSignIn(); });
+  Label(b, guest, "Label", "Play as guest", 48, {0, 0}, {600, 120});
+
+  BuildProviderSignIn(b, hub);
+  eng::Node& website = b.Ui("WebsiteSignInButton", hub.signInPanelSocialButtons_android.get());
+  website.rect()->SetSizeDelta({640, 140});
+  website.rect()->SetAnchoredPosition({0, -380});
+  b.Add<eng::ui::Image>(website).color = {0.96f, 0.96f, 0.96f, 1};
+  b.Add<eng::ui::Button>(website).onClick.AddPersistent(urlSignIn, [](UrlSignInScript& u) { u.UrlSignInNextButton(); });
+  Label(b, website, "Label", "Sign in on the website", 48, {0, 0}, {600, 120});
+}
+
+// The top bar: the currency counts and the settings button.
+void BuildTopBar(eng::SceneBuilder& b, UserBaseFunctionsScript& account, CurrencyFunctionsScript& currency,
+                 eng::Node& topPanel) {
+  eng::Node& top = Bar(b, topPanel, "Bar", 170, true, {0.30f, 0.45f, 0.25f, 1});
+  auto& cash = Label(b, top, "CashText", "0.00", 48, {-300, 0}, {300, 90});
+  auto& gems = Label(b, top, "GemText", "0", 48, {0, 0}, {300, 90});
+  auto& screws = Label(b, top, "ScrewText", "0", 48, {240, 0}, {260, 90});
+  for (auto* t : {&cash, &gems, &screws}) t->color = eng::Color::White();
+  currency.cashCountTexts = {&cash};
+  currency.gemCountTexts = {&gems};
+  currency.simpleScrewCountTexts = {&screws};
+  BuildSettingsButton(b, account, top);
+}
+
 void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   SaveSettings settings = SaveSettings::Load();
   SaveSystem::Configure(settings);
@@ -119,6 +334,7 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   auto& urlSignIn = b.Add<UrlSignInScript>(b.Object("UrlSignInScript"));
   urlSignIn.mainscript = &hub;
   account.urlsigninscript = &urlSignIn;
+  AddAccountServices(b, hub, account);
 
   auto& music = b.Add<AudioPlayerManager>(b.Object("AudioPlayerManager"));
   music.mainscript = &hub;
@@ -132,55 +348,12 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   hub.MainUICanvas = &canvas;
   hub.mainCamera = &b.Object("MainCamera");
 
-  hub.SignInPanelTransform = &Panel(b, canvas, "SignInPanel", false);
-  hub.signInPanelSocialButtons_android = &Panel(b, *hub.SignInPanelTransform, "SocialButtonsAndroid", true);
-  hub.signInPanelSocialButtons_ios = &Panel(b, *hub.SignInPanelTransform, "SocialButtonsIos", false);
-  hub.MainPanelTransform = &Panel(b, canvas, "MainPanel", false);
-  hub.TopPanelTransform = &Panel(b, canvas, "TopPanel", false);
-  hub.SettingsPanelTransform = &Panel(b, canvas, "SettingsPanel", false);
-  hub.MarketPanelTransform = &Panel(b, canvas, "MarketPanel", false);
-  hub.MusicPanelTransform = &Panel(b, canvas, "MusicPanel", false);
-  hub.ItemInventoryPanelTransform = &Panel(b, canvas, "ItemInventoryPanel", false);
-  hub.DailyQuestionsPanelTransform = &Panel(b, canvas, "DailyQuestionsPanel", false);
-  hub.FarmCertStarsPanelTransform = &Panel(b, canvas, "FarmCertStarsPanel", false);
-  hub.DecorationMovePanelBoxTransform = &Panel(b, canvas, "DecorationMovePanelBox", false);
-  hub.BuyRoadPanelBoxTransform = &Panel(b, canvas, "BuyRoadPanelBox", false);
-  hub.LightBulbCabinetHolderTransform = &Panel(b, canvas, "LightBulbCabinetHolder", false);
-  hub.LeagueTiersPanelTransform = &Panel(b, canvas, "LeagueTiersPanel", false);
-  hub.TutorialScreenTransform = &Panel(b, canvas, "TutorialScreen", false);
-  hub.GameEndingScreenTransform = &Panel(b, canvas, "GameEndingScreen", false);
-  hub.GamePlayUITransform = &Panel(b, canvas, "GamePlayUI", false);
-  hub.barnSheepsPanelTransform = &Panel(b, canvas, "BarnSheepsPanel", false);
-
-  // What the panels show.
-  eng::Node& signIn = *hub.SignInPanelTransform;
-  Label(b, signIn, "Title", "Sheep Flock", 96, {0, 420}, {900, 160}).bold = true;
-  Label(b, signIn, "Subtitle", "Sign in to keep your flock", 44, {0, 280}, {900, 80});
-  eng::Node& guest = b.Ui("GuestButton", hub.signInPanelSocialButtons_android.get());
-  guest.rect()->SetSizeDelta({640, 140});
-  guest.rect()->SetAnchoredPosition({0, -200});
-  b.Add<eng::ui::Image>(guest).color = {0.96f, 0.96f, 0.96f, 1};
-  b.Add<eng::ui::Button>(guest).onClick.AddPersistent(account, [](UserBaseFunctionsScript& a) { a.StartGuestSignIn(); });
-  Label(b, guest, "Label", "Play as guest", 48, {0, 0}, {600, 120});
-
-  BuildProviderSignIn(b, hub);
-  eng::Node& website = b.Ui("WebsiteSignInButton", hub.signInPanelSocialButtons_android.get());
-  website.rect()->SetSizeDelta({640, 140});
-  website.rect()->SetAnchoredPosition({0, -380});
-  b.Add<eng::ui::Image>(website).color = {0.96f, 0.96f, 0.96f, 1};
-  b.Add<eng::ui::Button>(website).onClick.AddPersistent(urlSignIn, [](UrlSignInScript& u) { u.UrlSignInNextButton(); });
-  Label(b, website, "Label", "Sign in on the website", 48, {0, 0}, {600, 120});
-
-  eng::Node& top = Bar(b, *hub.TopPanelTransform, "Bar", 170, true, {0.30f, 0.45f, 0.25f, 1});
-  auto& cash = Label(b, top, "CashText", "0.00", 48, {-300, 0}, {300, 90});
-  auto& gems = Label(b, top, "GemText", "0", 48, {0, 0}, {300, 90});
-  auto& screws = Label(b, top, "ScrewText", "0", 48, {300, 0}, {300, 90});
-  for (auto* t : {&cash, &gems, &screws}) t->color = eng::Color::White();
-  currency.cashCountTexts = {&cash};
-  currency.gemCountTexts = {&gems};
-  currency.simpleScrewCountTexts = {&screws};
+  BuildPanels(b, hub, canvas);
+  BuildSignInPanel(b, hub, account, urlSignIn);
+  BuildTopBar(b, account, currency, *hub.TopPanelTransform);
   Label(b, *hub.MainPanelTransform, "Farm", "Your farm", 72, {0, 200}, {900, 140});
   Bar(b, *hub.MainPanelTransform, "Menu", 220, false, {0.95f, 0.93f, 0.85f, 1});
+  BuildSettingsPanel(b, account, *hub.SettingsPanelTransform);
 
   AddWebview(b, hub, canvas);
 

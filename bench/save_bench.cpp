@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/player_data.h"
+#include "core/web_pictures.h"
 #include "core/save_system.h"
 #include "engine/base/crypto.h"
 #include "engine/base/json_fields.h"
@@ -47,10 +48,12 @@ PlayerData MakeLargePlayerData() {
     d.billingProductsCache.emplace_back("gems_pack_" + std::to_string(i), "4.99", "4,99 EUR", "EUR", 4.99);
   }
   for (int i = 0; i < 1200; ++i) {
-    d.imageCacheInfo["https://images.example/profile/" + std::to_string(i) + ".webp"] =
-        eng::json::Json{{"url", "https://images.example/profile/" + std::to_string(i) + ".webp"},
-                        {"local_path", "/data/cache/img_" + std::to_string(i)},
-                        {"last_used", "2025-06-01T12:00:00Z"}};
+    const std::string url = "https://images.example/profile/" + std::to_string(i) + ".webp";
+    sheep::GetImageFromURLResult& entry = d.imageCacheInfo[url];
+    entry.image_url = url;
+    entry.cache_file_name = "img_" + std::to_string(i);
+    entry.storeTime = entry.lastCheckTime = eng::DateTime(2025, 6, 1, 12, 0, 0, eng::DateTime::Kind::Local);
+    entry.successful = entry.isPublic = entry.isWebp = entry.cache_in_memory = entry.cache_in_disk = true;
   }
   for (int q = 0; q < 5; ++q)
     for (int i = 0; i < 200; ++i)
@@ -66,7 +69,7 @@ PlayerData MakeManyEntriesPlayerData() {
   for (int i = 0; i < kManyEntries; ++i) {
     const std::string key = "https://images.example/" + std::to_string(i);
     if (i % 2 == 0)
-      d.imageCacheInfo[key] = eng::json::Json{{"p", i}};
+      d.imageCacheInfo[key].image_url = key;
     else
       d.userCurrency["c" + std::to_string(i)] = eng::Decimal(i);
   }

@@ -43,9 +43,16 @@ const GetUserResult_UserSettings& FirstUserSettings(const GetUserResultObject& u
 void UserBaseFunctionsScript::Start() {
   if (PlayerData* data = Data()) data->signed_in = false;  // the user check sets it again
 
-  // Push messaging, the profile picture, the shown names, the picture cache
-  // and the country lookup have no client yet; their steps start nothing.
-  Note("start: no push client, picture or name display in this build; their handlers are not registered");
+  RegisterPushHandlers();
+  eng::Ref<UserBaseFunctionsScript> self(this);
+  OnWebsiteUserReCheck.Add([self] {
+    if (UserBaseFunctionsScript* account = self.get()) account->ShowCurrentUserProfilePicture();
+  });
+  OnWebsiteUserReCheck.Add([self] {
+    if (UserBaseFunctionsScript* account = self.get()) account->ShowUserNameOnNeededPanels();
+  });
+  ShowCurrentUserProfilePicture();
+  ShowUserNameOnNeededPanels();
 
   StartRoutine(DependencyCheckRoutine(), "DependencyCheckRoutine");
   StartRoutine(StartUserCheck(false), "StartUserCheck");
@@ -53,7 +60,9 @@ void UserBaseFunctionsScript::Start() {
   StartRoutine(GeneralInfoRoutine(), "GeneralInfoRoutine");
   FirstCallToAppServers(false);
   StartRoutine(FailedRequestRetryLoop(), "FailedRequestRetryLoop");
+  StartRoutine(CleanImageCacheRoutine(), "CleanImageCacheRoutine");
   StartRoutine(SettingsRefreshLoop(), "SettingsRefreshLoop");
+  StartRoutine(CountryLookupOnceRoutine(), "CountryLookupOnceRoutine");
 }
 
 eng::Task<> UserBaseFunctionsScript::DependencyCheckRoutine() {
@@ -168,6 +177,7 @@ void UserBaseFunctionsScript::OnFocus(bool focused) {
 }
 
 void UserBaseFunctionsScript::OnDestroy() {
+  UnregisterPushHandlers();
   if (firebase_auth) firebase_auth->stateChanged.Remove(authStateListener_);
   firebase_auth = nullptr;
 }
@@ -186,10 +196,8 @@ eng::Task<> UserBaseFunctionsScript::SettingsRefreshLoop() {
 }
 
 void UserBaseFunctionsScript::StartSettingsRefresh(const char* why, bool throttle) {
-  // The settings panel's refresh has no implementation in this build yet;
-  // this is where it starts.
-  Note(std::string("settings refresh due (") + why + (throttle ? ", throttled" : "") +
-       "); the settings panel's refresh is not built yet");
+  Note(std::string("settings refresh due (") + why + (throttle ? ", throttled" : "") + ")");
+  StartRoutine(RefreshSettingsPanelRoutine(nullptr, false, throttle), "RefreshSettingsPanelRoutine");
 }
 
 void UserBaseFunctionsScript::StartGuestSignIn() {

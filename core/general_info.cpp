@@ -155,12 +155,6 @@ eng::Task<> UserBaseFunctionsScript::GeneralInfoRoutine() {
   }
 }
 
-void UserBaseFunctionsScript::ApplyMaintenanceInfo() {
-  // Server exclusion and the maintenance notice are not built yet; the
-  // entries wait in current_maintenance_info for them.
-  Note("maintenance entries kept: " + std::to_string(current_maintenance_info.size()));
-}
-
 void UserBaseFunctionsScript::OpenUpdateDialog(bool required, const std::string& appVersion,
                                                const std::string& serverVersion) {
   const char* what = required ? "update-required" : "update-suggested";

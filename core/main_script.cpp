@@ -11,6 +11,7 @@
 #include "core/user_base_functions_script.h"
 #include "ui/display_notification_manager.h"
 #include "ui/localization_manager.h"
+#include "ui/localization_start_helper.h"
 #include "barn_audio/audio_player_manager.h"
 #include "engine/base/uri.h"
 #include "engine/core/log.h"
@@ -113,7 +114,10 @@ void MainScript::Awake() {
   auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   Note("missing maps filled in " + std::to_string(ms) + " ms");
 
-  if (!localizationStartHelper.object()) Note("no language start helper in the scene; start language not applied");
+  if (localizationStartHelper)
+    localizationStartHelper->ApplyStartLanguage();
+  else
+    Note("no language start helper in the scene; start language not applied");
   if (audioPlayerManagerScript)
     audioPlayerManagerScript->ApplySavedVolumeLevels();
   else

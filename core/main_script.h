@@ -23,6 +23,7 @@ class DisplayNotificationManager;
 class TolvernWarningManager;
 class GoogleSignInScript;
 class WebviewManagerScript;
+class GameClientBasicScript;
 
 class MainScript : public eng::Component {
  public:
@@ -51,11 +52,12 @@ class MainScript : public eng::Component {
   eng::Ref<GoogleSignInScript> googleSignInScript;
   eng::Ref<WebviewManagerScript> webviewManagerScript;
   eng::Ref<eng::Component> inputInfoScript, deviceScreenSizeManager, translationsSuggestionManager,
-      otherAppSettingsScript, gameClientBasicScript, admobManagerScript, marketManagerScript,
+      otherAppSettingsScript, admobManagerScript, marketManagerScript,
       dailyQuestionsBoxScript, dailyObjectivesManagerScript, gamePlayManagerScript, leaguesManagerScript,
       farmManagerScript, jumpingAreaManagerScript, decorationsManagerScript, lightBulbCabinetScript,
       tutorialManagerScript, sheepsInventoryManagerScript, audioCommonSoundEffectsScript;
   eng::Ref<AudioPlayerManager> audioPlayerManagerScript;
+  eng::Ref<GameClientBasicScript> gameClientBasicScript;
   eng::Ref<eng::Node> mainCamera, MainUICanvas;
 
   // Top-level panels.

@@ -14,7 +14,9 @@
 #include "barn_audio/barn_audio_records.h"
 #include "core/app_user_object.h"
 #include "core/failed_server_request.h"
+#include "core/game_client_basic_script.h"
 #include "core/server_answers.h"
+#include "core/web_pictures.h"
 #include "daily/daily_records.h"
 #include "engine/base/date_time.h"
 #include "engine/base/decimal.h"
@@ -23,20 +25,12 @@
 #include "gameplay/gameplay_records.h"
 #include "market/market_records.h"
 #include "tutorial/tutorial_records.h"
+#include "ui/localization_records.h"
 
 namespace sheep {
 
 // Screen class chosen for scaling.
 enum class GeneralDeviceType { Null = 0, Phone = 1, Tablet = 2, MiniTablet = 3, PC = 4, Custom = 5 };
-
-// Records of other core and interface parts, kept whole as JSON here until
-// their own headers exist; each alias then gives way to that record.
-namespace held {
-using GetImageFromURLResult = eng::json::Json;
-using OnAirLocalizationObject = eng::json::Json;
-using ReturnedNullTranslationObject = eng::json::Json;
-using UserGameClientBasic = eng::json::Json;
-}  // namespace held
 
 // What ResetToDefaults does with a member:
 //   Always  sets the default whatever the arguments;
@@ -47,9 +41,9 @@ enum class ResetClass { Always, SignIn, Full, Never };
 
 using Text = std::optional<std::string>;  // a text that may be none
 using CurrencyAmounts = std::map<std::string, eng::Decimal>;
-using ImageCacheInfoMap = std::map<std::string, held::GetImageFromURLResult>;
-using OnAirLocalizationMap = std::map<std::string, std::map<std::string, held::OnAirLocalizationObject>>;
-using NullTranslationMap = std::map<std::string, held::ReturnedNullTranslationObject>;
+using ImageCacheInfoMap = std::map<std::string, GetImageFromURLResult>;
+using OnAirLocalizationMap = std::map<std::string, std::map<std::string, OnAirLocalizationObject>>;
+using NullTranslationMap = std::map<std::string, ReturnedNullTranslationObject>;
 using AdRewardsStaticInfoMap = std::map<std::string, CurrencyAdRewardsStaticInfo>;
 using AdRewardClaimInfoMap = std::map<std::string, UserCurrencyAdRewardClaimInfo>;
 using DailyQuestionAnswersMap = std::map<int, std::vector<DailyQuestionAnswerObject>>;
@@ -136,7 +130,7 @@ using DailyQuestionAnswersMap = std::map<int, std::vector<DailyQuestionAnswerObj
   X(bool, watchSheepActivateManualMode, false, Always)                                                      \
   X(bool, watchSheepActivateVaryingJumpHeight, false, Always)                                               \
   X(bool, watchSheepSpawnFloatingPointsOn, true, Always)                                                    \
-  X(std::vector<held::UserGameClientBasic>, savedUserGameClientBasicList, {}, Full)                         \
+  X(std::vector<UserGameClientBasic>, savedUserGameClientBasicList, {}, Full)                               \
   X(std::optional<UserGameTypeScoresInfoResult>, user_game_type_scores_info_result, {}, Always)             \
   X(std::optional<GameTypeLeaguesInfo>, game_type_leagues_info, {}, Always)                                 \
   X(eng::DateTime, lastTimeMonthlyLeagueWipeInfoTextIgnored, eng::DateTime::Min(), Always)                  \

@@ -71,6 +71,14 @@ std::optional<std::string> GetJsonValueByPath(std::string_view json, std::string
   return eng::json::Dump(*token);
 }
 
+std::optional<int> ParseWholeNumber(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || at != end) return std::nullopt;
+  return value;
+}
+
 eng::DateTime ParseServerDateTime(std::string_view value) {
   int64_t ms = 0;
   try {

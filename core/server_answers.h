@@ -26,6 +26,9 @@ std::optional<std::string> GetJsonValueByPath(std::string_view json, std::string
 // DateTime::Min(), which callers treat as no time.
 eng::DateTime ParseServerDateTime(std::string_view value);
 
+// A whole number written plainly (optional sign, digits only) that fits an int; none otherwise.
+std::optional<int> ParseWholeNumber(std::string_view text);
+
 // Reads an answer leniently: members that do not fit keep their defaults. False
 // when the text is not a JSON object (nothing is logged; the caller decides).
 template <class T>

@@ -38,6 +38,21 @@ void UserBaseFunctionsScript::VisitRefs(eng::RefVisitor& v) {
   v(currencyFunctionsScript);
   v(dailyNotificationsDatabase);
   v(urlsigninscript);
+  v(notifications_icon_on_settings_icon);
+  v(notifications_icon_in_settings_panel_friends_button);
+  v(notifications_icon_in_settings_panel_notifications_button);
+  v(notifications_icon_in_settings_panel_tickets_button);
+  v(maintenance_icon_on_setting_button);
+  v(maintenance_icon_idle_on_setting_button);
+  v(maintenance_info_panel_in_settings);
+  v(accountDeletionDialog);
+  v(settingsPanelVisibleNameText);
+  v(settingsPanelUserNameText);
+  v(settingsPanelTolvernLevelAndPointsText);
+  v(settingsPanelUserIDText);
+  v(settingsPanelAppVersionText);
+  v(settingsPanelLetsGiveYouAUsername);
+  v(currentUserProfileRawImageObjects);
   v(OnWebsiteUserReCheck);
   v(OnAppUserReCheck);
 }

@@ -17,21 +17,32 @@
 #include "core/server_call_loop.h"
 #include "ui/display_notification_manager.h"
 #include "core/server_answers.h"
+#include "core/web_pictures.h"
 #include "engine/async/event.h"
 #include "engine/async/task.h"
 #include "engine/base/date_time.h"
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
 #include "engine/native/identity_service.h"
+#include "engine/native/push_messaging.h"
 #include "engine/scene/component.h"
+#include "engine/ui/graphic.h"
 #include "protocol/application.h"
 #include "protocol/common.h"
 #include "protocol/website.h"
+
+namespace eng {
+struct Image;
+namespace ui {
+class RawImage;
+}
+}  // namespace eng
 
 namespace sheep {
 
 class MainScript;
 class CurrencyFunctionsScript;
+class DailyNotificationsDatabase;
 struct PlayerData;
 struct FailedServerRequest;
 
@@ -201,7 +212,8 @@ class UserBaseFunctionsScript : public eng::Component {
   static constexpr const char* kSignedOutReason = "signed_out";  // not the signed-in marker
   static constexpr double kGuestTokenWaitSeconds = 20;  // the guest sign-in's wait for its access token
 
-  eng::Ref<eng::Component> dailyNotificationsDatabase, urlsigninscript;  // set in the scene
+  eng::Ref<DailyNotificationsDatabase> dailyNotificationsDatabase;  // set in the scene
+  eng::Ref<eng::Component> urlsigninscript;                        // set in the scene
   // The identity service's handles (one object in this client); none until prepared.
   std::shared_ptr<eng::IdentityService> firebase_app, firebase_auth;
   std::shared_ptr<const eng::IdentityUser> firebase_user;  // the user the state-changed handler saw last
@@ -256,6 +268,153 @@ class UserBaseFunctionsScript : public eng::Component {
   eng::RoutineHandle ManuallyReactivateAppIfDeleted();
   // Puts the stored maintenance entries to use.
   void ApplyMaintenanceInfo();
+
+  // ---- settings panel and account deletion ---------------------------------------
+ public:
+  // The log-out button of the log-out prompt and of the dialogs after a deletion.
+  static constexpr const char* kLogOutLabel = "Log out";
+  static constexpr const char* kLogOutLabelKey = "settings_logout_button";
+
+  // Badges and maintenance icons of the panel (set in the scene).
+  eng::Ref<eng::Node> notifications_icon_on_settings_icon, notifications_icon_in_settings_panel_friends_button,
+      notifications_icon_in_settings_panel_notifications_button, notifications_icon_in_settings_panel_tickets_button;
+  eng::Ref<eng::Node> maintenance_icon_on_setting_button, maintenance_icon_idle_on_setting_button;
+  // Game time. The outer badge stays hidden for a while after the panel was opened with it showing.
+  double settingsOpenedWithBadgeTime = 0;  // 0: never
+  double lastSettingsRefreshTime = 0;
+
+  void OpeningSettingsFromButton();
+  void RefreshNotificationBadges();
+  void LogOutPrompt();
+  // The refresh control; the holder shows its busy state and is hidden 3 s later.
+  void RefreshSettingsPanel(eng::Node* loadingHolder);
+  eng::Task<> RefreshSettingsPanelRoutine(eng::Ref<eng::Node> loadingHolder, bool retryFailedRequests, bool throttle);
+  void StartDelayedSettingsRefresh(double seconds);
+
+  // Account deletion: choice, nonce, confirmation, request, result.
+  std::string accountDeletionNonce;
+  eng::Ref<eng::Node> accountDeletionDialog;
+  bool accountDeletionConfirmed = false;
+
+  void OpenAccountDeletionSettings();
+  eng::Task<> OpenAccountDeletionSettings_DeleteMyAccountCompletely(bool complete_deletion);
+  eng::Task<> GetUserAccountDeletionNonceCall();
+  void ConfirmAccountDeletion(bool complete_deletion);
+  eng::Task<> DeleteTolvernAppsAccountCompletelyWithNonceDeletionRequest(bool complete_deletion);
+
+ private:
+  eng::Task<> DelayedSettingsRefresh(double seconds);
+  void OpenDeletionConfirmation(bool complete_deletion);
+  void ShowDeletionSuccess(bool complete_deletion, const std::string& answer);
+  void ShowDeletionFailure(bool complete_deletion, const std::string& server_error_code);
+ public:
+
+  // ---- maintenance notice and server exclusion ------------------------------------
+ public:
+  // Set in the scene: the settings panel's notice block, a button whose
+  // EasyFindInParent lists first the text that carries the notice's paragraph.
+  eng::Ref<eng::Node> maintenance_info_panel_in_settings;
+  // The entries shown now, in the order received.
+  std::vector<GeneralInfo_MaintenanceInfo> current_maintenance_info_with_warnings;
+  int maintenanceNoticeView = 0;  // 0 not filled yet, 1 short view, 2 full view
+  // Started by the first application: applies the entries again every 60 s.
+  eng::RoutineHandle maintenanceReapplyRoutine;
+
+  // Fills the notice block in the short or the full view; a tap on it switches to the other.
+  void FillMaintenanceNotice(bool short_view);
+
+ private:
+  eng::Task<> MaintenanceReapplyLoop();
+  // The no-servers banner once while a kind has no usable server; both flags cleared when servers return.
+  void UpdateNoServersNotice();
+  // Icons and the notice block after the entries to show were chosen.
+  void ShowMaintenanceNotice();
+  bool HasUnseenMaintenanceEntries() const;
+ public:
+
+  // ---- push token and country lookup -----------------------------------------------
+ public:
+  // The push client's token, on the main thread; sent until the server accepted it.
+  void OnCloudMessagingTokenReceived(const std::string& token);
+  // Once per player data: the country of a user record without one.
+  eng::Task<> CountryLookupOnceRoutine();
+  eng::Task<> TryToGetUserCountryByIP();
+
+ private:
+  // The start step's handlers on the registered push client; off again at destruction.
+  void RegisterPushHandlers();
+  void UnregisterPushHandlers();
+  eng::Task<> SendPushToken(std::string token);
+  std::shared_ptr<eng::PushMessaging> pushMessaging_;
+  eng::ListenerId pushTokenListener_ = 0, pushMessageListener_ = 0;
+  std::string pushTokenInFlight_;  // its send has not ended; the same token again is not sent twice
+ public:
+
+  // ---- user name display and greetings ---------------------------------------------
+ public:
+  static constexpr const char* kFullNameMarker = "full_name";  // visible_name_tied: the full name is shown
+  static constexpr double kGreetingRepeatMinutes = 360;
+
+  // The settings panel's name block (set in the scene); the user-name text's parent frames it.
+  eng::Ref<eng::ui::Text> settingsPanelVisibleNameText, settingsPanelUserNameText,
+      settingsPanelTolvernLevelAndPointsText, settingsPanelUserIDText, settingsPanelAppVersionText;
+  eng::Ref<eng::Node> settingsPanelLetsGiveYouAUsername;  // invites the player to choose a user name
+
+  // The one rule for the player's shown name.
+  std::string GetUserDisplayName(bool withTag, const std::string& fallback) const;
+  // Fills the name block once a user record with a user id exists.
+  void ShowUserNameOnNeededPanels();
+  // The hour's greeting at most every 360 minutes, with the birthday and new-year banners before it.
+  void ShowGreetingBanner();
+  void ShowBirthdayBanner();
+  void ShowNewYearBanner();
+  // A push message that arrived while the game runs, as a banner (main thread).
+  void OnCloudMessageReceived(const eng::PushMessage& message);
+
+  // full_name, else visible_name, else user_name; a player has a name when it is not empty.
+  static std::string GreetingName(const GetUserResultObject& user);
+
+ private:
+  eng::Task<> ShowUserNameWhenKnown();
+  void FillNameBlock(const GetUserResultObject& user);
+  void ShowAppVersion();
+  // Heading or body of the greeting: the entry's texts, or the defaults without an entry.
+  std::pair<std::string, std::string> GreetingTexts(bool heading, int hour, bool firstGreeting, bool hasName);
+ public:
+
+  // ---- pictures from the web and the image cache -----------------------------------
+  // The picture elements of the player's own picture; set in the scene.
+  std::vector<eng::Ref<eng::ui::RawImage>> currentUserProfileRawImageObjects;
+  // Decoded pictures of this run by address; never pruned.
+  std::map<std::string, std::shared_ptr<const eng::Image>> imageMemoryCache;
+
+  // Shows the picture at the address on the targets, from the memory cache,
+  // the disk cache or the server (revalidating what is cached).
+  eng::Task<GetImageFromURLResult> GetImageFromURL(std::string image_url, bool needs_auth,
+                                                   std::vector<eng::Ref<eng::ui::RawImage>> paste_to_image_obj,
+                                                   bool cache_in_memory, bool cache_in_disk);
+  // Files of the two cache folders under the persistent data folder. A folder
+  // or file name the cache could not have made is refused.
+  static bool WriteImageCacheFile(std::string_view bytes, std::string_view folder, std::string_view file_name);
+  static std::optional<std::string> ReadImageCacheFile(std::string_view folder, std::string_view file_name);
+  static void DeleteImageCacheFile(std::string_view folder, std::string_view file_name);
+  // Once at start: drops stale, foreign and other players' files and entries.
+  eng::Task<> CleanImageCacheRoutine();
+  // Waits for a user record with a picture address, then shows it on the
+  // player's picture elements (one wait at a time).
+  eng::RoutineHandle ShowCurrentUserProfilePicture();
+
+ private:
+  struct PictureFetch;
+  void LookUpCachedPicture(PictureFetch& fetch);
+  std::string PictureCookie() const;
+  eng::Task<bool> PreparePictureRequest(PictureFetch& fetch);
+  void ApplyPictureAnswer(PictureFetch& fetch, const eng::HttpResponse& response);
+  void KeepPicture(PictureFetch& fetch);
+  eng::Task<> ProfilePictureRoutine();
+  eng::RoutineHandle profilePictureRun_;
+  bool profilePictureWaiting_ = false;  // profilePictureRun_ still waits for a picture address
+ public:
 
  private:
   eng::Task<> ConnectionDiagnosis(std::vector<std::string> about_servers);
@@ -329,6 +488,8 @@ class UserBaseFunctionsScript : public eng::Component {
   eng::Task<> SendReactivation(bool showErrors);
   eng::Task<bool> AwaitUserCheckToken(bool forceTokenRefresh);
   eng::NameValues UserCheckForm() const;
+  // Who the player is signed in as now, to tell whether a running check is still theirs.
+  std::string SignedInAs() const;
   // The answer's user record when the check goes on with it; every other outcome is handled here.
   std::optional<GetUserResultObject> JudgeUserCheckAnswer(const ServerCallOutcome& outcome);
   void ApplyUserRecord(GetUserResultObject user, bool forceTokenRefresh);

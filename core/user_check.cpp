@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/daily_notifications_database.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -31,13 +32,13 @@ constexpr const char* kAccountLoadFailedKey = "account_load_failed";
 constexpr const char* kWelcomeHeading = "Welcome to the flock!";
 constexpr const char* kWelcomeHeadingKey = "user_check_welcome_heading";
 // The greeting table's first heading and its 52nd body text.
-constexpr const char* kGreetingHeadingWithName = "Hello, {name}!";
-constexpr const char* kGreetingHeadingWithNameKey = "greeting_heading_1_with_name";
-constexpr const char* kGreetingHeading = "Hello!";
-constexpr const char* kGreetingHeadingKey = "greeting_heading_1";
-constexpr const char* kGreetingBody = "Good to have you on the farm.";
-constexpr const char* kGreetingBodyKey = "greeting_body_52";
-constexpr const char* kGreetingNamePlaceholder = "{name}";
+constexpr const char* kGreetingHeadingWithName = greeting_texts::kFirstHeadingWithName;
+constexpr const char* kGreetingHeadingWithNameKey = greeting_texts::kFirstHeadingWithNameKey;
+constexpr const char* kGreetingHeading = greeting_texts::kFirstHeading;
+constexpr const char* kGreetingHeadingKey = greeting_texts::kFirstHeadingKey;
+constexpr const char* kGreetingBody = greeting_texts::kDefaultBody;
+constexpr const char* kGreetingBodyKey = greeting_texts::kDefaultBodyKey;
+constexpr const char* kGreetingNamePlaceholder = greeting_texts::kNamePlaceholder;
 
 std::string JoinList(const std::vector<std::string>& items) {
   std::string text = kIncludeListPrefix;
@@ -76,24 +77,24 @@ const char* PresetForResetCode(const std::string& code) {
   return preset::AccountProblemResetOnly;
 }
 
-std::string GreetingName(const GetUserResultObject& user) {
-  if (!user.full_name.empty()) return user.full_name;
-  if (!user.visible_name.empty()) return user.visible_name;
-  return user.user_name;
-}
-
 }  // namespace
 
 eng::Task<> UserBaseFunctionsScript::StartUserCheck(bool forceTokenRefresh) {
   bool tokenUsable = co_await AwaitUserCheckToken(forceTokenRefresh);
   if (!tokenUsable || !Data() || !mainscript.get()) co_return;
   eng::NameValues form = UserCheckForm();
+  const std::string checkedFor = SignedInAs();
   // Transport errors and failures of the server itself (5xx) are worth
   // another server; any other answer is judged by what it says.
   ServerCallPolicy policy{.label = kLabel, .server_type = ServerTypeWebsite, .path = kUserCheckPath,
                           .answers = AnswerRule::AnyStatusBelow500};
   ServerCallOutcome sent = co_await PostInTurn(std::move(policy), std::move(form));
   if (!Data() || !mainscript.get()) co_return;
+  // Another player signed in while the check ran: its record is not theirs.
+  if (SignedInAs() != checkedFor) {
+    Note("user check: the signed-in player changed while it ran; its answer is dropped");
+    co_return;
+  }
   std::optional<GetUserResultObject> user = JudgeUserCheckAnswer(sent);
   if (user) ApplyUserRecord(std::move(*user), forceTokenRefresh);
 }
@@ -130,6 +131,16 @@ eng::Task<bool> UserBaseFunctionsScript::AwaitUserCheckToken(bool forceTokenRefr
     ReportNoAnswer(ServerTypeWebsite, kLabel);
   }
   co_return usable;
+}
+
+std::string UserBaseFunctionsScript::SignedInAs() const {
+  // Compared only, never logged: the guest part is the guest's refresh token.
+  std::string who;
+  if (firebase_auth)
+    if (auto current = firebase_auth->CurrentUser()) who = "identity:" + current->uid;
+  const PlayerData* data = Data();
+  if (data && data->was_signed_in_as_guest) who += "|guest:" + data->guestRefreshToken.value_or("");
+  return who;
 }
 
 eng::NameValues UserBaseFunctionsScript::UserCheckForm() const {
@@ -215,7 +226,7 @@ void UserBaseFunctionsScript::ApplyUserRecord(GetUserResultObject user, bool for
   bool routineCheck = !forceTokenRefresh && data->was_signed_in;
   if (!routineCheck) {
     hub->ShowMainPanelsOrSignIn(MainScript::kSignedInReason);
-    Note("user check: the delayed settings refresh is not available yet; skipped");
+    StartDelayedSettingsRefresh(5);
   }
 
   data->user = user;
@@ -242,7 +253,8 @@ void UserBaseFunctionsScript::ApplyUserRecord(GetUserResultObject user, bool for
   // A finished sign-in is on disk at once, not at the next periodic save.
   if (!routineCheck) hub->SavePlayerDataNow();
 
-  Note("user check: done; the notification badges are not available yet");
+  Note("user check: done");
+  RefreshNotificationBadges();
   OnWebsiteUserReCheck();
 }
 
@@ -259,7 +271,7 @@ void UserBaseFunctionsScript::ShowUserCheckGreeting(const GetUserResultObject& u
     data->last_used_language_sent_to_tolvern_server = true;
     if (!welcomeBannerShown) {
       if (data->was_signed_in)
-        Note("user check: the greeting banner for a returning player is not available yet; skipped");
+        ShowGreetingBanner();
       else
         ShowWelcomeBanner(false, user);
       welcomeBannerShown = true;

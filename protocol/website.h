@@ -98,4 +98,38 @@ inline constexpr const char* kCodeInvalidWebviewKey = "invalid_webview_secret_ke
 inline constexpr const char* kCodeInvalidPass = "invalid_snap_pass";
 inline constexpr const char* kCodeForeignRedirect = "foreign_redirect";
 
+// The user check's uid of a guest account starts with this.
+inline constexpr const char* kGuestUidPrefix = "w-g";
+
+// Account deletion: a signed-in caller asks for a nonce (one use, short-lived,
+// bound to the caller), then spends it on deleting the whole account or only
+// the app account. The status page shows a deletion request's state.
+inline constexpr const char* kDeletionNoncePath = "/user/deletion/nonce";
+inline constexpr const char* kCompleteDeletionPath = "/user/deletion/complete";
+inline constexpr const char* kAppDeletionPath = "/user/deletion/app";
+inline constexpr const char* kFieldDeletionNonce = "deletion_nonce";  // also the nonce answer's key
+inline constexpr const char* kFieldDeletionConfirmation = "deletion_confirmation";
+inline constexpr const char* kDeletionConfirmationValue = "delete_permanently";
+// Complete deletion only: a whole number in [kDeletionRandomMin, kDeletionRandomMax], plain decimal.
+inline constexpr const char* kFieldDeletionRandomNumber = "deletion_random_number";
+inline constexpr int kDeletionRandomMin = 1000;
+inline constexpr int kDeletionRandomMax = 9999;
+// App-only deletion only: the app whose account goes (the road's own app id field travels with every call).
+inline constexpr const char* kFieldDeletionAppId = "deletion_app_id";
+inline constexpr const char* kDeletionNoncePrefix = "adn_";
+// Answer of a complete deletion.
+inline constexpr const char* kDeletionRequestRefKey = "deletion_request_ref";
+inline constexpr const char* kDeletionRequestDisplayKey = "deletion_request_number";
+// Already held for deletion: the account (complete) or the app account (app-only).
+inline constexpr const char* kCodeAccountAlreadySetForDeletion = "account_already_set_for_deletion";
+inline constexpr const char* kCodeAppAccountAlreadySetForDeletion = "app_account_already_set_for_deletion";
+inline constexpr const char* kCodeInvalidDeletionNonce = "invalid_deletion_nonce";
+inline constexpr const char* kCodeDeletionNotConfirmed = "deletion_not_confirmed";
+inline constexpr const char* kCodeInvalidDeletionNumber = "invalid_deletion_random_number";
+inline constexpr const char* kCodeUnknownDeletionRequest = "unknown_deletion_request";
+// Status page (GET): ?request=<reference>&user_id=<user id>.
+inline constexpr const char* kDeletionStatusPath = "/account/deletion/status";
+inline constexpr const char* kParamDeletionRequest = "request";
+inline constexpr const char* kDeletionStatePending = "pending";
+
 }  // namespace protocol::website

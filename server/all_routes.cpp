@@ -1,8 +1,14 @@
 #include "server/all_routes.h"
 
+#include "server/account_deletion_routes.h"
+#include "server/account_info_routes.h"
 #include "server/account_routes.h"
 #include "server/app_routes.h"
+#include "server/game_client_routes.h"
 #include "server/identity_routes.h"
+#include "server/maintenance_routes.h"
+#include "server/picture_routes.h"
+#include "server/translation_routes.h"
 #include "server/web_pages_routes.h"
 #include "server/website_routes.h"
 
@@ -12,9 +18,15 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   std::shared_ptr<RoadGate> gate = RegisterRoadRoutes(server, options);
   RegisterIdentityRoutes(server, gate);
   RegisterAccountRoutes(server, gate);
+  RegisterAccountInfoRoutes(server, gate);
   RegisterAppRoutes(server, gate);
+  RegisterGameClientRoutes(server, gate);
   RegisterWebsiteRoutes(server, gate);
   RegisterWebPagesRoutes(server, gate);
+  RegisterAccountDeletionRoutes(server, gate);
+  RegisterMaintenanceRoutes(server, gate);
+  RegisterPictureRoutes(server);
+  RegisterTranslationRoutes(server, gate);
   return gate;
 }
 

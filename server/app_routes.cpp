@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "engine/base/date_time.h"
-#include "engine/base/totp.h"
 #include "protocol/application.h"
 #include "protocol/website.h"
 #include "server/clock.h"
 #include "server/identity_routes.h"
+#include "server/maintenance_routes.h"
 #include "server/tokens.h"
 #include "server/web_pages_routes.h"
 
@@ -35,6 +35,11 @@ std::string AccountKey(const std::string& userId, const std::string& appId) { re
 std::string Text(const json& record, const char* key) {
   auto it = record.find(key);
   return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int64_t WholeNumber(const json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
 }
 
 json UserSettingsDefaults() {
@@ -93,6 +98,11 @@ Reply UserCheck(State& state, const Request& request, const RoadCaller& caller, 
                  {"user_name", Text(user, "user_name")},
                  {"full_name", Text(user, "full_name")},
                  {"visible_name", Text(user, "visible_name")},
+                 {"user_name_tag", Text(user, "user_name_tag")},
+                 {"visible_name_tied", Text(user, "visible_name_tied")},
+                 {"birthday", Text(user, "birthday")},
+                 {"country_id", WholeNumber(user, "country_id")},
+                 {"points_info", {{"level_str", Text(user, "level_str")}, {"points_str", Text(user, "points_str")}}},
                  {"state", Text(user, "state")},
                  {"user_result", firstCheck ? website::WelcomeUserResult : website::GreetUserResult},
                  {"time_created", Text(user, "time_created")},
@@ -108,29 +118,24 @@ Reply UserCheck(State& state, const Request& request, const RoadCaller& caller, 
 }
 
 bool CodeFits(const AppRouteOptions& options, const std::string& code, int64_t nowMs) {
-  if (code.empty()) return false;
-  int64_t step = options.oneTimeCodeStepSeconds < 1 ? 1 : options.oneTimeCodeStepSeconds;
-  int64_t now = nowMs / 1000;
-  for (int64_t t : {now - step, now, now + step}) {
-    if (t < 0) continue;
-    if (eng::Totp::Generate(options.oneTimeCodeSecret, t, protocol::kGeneralInfoCodeDigits, step,
-                            eng::TotpAlgorithm::Sha256) == code)
-      return true;
-  }
-  return false;
+  return OneTimeCodeFits(options.oneTimeCodeSecret, options.oneTimeCodeStepSeconds, code, nowMs);
 }
 
 Reply GeneralInfoAnswer(const State& state, const AppRouteOptions& options, const Request& request, int64_t now) {
   if (!CodeFits(options, request.Field(protocol::kFieldOneTimeCode), now))
     return ErrorAnswer(403, protocol::kCodeInvalidOneTimeCode, "the one-time code does not fit the time");
   json info;
+  json extraMaintenance;
   state.Read([&](const json& doc) {
     if (const json* stored = FindIn(doc, kSectionKey, "general", "info")) info = *stored;
+    extraMaintenance = MaintenanceEntries(doc);
   });
   json versions = json::object();
   if (!Text(info, "required_version").empty()) versions["required"] = Text(info, "required_version");
   if (!Text(info, "suggested_version").empty()) versions["suggested"] = Text(info, "suggested_version");
   json maintenance = info.is_object() ? info.value("maintenance_info", json::array()) : json::array();
+  if (!maintenance.is_array()) maintenance = json::array();
+  for (json& entry : extraMaintenance) maintenance.push_back(std::move(entry));
   return JsonReply({{protocol::kServerTimePath, now}, {"app_versions", versions}, {"maintenance_info", maintenance}});
 }
 
@@ -225,6 +230,12 @@ void RegisterAppRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, AppR
                          kChanges);
 }
 
+json& UserRecordIn(json& doc, const std::string& userId) { return Section(doc, kSectionKey, "users")[userId]; }
+
+json& AppAccountRecordIn(json& doc, const std::string& userId, const std::string& appId) {
+  return Section(doc, kSectionKey, "app_accounts")[AccountKey(userId, appId)];
+}
+
 void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& user) {
   state.Update([&](json& doc) {
     json& record = Section(doc, kSectionKey, "users")[userId];
@@ -234,7 +245,19 @@ void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& 
     record["visible_name"] = user.visible_name;
     record["state"] = user.state;
     record["problem_code"] = user.problem_code;
+    record["user_name_tag"] = user.user_name_tag;
+    record["visible_name_tied"] = user.visible_name_tied;
+    record["birthday"] = user.birthday;
+    record["level_str"] = user.level_str;
+    record["points_str"] = user.points_str;
+    record["country_id"] = user.country_id;
   });
+}
+
+json& WebsiteUserRecord(json& doc, const std::string& userId) {
+  json& record = Section(doc, kSectionKey, "users")[userId];
+  if (!record.is_object()) record = json::object();
+  return record;
 }
 
 void SetAppAccountState(State& state, const std::string& userId, const std::string& appId,

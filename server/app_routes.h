@@ -38,8 +38,18 @@ struct WebsiteUser {
   std::string user_name, full_name, visible_name;
   std::string state;         // empty: active; or the deleted or set-for-deletion state
   std::string problem_code;  // when set, the user check refuses with this error code
+  std::string user_name_tag, visible_name_tied;
+  std::string birthday;  // "yyyy-MM-dd"; empty: not shared
+  std::string level_str, points_str;
+  int country_id = 0;  // 0: not known
 };
 void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& user);
+// Within a change of the document: where the user check keeps a user's record,
+// and a user's app account (made empty when missing).
+nlohmann::json& UserRecordIn(nlohmann::json& doc, const std::string& userId);
+nlohmann::json& AppAccountRecordIn(nlohmann::json& doc, const std::string& userId, const std::string& appId);
+// The user's record that the user check answers from, within a change of the document.
+nlohmann::json& WebsiteUserRecord(nlohmann::json& doc, const std::string& userId);
 // The app account of a user for an app id: empty state is active.
 void SetAppAccountState(State& state, const std::string& userId, const std::string& appId,
                         const std::string& accountState);

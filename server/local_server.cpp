@@ -137,6 +137,20 @@ Reply ErrorAnswer(int status, std::string_view code, std::string_view message) {
                    status);
 }
 
+std::string HtmlEscaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 Reply NotKeptAnswer() { return ErrorAnswer(500, protocol::kCodeDatabaseError, "the change could not be kept"); }
 
 LocalServer::LocalServer(std::shared_ptr<State> state)

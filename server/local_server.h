@@ -66,6 +66,8 @@ Reply ErrorAnswer(int status, std::string_view code, std::string_view message);
 // The answer when a change could not be kept (State::Update gave false): the
 // server failed, so a retry may still succeed.
 Reply NotKeptAnswer();
+// Text for an HTML page: the markup characters as character references.
+std::string HtmlEscaped(std::string_view text);
 
 class LocalServer {
  public:

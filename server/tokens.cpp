@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/crypto.h"
+#include "engine/base/totp.h"
+#include "protocol/common.h"
 #include "protocol/identity.h"
 
 namespace sheep::server {
@@ -121,6 +123,20 @@ std::optional<std::string> VerifyStandInIdToken(std::string_view idToken) {
   } catch (const crypto::CryptoError&) {
     return std::nullopt;
   }
+}
+
+
+bool OneTimeCodeFits(std::string_view secret, int64_t stepSeconds, std::string_view code, int64_t nowMs) {
+  if (code.empty()) return false;
+  int64_t step = stepSeconds < 1 ? 1 : stepSeconds;
+  int64_t now = nowMs / 1000;
+  for (int64_t t : {now - step, now, now + step}) {
+    if (t < 0) continue;
+    if (eng::Totp::Generate(secret, t, protocol::kGeneralInfoCodeDigits, step,
+                            eng::TotpAlgorithm::Sha256) == code)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace sheep::server

@@ -20,6 +20,10 @@ std::string SignJwt(std::string_view key, std::string_view uid, std::string_view
 // The uid of a JWT that `key` signed for `use`, while it has not expired at `now`.
 std::optional<std::string> CheckJwt(std::string_view key, std::string_view token, std::string_view use, int64_t now);
 
+// Whether `code` is the general-info one-time code of `secret` for the time
+// step of `nowMs` or one step either side (clocks a little apart).
+bool OneTimeCodeFits(std::string_view secret, int64_t stepSeconds, std::string_view code, int64_t nowMs);
+
 // The stand-in service's identity token for `uid`; the serial tells a user's tokens apart.
 std::string MintStandInIdToken(std::string_view uid, uint64_t serial);
 // The uid a stand-in identity token was issued for, when its signature holds.

@@ -31,20 +31,6 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-std::string HtmlEscaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // Pages and answers depend on the visitor's cookie, so nothing may keep them.
 Reply NoStore(Reply reply) {
   reply.headers.emplace_back("Cache-Control", "no-store");

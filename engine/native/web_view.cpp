@@ -19,6 +19,7 @@
 #include "engine/native/device_info.h"
 #include "engine/net/web_request.h"
 #include "engine/runtime/engine.h"
+#include "engine/text/utf8.h"
 
 namespace eng {
 namespace {
@@ -196,25 +197,6 @@ size_t TagEnd(std::string_view html, size_t at) {
   return html.size();
 }
 
-void AppendUtf8(std::string& out, unsigned long code) {
-  if (code == 0 || code > 0x10FFFF) code = 0xFFFD;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // The common named entities and numeric ones; anything else stays as written.
 std::string DecodeEntities(std::string_view text) {
   static const std::pair<std::string_view, std::string_view> kNamed[] = {
@@ -234,7 +216,8 @@ std::string DecodeEntities(std::string_view text) {
       char* end = nullptr;
       unsigned long code = digits.empty() ? 0 : std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
       if (!digits.empty() && end != nullptr && *end == '\0') {
-        AppendUtf8(out, code);
+        // A NUL reference reads as the replacement character, as in a browser.
+        AppendUtf8(out, code == 0 || code > 0x10FFFF ? kReplacementChar : static_cast<char32_t>(code));
         done = true;
       }
     }

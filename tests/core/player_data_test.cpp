@@ -235,7 +235,7 @@ TEST(PlayerDataJsonTest, DirectTextEqualsTheDocumentDump) {
   d.billingProductsCache.emplace_back("id", "1e15", "", "EUR", 1e15);
   d.billingProductsCache.emplace_back("id", "tiny", "", "EUR", 1.5e-7);
   d.userCurrency["gem"] = eng::Decimal("-0.001");
-  d.imageCacheInfo["https://x/\"y\""] = Json::parse(R"({"z":[1,2.5,null,{"w":"\u0001"}]})");
+  d.imageCacheInfo["https://x/\"y\""].etag_cookie = "W/\"\x01\\z\"";
   EXPECT_EQ(eng::json::WriteText(d), eng::json::Dump(eng::json::Write(d)));
   EXPECT_EQ(eng::json::WriteText(PlayerData()).size(), eng::json::Dump(eng::json::Write(PlayerData())).size());
 }

@@ -361,15 +361,18 @@ TEST_F(SaveSystemTest, MapEntriesLoadInTimeLinearInTheirNumber) {
   // Seconds to load a save with this many map entries, checked whole.
   const auto loadSeconds = [&](int entries) {
     PlayerData d;
-    for (int i = 0; i < entries; ++i) d.imageCacheInfo["https://img.example/" + std::to_string(i)] = Json{{"n", i}};
-    d.imageCacheInfo["https://img.example/7"] = Json{{"z", 1}, {"a", 2}};  // members keep their order
+    for (int i = 0; i < entries; ++i) {
+      GetImageFromURLResult entry;
+      entry.image_url = "https://img.example/" + std::to_string(i);
+      entry.etag_cookie = std::to_string(i);
+      d.imageCacheInfo[entry.image_url] = entry;
+    }
     EXPECT_TRUE(SaveSystem::Save(d, kName));
     Restart();
     const auto start = std::chrono::steady_clock::now();
     auto loaded = SaveSystem::Load<PlayerData>(kName);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(loaded && loaded->imageCacheInfo == d.imageCacheInfo);
-    EXPECT_TRUE(loaded && loaded->imageCacheInfo.at("https://img.example/7").begin().key() == "z");
     return seconds;
   };
   const double tenThousand = loadSeconds(10'000);

@@ -65,21 +65,7 @@ class SignedInPagesTest : public EngineTest {
     eng::Natives::Clear();
     eng::Natives::Set<eng::BrowserOpener>(browser);
     eng::World::RegisterScene("SignedInPagesTest", [](eng::SceneBuilder& b) {
-      auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<testing_support::ManualAccount>(b.Object("Account"));
-      auto& banners = b.Add<DisplayNotificationManager>(b.Object("Banners"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
-      hub.displaynotificationmanager = &banners;
-      eng::Node& canvas = b.Ui("Canvas");
-      canvas.Add<eng::ui::Canvas>();
-      banners.loadingBox = &b.Ui("LoadingBox", &canvas, false);
-      auto& dialogs = b.Add<TolvernWarningManager>(b.Object("Dialogs"));
-      dialogs.mainscript = &hub;
-      BuildDialogTemplates(canvas, dialogs);
-      hub.tolvernWarningManager = &dialogs;
-      hub.websiteserverurl_array_predifined_live = {"https://web1.test", "https://web2.test"};
-      hub.appserverurl_array_predifined_live = {"https://app1.test"};
+      testing_support::BuildManualAccountScene(b, {"https://web1.test", "https://web2.test"}, {"https://app1.test"});
     });
     engine->SetTransport(net);
     engine->world().LoadSceneNow("SignedInPagesTest");

@@ -132,6 +132,20 @@ class UserCheckTest : public EngineTest {
   int reChecks = 0;
 };
 
+TEST_F(UserCheckTest, AnAnswerForAPlayerWhoIsNoLongerSignedInIsDropped) {
+  AnswerCheck(200, UserRecord("u1").dump(), 2);
+  eng::LogCapture log;
+  eng::RoutineHandle h = account().StartRoutine(account().StartUserCheck(false), "check");
+  ASSERT_TRUE(engine->RunUntil([&] { return !Sent(kUserCheckPath).empty(); }, 5));
+  // Another guest signs in on this device while the answer is on its way.
+  data().guestRefreshToken = "refresh-secret-2";
+  ASSERT_TRUE(engine->RunUntil([&] { return !h.Running(); }, 10));
+  EXPECT_FALSE(data().user.has_value()) << "the first guest's record is not the new one's";
+  EXPECT_EQ(reChecks, 0);
+  EXPECT_TRUE(log.Contains("its answer is dropped"));
+  EXPECT_FALSE(log.Contains("refresh-secret"));
+}
+
 TEST_F(UserCheckTest, ARoutineCheckOfAGuestFillsTheUserRecordFromAnOrderedForm) {
   // The identity service is not even prepared (user_checked false): a guest goes ahead anyway.
   data().language = "Turkish";

@@ -65,21 +65,9 @@ class WebviewManagerTest : public EngineTest {
     eng::Natives::Set<eng::WebViewKit>(kit);
     engine->SetTransport(net);
     eng::World::RegisterScene("WebviewManagerTest", [](eng::SceneBuilder& b) {
-      auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<testing_support::ManualAccount>(b.Object("Account"));
-      auto& banners = b.Add<DisplayNotificationManager>(b.Object("Banners"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
-      hub.displaynotificationmanager = &banners;
-      eng::Node& canvas = b.Ui("Canvas");
-      canvas.Add<eng::ui::Canvas>();
-      banners.loadingBox = &b.Ui("LoadingBox", &canvas, false);
-      auto& dialogs = b.Add<TolvernWarningManager>(b.Object("Dialogs"));
-      dialogs.mainscript = &hub;
-      BuildDialogTemplates(canvas, dialogs);
-      hub.tolvernWarningManager = &dialogs;
-      hub.websiteserverurl_array_predifined_live = {kSite, "https://web2.tolvern.com"};
-      hub.appserverurl_array_predifined_live = {"https://app1.tolvern.com"};
+      testing_support::BuildManualAccountScene(b, {kSite, "https://web2.tolvern.com"}, {"https://app1.tolvern.com"});
+      auto& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
+      eng::Node& canvas = *b.world().FindRoot("Canvas");
       auto& webview = b.Add<WebviewManagerScript>(b.Object("Webview"));
       webview.mainscript = &hub;
       webview.foreground_image = &b.Ui("Foreground", &canvas, true);

@@ -11,7 +11,10 @@
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/canvas.h"
+#include "ui/dialog_templates.h"
 #include "ui/display_notification_manager.h"
+#include "ui/tolvern_warning_manager.h"
 
 namespace testing_support {
 
@@ -42,6 +45,27 @@ inline void BuildSignInScene(eng::SceneBuilder& b, std::vector<std::string> webs
   hub.SignInPanelTransform = &b.Ui("SignIn", &canvas, false);
   hub.MainPanelTransform = &b.Ui("Main", &canvas, false);
   hub.TopPanelTransform = &b.Ui("Top", &canvas, false);
+  hub.websiteserverurl_array_predifined_live = std::move(websites);
+  hub.appserverurl_array_predifined_live = std::move(apps);
+}
+
+// Hub, a ManualAccount, the banner manager with its loading box and the
+// dialog builder on a canvas, on the given servers.
+inline void BuildManualAccountScene(eng::SceneBuilder& b, std::vector<std::string> websites,
+                                    std::vector<std::string> apps) {
+  auto& hub = b.Add<sheep::MainScript>(b.Object("Hub"));
+  auto& account = b.Add<ManualAccount>(b.Object("Account"));
+  auto& banners = b.Add<sheep::DisplayNotificationManager>(b.Object("Banners"));
+  account.mainscript = &hub;
+  hub.userBaseScript = &account;
+  hub.displaynotificationmanager = &banners;
+  eng::Node& canvas = b.Ui("Canvas");
+  canvas.Add<eng::ui::Canvas>();
+  banners.loadingBox = &b.Ui("LoadingBox", &canvas, false);
+  auto& dialogs = b.Add<sheep::TolvernWarningManager>(b.Object("Dialogs"));
+  dialogs.mainscript = &hub;
+  sheep::BuildDialogTemplates(canvas, dialogs);
+  hub.tolvernWarningManager = &dialogs;
   hub.websiteserverurl_array_predifined_live = std::move(websites);
   hub.appserverurl_array_predifined_live = std::move(apps);
 }
