@@ -7,6 +7,7 @@
 #include "core/google_sign_in_script.h"
 #include "core/main_script.h"
 #include "core/game_client_basic_script.h"
+#include "daily/daily_questions_box_script.h"
 #include "core/daily_notifications_database.h"
 #include "core/user_base_functions_script.h"
 #include "core/save_settings.h"
@@ -22,12 +23,15 @@
 #include "market/market_manager_script.h"
 #include "barn_audio/audio_common_sound_effects_script.h"
 #include "ui/localization_start_helper.h"
+#include "ui/other_app_settings_script.h"
 #include "ui/dialog_templates.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/localized_text_paragraph.h"
 #include "ui/display_notification_manager.h"
 #include "ui/notification_templates.h"
 #include "ui/tolvern_warning_manager.h"
+#include "ui/developer_settings_manager.h"
+#include "ui/vertical_layout_refresh.h"
 
 namespace sheep::app {
 namespace {
@@ -164,6 +168,18 @@ void AddAccountServices(eng::SceneBuilder& b, MainScript& hub, UserBaseFunctions
   auto& gameClient = b.Add<GameClientBasicScript>(b.Object("GameClientBasicScript"));
   gameClient.mainscript = &hub;
   hub.gameClientBasicScript = &gameClient;
+}
+
+// The other-settings dialog and the daily-question privacy settings it leads to, opened from the account screen.
+void AddOtherSettings(eng::SceneBuilder& b, MainScript& hub, eng::Node& settingsPanel) {
+  auto& other = b.Add<OtherAppSettingsScript>(b.Object("OtherAppSettingsScript"));
+  other.mainscript = &hub;
+  hub.otherAppSettingsScript = &other;
+  auto& daily = b.Add<DailyQuestionsBoxScript>(b.Object("DailyQuestionsBoxScript"));
+  daily.mainscript = &hub;
+  hub.dailyQuestionsBoxScript = &daily;
+  TextButton(b, settingsPanel, "OtherSettingsButton", "More settings", {0, -800})
+      .onClick.AddPersistent(other, [](OtherAppSettingsScript& o) { o.OpenOtherAppSettingsMain(); });
 }
 
 // The account screen: its places for the profile, the notice, the website pages and the account actions.
@@ -307,6 +323,52 @@ void BuildTopBar(eng::SceneBuilder& b, UserBaseFunctionsScript& account, Currenc
   BuildSettingsButton(b, account, top);
 }
 
+// The hidden developer panel and its manager; the corner gesture opens it.
+void BuildDeveloperSettings(eng::SceneBuilder& b, MainScript& hub, eng::Node& canvas) {
+  auto& dev = b.Add<DeveloperSettingsManager>(b.Object("DeveloperSettingsManager"));
+  dev.mainscript = &hub;
+  eng::Node& panel = Panel(b, canvas, "DeveloperSettingsPanel", false);
+  b.Add<eng::ui::Image>(panel).color = {0.93f, 0.93f, 0.97f, 1};
+  dev.developerSettingsPanel = &panel;
+  dev.panelVerticalLayoutRefreshScript = &b.Add<VerticalLayoutRefresh>(panel);
+  Label(b, panel, "Title", "Developer settings", 56, {0, 760}, {900, 100});
+  dev.infoText_saveSystemKeystore = &Label(b, panel, "KeyStoreText", "", 36, {0, 620}, {960, 70});
+  dev.infoText_saveEncodedKey = &Label(b, panel, "EncodedKeyText", "", 36, {0, 540}, {960, 70});
+  dev.infoText_saveDecodedKey = &Label(b, panel, "DecodedKeyText", "", 36, {0, 460}, {960, 70});
+  TextButton(b, panel, "CloseButton", "Close", {400, 880}, {200, 90})
+      .onClick.AddPersistent(dev, [](DeveloperSettingsManager& d) {
+        if (eng::Node* p = d.developerSettingsPanel.get()) p->SetActive(false);
+      });
+
+  eng::Node& moderator = b.Ui("ModeratorItems", &panel, false);
+  moderator.rect()->SetSizeDelta({1000, 800});
+  moderator.rect()->SetAnchoredPosition({0, -300});
+  dev.onlyForModerators.push_back(&moderator);
+  struct Choice {
+    const char* name;
+    const char* label;
+    const char* forceType;
+    eng::Vec2 at;
+  };
+  const Choice servers[] = {
+      {"Website1Button", "Website 1", DeveloperSettingsManager::kWebsite1, {-250, 300}},
+      {"Website2Button", "Website 2", DeveloperSettingsManager::kWebsite2, {250, 300}},
+      {"AppServer1Button", "App server 1", DeveloperSettingsManager::kAppServer1, {-250, 150}},
+      {"AppServer2Button", "App server 2", DeveloperSettingsManager::kAppServer2, {250, 150}},
+      {"RestoreServersButton", "Restore servers", DeveloperSettingsManager::kRestoreServers, {0, 0}},
+  };
+  for (const Choice& c : servers) {
+    std::string forceType = c.forceType;
+    TextButton(b, moderator, c.name, c.label, c.at)
+        .onClick.AddPersistent(dev, [forceType](DeveloperSettingsManager& d) { d.ForceServers(forceType); });
+  }
+  for (bool on : {true, false}) {
+    const char* name = on ? "SafeAreaOnButton" : "SafeAreaOffButton";
+    TextButton(b, panel, name, on ? "Safe area debug on" : "Safe area debug off", {on ? -250.f : 250.f, 320})
+        .onClick.AddPersistent(dev, [on](DeveloperSettingsManager& d) { d.StartDebugSafeArea(on); });
+  }
+}
+
 void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   SaveSettings settings = SaveSettings::Load();
   SaveSystem::Configure(settings);
@@ -354,6 +416,7 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   Label(b, *hub.MainPanelTransform, "Farm", "Your farm", 72, {0, 200}, {900, 140});
   Bar(b, *hub.MainPanelTransform, "Menu", 220, false, {0.95f, 0.93f, 0.85f, 1});
   BuildSettingsPanel(b, account, *hub.SettingsPanelTransform);
+  AddOtherSettings(b, hub, *hub.SettingsPanelTransform);
 
   AddWebview(b, hub, canvas);
 
@@ -371,6 +434,7 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   auto& banners = b.Add<DisplayNotificationManager>(services);
   hub.displaynotificationmanager = &banners;
   BuildNotificationTemplates(canvas, banners);
+  BuildDeveloperSettings(b, hub, canvas);
 }
 
 }  // namespace

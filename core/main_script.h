@@ -24,6 +24,10 @@ class TolvernWarningManager;
 class GoogleSignInScript;
 class WebviewManagerScript;
 class GameClientBasicScript;
+class TranslationsSuggestionManager;
+class OtherAppSettingsScript;
+class InputInfoScript;
+class DeviceScreenSizeManager;
 
 class MainScript : public eng::Component {
  public:
@@ -51,8 +55,11 @@ class MainScript : public eng::Component {
   eng::Ref<TolvernWarningManager> tolvernWarningManager;
   eng::Ref<GoogleSignInScript> googleSignInScript;
   eng::Ref<WebviewManagerScript> webviewManagerScript;
-  eng::Ref<eng::Component> inputInfoScript, deviceScreenSizeManager, translationsSuggestionManager,
-      otherAppSettingsScript, admobManagerScript, marketManagerScript,
+  eng::Ref<TranslationsSuggestionManager> translationsSuggestionManager;
+  eng::Ref<OtherAppSettingsScript> otherAppSettingsScript;
+  eng::Ref<InputInfoScript> inputInfoScript;
+  eng::Ref<DeviceScreenSizeManager> deviceScreenSizeManager;
+  eng::Ref<eng::Component> admobManagerScript, marketManagerScript,
       dailyQuestionsBoxScript, dailyObjectivesManagerScript, gamePlayManagerScript, leaguesManagerScript,
       farmManagerScript, jumpingAreaManagerScript, decorationsManagerScript, lightBulbCabinetScript,
       tutorialManagerScript, sheepsInventoryManagerScript, audioCommonSoundEffectsScript;

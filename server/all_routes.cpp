@@ -4,11 +4,13 @@
 #include "server/account_info_routes.h"
 #include "server/account_routes.h"
 #include "server/app_routes.h"
+#include "server/daily_settings_routes.h"
 #include "server/game_client_routes.h"
 #include "server/identity_routes.h"
 #include "server/maintenance_routes.h"
 #include "server/picture_routes.h"
 #include "server/translation_routes.h"
+#include "server/translation_suggestion_routes.h"
 #include "server/web_pages_routes.h"
 #include "server/website_routes.h"
 
@@ -27,6 +29,8 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterMaintenanceRoutes(server, gate);
   RegisterPictureRoutes(server);
   RegisterTranslationRoutes(server, gate);
+  RegisterTranslationSuggestionRoutes(server, gate);
+  RegisterDailySettingsRoutes(server, gate);
   return gate;
 }
 

@@ -102,6 +102,7 @@ Reply UserCheck(State& state, const Request& request, const RoadCaller& caller, 
                  {"visible_name_tied", Text(user, "visible_name_tied")},
                  {"birthday", Text(user, "birthday")},
                  {"country_id", WholeNumber(user, "country_id")},
+                 {"admin_level", WholeNumber(user, "admin_level")},
                  {"points_info", {{"level_str", Text(user, "level_str")}, {"points_str", Text(user, "points_str")}}},
                  {"state", Text(user, "state")},
                  {"user_result", firstCheck ? website::WelcomeUserResult : website::GreetUserResult},
@@ -251,6 +252,7 @@ void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& 
     record["level_str"] = user.level_str;
     record["points_str"] = user.points_str;
     record["country_id"] = user.country_id;
+    record["admin_level"] = user.admin_level;
   });
 }
 

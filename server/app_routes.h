@@ -42,6 +42,7 @@ struct WebsiteUser {
   std::string birthday;  // "yyyy-MM-dd"; empty: not shared
   std::string level_str, points_str;
   int country_id = 0;  // 0: not known
+  int admin_level = 0;  // 2 or more: a moderator
 };
 void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& user);
 // Within a change of the document: where the user check keeps a user's record,

@@ -6,6 +6,9 @@
 
 namespace eng {
 
+// What kind of machine the platform reports itself as.
+enum class DeviceKind { Handheld, Desktop, Console };
+
 struct DeviceInfo {
   std::string uniqueId = "headless-device-0001";
   std::string operatingSystem = "Linux (headless)";
@@ -17,7 +20,8 @@ struct DeviceInfo {
   std::string appVersion = "1.0.0";
   int screenWidth = 1080;
   int screenHeight = 1920;
-  float dpi = 440;
+  float dpi = 440;  // 0 when the platform reports no density
+  DeviceKind kind = DeviceKind::Handheld;
   int refreshNumerator = 60;
   int refreshDenominator = 1;
   Rect safeArea{0, 0, 1080, 1920};

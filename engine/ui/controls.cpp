@@ -100,6 +100,7 @@ struct KeyboardState {
   bool visible = false;
   KeyboardStatus status = KeyboardStatus::Done;
   float shownHeight = -1;
+  bool inputLineHidden = false;
   Ref<InputField> focused;
 };
 
@@ -136,6 +137,8 @@ float SoftKeyboard::height() {
 
 KeyboardStatus SoftKeyboard::status() { return K().status; }
 void SoftKeyboard::SetShownHeight(float pixels) { K().shownHeight = pixels; }
+bool SoftKeyboard::inputLineHidden() { return K().inputLineHidden; }
+void SoftKeyboard::SetInputLineHidden(bool hidden) { K().inputLineHidden = hidden; }
 
 void SoftKeyboard::Cancel() {
   if (InputField* f = K().focused.get()) f->EndEdit(KeyboardStatus::Canceled);

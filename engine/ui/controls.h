@@ -103,6 +103,9 @@ class SoftKeyboard {
   static KeyboardStatus status();
   // Height it takes when shown; below 0 (the default): 40 % of the screen height.
   static void SetShownHeight(float pixels);
+  // Whether the platform's own input line above the keyboard is hidden.
+  static bool inputLineHidden();
+  static void SetInputLineHidden(bool hidden);
   // The player dismisses the keyboard: the focused field reverts to the text it
   // had when it was focused and ends editing.
   static void Cancel();
@@ -115,6 +118,7 @@ class InputField : public Selectable, public PointerHandler {
   Ref<Text> textComponent;  // optional: shows the text
   Ref<Text> placeholder;    // optional: enabled only while the text is empty
   bool readOnly = false;
+  bool password = false;  // its text never leaves the field (no copy to the clipboard)
   bool multiLine = false;
   int characterLimit = 0;  // 0: no limit
 

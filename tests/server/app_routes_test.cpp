@@ -143,6 +143,23 @@ TEST_F(AppRoutesTest, TheUserCheckTakesTheUserFromTheTokenOnly) {
   EXPECT_EQ(problem.body["errors"]["code"], website::ResetOnlyErrorCode);
 }
 
+TEST_F(AppRoutesTest, TheUserCheckTellsWhoIsAModerator) {
+  std::string path = std::string("/web2") + website::kUserCheckPath;
+  httplib::Params form{{protocol::kFieldGuestToken, GuestToken("refresh-u1")}, {protocol::kFieldUserId, "u1"}};
+  Answer unset = Post(path, form);
+  ASSERT_EQ(unset.status, 200);
+  EXPECT_EQ(unset.body["admin_level"], 0);
+  for (int level : {0, 1, 2}) {
+    SetWebsiteUser(state(), "u1", {.user_name = "dolly", .admin_level = level});
+    Answer a = Post(path, form);
+    ASSERT_EQ(a.status, 200);
+    EXPECT_EQ(a.body["admin_level"], level);
+  }
+  // The caller's form cannot raise it.
+  form.emplace("admin_level", "5");
+  EXPECT_EQ(Post(path, form).body["admin_level"], 2);
+}
+
 TEST_F(AppRoutesTest, FirstCallMakesTheAppAccountAndADeletedOneWaitsForReactivation) {
   std::string token = GuestToken("refresh-u2");
   httplib::Params form{{protocol::kFieldGuestToken, token}, {protocol::kFieldAppId, kAppId}};

@@ -1,0 +1,78 @@
+#include "server/translation_suggestion_routes.h"
+
+#include <utility>
+
+#include "protocol/translation_suggestions.h"
+#include "server/identity_routes.h"
+
+namespace sheep::server {
+
+namespace {
+
+using nlohmann::json;
+namespace suggestions = protocol::translation_suggestions;
+
+constexpr const char* kSectionKey = "translation_suggestion_routes";
+constexpr const char* kUsersName = "users";
+
+// Wire field of each record member, in one place for writing and reading.
+struct FieldOfRecord {
+  const char* wire;
+  std::string TranslationSuggestion::*member;
+};
+constexpr FieldOfRecord kFields[] = {
+    {suggestions::kFieldLocalizationKey, &TranslationSuggestion::localization_key},
+    {suggestions::kFieldEnglishText, &TranslationSuggestion::english_text},
+    {suggestions::kFieldCurrentTranslation, &TranslationSuggestion::current_translation},
+    {suggestions::kFieldLanguage, &TranslationSuggestion::language},
+    {suggestions::kFieldSuggestedText, &TranslationSuggestion::suggested_text},
+    {suggestions::kFieldObjectPath, &TranslationSuggestion::object_path},
+    {suggestions::kFieldSource, &TranslationSuggestion::source},
+    {suggestions::kFieldDescription, &TranslationSuggestion::description},
+};
+
+Reply KeepSuggestion(State& state, const Request& request, const RoadCaller& caller) {
+  json record = json::object();
+  for (const FieldOfRecord& f : kFields) record[f.wire] = request.Field(f.wire);
+  for (const char* needed : {suggestions::kFieldLocalizationKey, suggestions::kFieldLanguage,
+                             suggestions::kFieldSuggestedText})
+    if (record[needed].get<std::string>().empty())
+      return ErrorAnswer(400, suggestions::kCodeInvalidSuggestion, "key, language and suggestion are needed");
+  bool kept = state.Update([&](json& doc) {
+    json& list = Section(doc, kSectionKey, kUsersName)[caller.user_id];
+    if (!list.is_array()) list = json::array();
+    list.push_back(record);
+  });
+  if (!kept) return NotKeptAnswer();
+  return JsonReply({{protocol::kSuccessPath, protocol::kSuccessMarker}});
+}
+
+}  // namespace
+
+void RegisterTranslationSuggestionRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) {
+  State& state = server.state();
+  CallerHandler keep = [&state](const Request& r, const RoadCaller& c) { return KeepSuggestion(state, r, c); };
+  Handler handler;
+  if (gate) {
+    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
+    handler = gate->Guard(LocalServer::Kind::Website, std::move(check), std::move(keep));
+  } else {
+    handler = VerifiedRoute(state, std::move(keep));
+  }
+  server.AddWebsiteRoute(suggestions::kSuggestionPath, std::move(handler), RouteOptions{.postOnly = true});
+}
+
+std::vector<TranslationSuggestion> TranslationSuggestionsOf(const State& state, const std::string& userId) {
+  std::vector<TranslationSuggestion> out;
+  state.Read([&](const json& doc) {
+    const json* list = FindIn(doc, kSectionKey, kUsersName, userId);
+    if (!list || !list->is_array()) return;
+    for (const json& record : *list) {
+      TranslationSuggestion& s = out.emplace_back();
+      for (const FieldOfRecord& f : kFields) s.*f.member = record.value(f.wire, std::string());
+    }
+  });
+  return out;
+}
+
+}  // namespace sheep::server
