@@ -15,7 +15,9 @@
 #include "core/url_sign_in_script.h"
 #include "core/webview_manager_script.h"
 #include "core/secure_store_keys_script.h"
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "engine/native/device_info.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -30,7 +32,15 @@
 #include "ui/display_notification_manager.h"
 #include "ui/notification_templates.h"
 #include "ui/tolvern_warning_manager.h"
+#include "ui/copy_paste_solution_manager_script.h"
 #include "ui/developer_settings_manager.h"
+#include "ui/device_screen_size_manager.h"
+#include "ui/input_info_script.h"
+#include "ui/input_info_script_helper.h"
+#include "ui/input_keyboard_screen_manager.h"
+#include "ui/localized_text.h"
+#include "ui/set_parent_size_for_text.h"
+#include "ui/translations_suggestion_manager.h"
 #include "ui/vertical_layout_refresh.h"
 
 namespace sheep::app {
@@ -265,26 +275,26 @@ void AddWebview(eng::SceneBuilder& b, MainScript& hub, eng::Node& canvas) {
 }
 
 // The top-level panels, all hidden until the hub shows them.
-void BuildPanels(eng::SceneBuilder& b, MainScript& hub, eng::Node& canvas) {
-  hub.SignInPanelTransform = &Panel(b, canvas, "SignInPanel", false);
+void BuildPanels(eng::SceneBuilder& b, MainScript& hub, eng::Node& holder) {
+  hub.SignInPanelTransform = &Panel(b, holder, "SignInPanel", false);
   hub.signInPanelSocialButtons_android = &Panel(b, *hub.SignInPanelTransform, "SocialButtonsAndroid", true);
   hub.signInPanelSocialButtons_ios = &Panel(b, *hub.SignInPanelTransform, "SocialButtonsIos", false);
-  hub.MainPanelTransform = &Panel(b, canvas, "MainPanel", false);
-  hub.TopPanelTransform = &Panel(b, canvas, "TopPanel", false);
-  hub.SettingsPanelTransform = &Panel(b, canvas, "SettingsPanel", false);
-  hub.MarketPanelTransform = &Panel(b, canvas, "MarketPanel", false);
-  hub.MusicPanelTransform = &Panel(b, canvas, "MusicPanel", false);
-  hub.ItemInventoryPanelTransform = &Panel(b, canvas, "ItemInventoryPanel", false);
-  hub.DailyQuestionsPanelTransform = &Panel(b, canvas, "DailyQuestionsPanel", false);
-  hub.FarmCertStarsPanelTransform = &Panel(b, canvas, "FarmCertStarsPanel", false);
-  hub.DecorationMovePanelBoxTransform = &Panel(b, canvas, "DecorationMovePanelBox", false);
-  hub.BuyRoadPanelBoxTransform = &Panel(b, canvas, "BuyRoadPanelBox", false);
-  hub.LightBulbCabinetHolderTransform = &Panel(b, canvas, "LightBulbCabinetHolder", false);
-  hub.LeagueTiersPanelTransform = &Panel(b, canvas, "LeagueTiersPanel", false);
-  hub.TutorialScreenTransform = &Panel(b, canvas, "TutorialScreen", false);
-  hub.GameEndingScreenTransform = &Panel(b, canvas, "GameEndingScreen", false);
-  hub.GamePlayUITransform = &Panel(b, canvas, "GamePlayUI", false);
-  hub.barnSheepsPanelTransform = &Panel(b, canvas, "BarnSheepsPanel", false);
+  hub.MainPanelTransform = &Panel(b, holder, "MainPanel", false);
+  hub.TopPanelTransform = &Panel(b, holder, "TopPanel", false);
+  hub.SettingsPanelTransform = &Panel(b, holder, "SettingsPanel", false);
+  hub.MarketPanelTransform = &Panel(b, holder, "MarketPanel", false);
+  hub.MusicPanelTransform = &Panel(b, holder, "MusicPanel", false);
+  hub.ItemInventoryPanelTransform = &Panel(b, holder, "ItemInventoryPanel", false);
+  hub.DailyQuestionsPanelTransform = &Panel(b, holder, "DailyQuestionsPanel", false);
+  hub.FarmCertStarsPanelTransform = &Panel(b, holder, "FarmCertStarsPanel", false);
+  hub.DecorationMovePanelBoxTransform = &Panel(b, holder, "DecorationMovePanelBox", false);
+  hub.BuyRoadPanelBoxTransform = &Panel(b, holder, "BuyRoadPanelBox", false);
+  hub.LightBulbCabinetHolderTransform = &Panel(b, holder, "LightBulbCabinetHolder", false);
+  hub.LeagueTiersPanelTransform = &Panel(b, holder, "LeagueTiersPanel", false);
+  hub.TutorialScreenTransform = &Panel(b, holder, "TutorialScreen", false);
+  hub.GameEndingScreenTransform = &Panel(b, holder, "GameEndingScreen", false);
+  hub.GamePlayUITransform = &Panel(b, holder, "GamePlayUI", false);
+  hub.barnSheepsPanelTransform = &Panel(b, holder, "BarnSheepsPanel", false);
 }
 
 // The sign-in panel: title, the guest, provider and website sign-ins.
@@ -324,10 +334,10 @@ void BuildTopBar(eng::SceneBuilder& b, UserBaseFunctionsScript& account, Currenc
 }
 
 // The hidden developer panel and its manager; the corner gesture opens it.
-void BuildDeveloperSettings(eng::SceneBuilder& b, MainScript& hub, eng::Node& canvas) {
+void BuildDeveloperSettings(eng::SceneBuilder& b, MainScript& hub, eng::Node& holder) {
   auto& dev = b.Add<DeveloperSettingsManager>(b.Object("DeveloperSettingsManager"));
   dev.mainscript = &hub;
-  eng::Node& panel = Panel(b, canvas, "DeveloperSettingsPanel", false);
+  eng::Node& panel = Panel(b, holder, "DeveloperSettingsPanel", false);
   b.Add<eng::ui::Image>(panel).color = {0.93f, 0.93f, 0.97f, 1};
   dev.developerSettingsPanel = &panel;
   dev.panelVerticalLayoutRefreshScript = &b.Add<VerticalLayoutRefresh>(panel);
@@ -367,6 +377,231 @@ void BuildDeveloperSettings(eng::SceneBuilder& b, MainScript& hub, eng::Node& ca
     TextButton(b, panel, name, on ? "Safe area debug on" : "Safe area debug off", {on ? -250.f : 250.f, 320})
         .onClick.AddPersistent(dev, [on](DeveloperSettingsManager& d) { d.StartDebugSafeArea(on); });
   }
+}
+
+// The safe area of the device, in canvas units from the bottom-left corner, and
+// the holder of every panel stretched under it; the size manager scales the holder.
+eng::Node& BuildSafeAreaHolder(eng::SceneBuilder& b, eng::Node& canvas) {
+  eng::Rect safe = eng::Device().safeArea;
+  eng::Node& area = b.Ui("ParentSafeArea", &canvas);
+  area.rect()->SetAnchors({0, 0}, {0, 0});
+  area.rect()->SetPivot({0, 0});
+  area.rect()->SetAnchoredPosition({safe.x, safe.y});
+  area.rect()->SetSizeDelta(safe.size());
+  eng::Node& holder = b.Ui("CanvasInnerHolder", &area);
+  holder.rect()->Stretch();
+  return holder;
+}
+
+// The set box of the text-size panel: the presets, the free scale and the ways out.
+void BuildTextSizeSetBox(eng::SceneBuilder& b, DeviceScreenSizeManager& sizes, eng::Node& panel) {
+  eng::Node& set = b.Ui("SetBox", &panel, false);
+  set.rect()->Stretch();
+  sizes.textSizeChangerSetBox = &set;
+  Label(b, set, "Title", "Text size", 56, {0, 600}, {900, 100}).bold = true;
+  struct Preset {
+    const char* name;
+    const char* label;
+    const char* type;
+    eng::Vec2 at;
+  };
+  const Preset presets[] = {
+      {"PhoneButton", "Phone", DeviceScreenSizeManager::kPresetPhone, {-250, 400}},
+      {"LargeButton", "Large", DeviceScreenSizeManager::kPresetLarge, {250, 400}},
+      {"MediumButton", "Medium", DeviceScreenSizeManager::kPresetMedium, {-250, 250}},
+      {"SmallButton", "Small", DeviceScreenSizeManager::kPresetSmall, {250, 250}},
+  };
+  for (const Preset& p : presets) {
+    std::string type = p.type;
+    TextButton(b, set, p.name, p.label, p.at)
+        .onClick.AddPersistent(sizes, [type](DeviceScreenSizeManager& m) { m.SetSizeWithDeviceTypeManuallyButton(type); });
+  }
+  eng::Node& sliderNode = Box(b, set, "SizeSlider", {0, 80}, {900, 60}, {0.85f, 0.85f, 0.80f, 1});
+  auto& slider = b.Add<eng::ui::Slider>(sliderNode);
+  slider.minValue = DeviceScreenSizeManager::kMinCustomScale;
+  slider.maxValue = DeviceScreenSizeManager::kMaxCustomScale;
+  slider.handleRect = &Box(b, sliderNode, "Handle", {0, 0}, {50, 80}, {0.30f, 0.45f, 0.25f, 1});
+  eng::Ref<eng::ui::Slider> sliderRef = &slider;
+  slider.onValueChanged.AddPersistent(sizes, [sliderRef](DeviceScreenSizeManager& m, float) {
+    if (eng::ui::Slider* s = sliderRef.get()) m.SetCustomSizeRange(*s);
+  });
+  sizes.sizeSliders = {&slider};
+  TextButton(b, set, "ResetButton", "Default size", {-250, -100})
+      .onClick.AddPersistent(sizes, [](DeviceScreenSizeManager& m) { m.ResetToDefaultSize(); });
+  TextButton(b, set, "OptionsButton", "Options", {250, -100})
+      .onClick.AddPersistent(sizes, [](DeviceScreenSizeManager& m) { m.OpenTextSizeChangerOptions(true); });
+  TextButton(b, set, "CloseButton", "Close", {0, -260})
+      .onClick.AddPersistent(sizes, [](DeviceScreenSizeManager& m) { m.CloseTextSizeChangerPanelFirst(); });
+}
+
+// The question after a change, and the two options with their on icons.
+void BuildTextSizeInfoAndOptions(eng::SceneBuilder& b, DeviceScreenSizeManager& sizes, eng::Node& panel) {
+  eng::Node& info = b.Ui("InfoBox", &panel, false);
+  info.rect()->Stretch();
+  sizes.textSizeChangerInfoBox = &info;
+  Label(b, info, "Question", "Keep this text size?", 48, {0, 300}, {900, 100});
+  TextButton(b, info, "KeepButton", "Keep", {-250, 100})
+      .onClick.AddPersistent(sizes, [](DeviceScreenSizeManager& m) { m.CloseTextSizeChangerPanelSecond(); });
+  TextButton(b, info, "BackButton", "Change", {250, 100})
+      .onClick.AddPersistent(sizes, [](DeviceScreenSizeManager& m) { m.OpenTextSizeChangerOptions(false); });
+
+  eng::Node& options = b.Ui("OptionsBox", &panel, false);
+  options.rect()->Stretch();
+  sizes.textSizeChangerOptionsBox = &options;
+  for (int option : {1, 2}) {
+    const bool first = option == 1;
+    eng::ui::Button& toggle = TextButton(b, options, first ? "Option1Button" : "Option2Button",
+                                         first ? "Four taps in the corner" : "Ask before keeping",
+                                         {0, first ? 300.f : 150.f}, {800, 120});
+    toggle.onClick.AddPersistent(sizes, [option](DeviceScreenSizeManager& m) { m.ToggleOption(option); });
+    eng::Node& icon = Box(b, toggle.node(), "OnIcon", {-360, 0}, {50, 50}, {0.30f, 0.45f, 0.25f, 1}, false);
+    (first ? sizes.option1Icon : sizes.option2Icon) = &icon;
+  }
+  TextButton(b, options, "BackButton", "Back", {0, -100})
+      .onClick.AddPersistent(sizes, [](DeviceScreenSizeManager& m) { m.OpenTextSizeChangerOptions(false); });
+}
+
+// The size manager on the canvas, its hidden panel, and the settings button that opens it.
+// The panel stays outside the scaled holder so its controls keep their size while the player tries one.
+void AddDeviceScreenSize(eng::SceneBuilder& b, MainScript& hub, eng::Node& canvas, eng::Node& holder) {
+  auto& sizes = b.Add<DeviceScreenSizeManager>(canvas);
+  sizes.mainScript = &hub;
+  sizes.ParentSafeArea = holder.parent();
+  sizes.CanvasInnerHolder = &holder;
+  hub.deviceScreenSizeManager = &sizes;
+  eng::Node& panel = Panel(b, canvas, "TextSizePanel", false);
+  b.Add<eng::ui::Image>(panel).color = {0.98f, 0.97f, 0.92f, 0.97f};
+  sizes.textSizeChangerPanel = &panel;
+  BuildTextSizeSetBox(b, sizes, panel);
+  BuildTextSizeInfoAndOptions(b, sizes, panel);
+  TextButton(b, *hub.SettingsPanelTransform, "TextSizeButton", "Text size", {-300, 760}, {360, 90})
+      .onClick.AddPersistent(sizes, [](DeviceScreenSizeManager& m) { m.OpenTextSizeChangerPanel(); });
+}
+
+// The shared copy-and-paste menu and the keyboard avoidance that moves the holder.
+void AddTextInputServices(eng::SceneBuilder& b, MainScript& hub, eng::Node& canvas, eng::Node& holder) {
+  auto& copyPaste = b.Add<CopyPasteSolutionManagerScript>(b.Object("CopyPasteSolutionManagerScript"));
+  eng::Node& area = b.Ui("CopyPasteMenuArea", &canvas);
+  area.rect()->Stretch();
+  eng::Node& menu = b.Ui("CopyPasteMenu", &area, false);
+  eng::Node& box = Box(b, menu, "Box", {0, 0}, {640, 110}, {0.15f, 0.15f, 0.15f, 0.95f});
+  eng::Node& arrow = Box(b, box, "Pointer", {0, -70}, {30, 30}, {0.15f, 0.15f, 0.15f, 0.95f});
+  struct Action {
+    const char* name;
+    const char* label;
+    void (CopyPasteSolutionManagerScript::*act)();
+    float x;
+  };
+  const Action actions[] = {{"CopyButton", "Copy", &CopyPasteSolutionManagerScript::CopyButton, -210},
+                            {"CutButton", "Cut", &CopyPasteSolutionManagerScript::CutButton, 0},
+                            {"PasteButton", "Paste", &CopyPasteSolutionManagerScript::PasteButton, 210}};
+  for (const Action& a : actions) {
+    auto act = a.act;
+    TextButton(b, box, a.name, a.label, {a.x, 0}, {200, 90})
+        .onClick.AddPersistent(copyPaste, [act](CopyPasteSolutionManagerScript& m) { (m.*act)(); });
+  }
+  copyPaste.copyPasteMenuPrototype = &menu;
+  copyPaste.copyPasteMenuBoxRectTransform = &box;
+  copyPaste.copyPasteMenuPointer = &arrow;
+  copyPaste.copyPasteMenuParentRectTransform = &area;
+  copyPaste.mainCamera = hub.mainCamera.get();
+
+  auto& keyboard = b.Add<InputKeyboardScreenManager>(b.Object("InputKeyboardScreenManager"));
+  keyboard.canvas = canvas.Get<eng::ui::Canvas>();
+  keyboard.m_canvasScaler = canvas.Get<eng::ui::CanvasScaler>();
+  keyboard.canvasHolderMainTransform = holder.parent();
+  keyboard.canvasHolderMovableTransform = &holder;
+}
+
+// The gesture hints: a hidden prototype that plays one state for each kind.
+void AddInputInfo(eng::SceneBuilder& b, MainScript& hub, eng::Node& canvas) {
+  eng::Node& prototype = Box(b, canvas, "InputInfoPrototype", {0, 0}, {120, 120}, {1, 1, 1, 0.9f}, false);
+  auto& animator = b.Add<eng::Animator>(prototype);
+  animator.AddState("Idle", "idle");
+  for (const char* state : {InputInfoScript::kStateTap, InputInfoScript::kStateSwipe, InputInfoScript::kStateHold})
+    animator.AddState(state, state);
+  eng::Node& services = b.Object("InputInfoScript");
+  auto& hints = b.Add<InputInfoScript>(services);
+  auto& helper = b.Add<InputInfoScript_Helper>(services);
+  helper.inputInfoScript = &hints;
+  hints.inputInfoPrototype = &prototype;
+  hints.inputInfoScript_Helper = &helper;
+  hub.inputInfoScript = &hints;
+}
+
+eng::Node& TextNode(eng::SceneBuilder& b, eng::Node& parent, const char* name, eng::Vec2 at, eng::Vec2 box) {
+  return Label(b, parent, name, "", 36, at, box).node();
+}
+
+eng::Node& InputBox(eng::SceneBuilder& b, eng::Node& parent, const char* name, eng::Vec2 at, eng::Vec2 size) {
+  eng::Node& n = Box(b, parent, name, at, size, {1, 1, 1, 1});
+  auto& field = b.Add<eng::ui::InputField>(n);
+  field.textComponent = &Label(b, n, "Text", "", 36, {0, 0}, {size.x - 20, size.y - 20});
+  return n;
+}
+
+// The suggestion list: a hidden button prototype in the list, its parts found by index.
+void BuildSuggestionList(eng::SceneBuilder& b, TranslationsSuggestionManager& tool, eng::Node& panel) {
+  eng::Node& listView = b.Ui("ListView", &panel);
+  listView.rect()->Stretch();
+  tool.allListViewObject = &listView;
+  Label(b, listView, "Title", "Texts on the screen", 52, {0, 800}, {900, 90}).bold = true;
+  eng::Node& list = b.Ui("List", &listView);
+  list.rect()->SetSizeDelta({1000, 1400});
+  b.Add<VerticalLayoutRefresh>(list);
+  eng::Node& proto = Box(b, list, "ChooseButton", {0, 0}, {960, 160}, kButtonCream, false);
+  b.Add<eng::ui::Button>(proto);
+  eng::Node& container = b.Ui("Container", &proto);
+  container.rect()->SetSizeDelta({940, 150});
+  b.Add<VerticalLayoutRefresh>(container);
+  eng::Node& key = TextNode(b, container, "KeyText", {0, 40}, {920, 50});
+  b.Add<LocalizedTextParagraph>(key);
+  eng::Node& english = TextNode(b, container, "EnglishText", {0, -30}, {920, 80});
+  b.Add<SetParentSizeForText>(english).parentToSetSizeAfterChange = &container;
+  b.Add<EasyFindInParent>(proto).easyAccess = {&container, &key, &english};
+  tool.textChooseButtonPrototype = &proto;
+  eng::Node& help = TextButton(b, listView, "HelpButton", "Translation help", {0, -850}).node();
+  b.Add<LocalizedText>(*help.child(0)).LocalizationKey = TranslationsSuggestionManager::kExcludedKey;
+  help.Get<eng::ui::Button>()->onClick.AddPersistent(
+      tool, [](TranslationsSuggestionManager& t) { t.ShowOpeningGestureHelp(); });
+}
+
+// The form for one text: its English and current texts, the language line and the two inputs.
+void BuildSuggestionForm(eng::SceneBuilder& b, TranslationsSuggestionManager& tool, eng::Node& panel) {
+  eng::Node& form = b.Ui("Form", &panel, false);
+  form.rect()->Stretch();
+  tool.suggestionFormViewObject = &form;
+  tool.singleSuggestionView_originalEnglishText = &TextNode(b, form, "English", {0, 700}, {960, 120});
+  tool.singleSuggestionView_currentTranslationText = &TextNode(b, form, "Current", {0, 540}, {960, 120});
+  eng::Node& line = TextNode(b, form, "LanguageLine", {0, 420}, {960, 60});
+  b.Add<LocalizedTextParagraph>(line).LocalizationKeys = {TranslationsSuggestionManager::kLanguageLabelKey};
+  tool.singleSuggestionView_currentLanguageText = &line;
+  tool.singleSuggestionView_suggestionInput = &InputBox(b, form, "Suggestion", {0, 200}, {960, 200});
+  tool.singleSuggestionView_descriptionInput = &InputBox(b, form, "Comment", {0, -60}, {960, 200});
+  TextButton(b, form, "BackButton", "Back", {-250, -300})
+      .onClick.AddPersistent(tool, [](TranslationsSuggestionManager& t) { t.ReturnToAllList(); });
+  TextButton(b, form, "SendButton", "Send", {250, -300})
+      .onClick.AddPersistent(tool, [](TranslationsSuggestionManager& t) { t.MakeTranslationSuggestionCall(); });
+}
+
+// The translation suggestion tool, its hidden panel and the help's hand over the two corner zones.
+void AddTranslationsSuggestion(eng::SceneBuilder& b, MainScript& hub, eng::Node& canvas, eng::Node& holder) {
+  auto& tool = b.Add<TranslationsSuggestionManager>(b.Object("TranslationsSuggestionManager"));
+  tool.mainscript = &hub;
+  tool.canvasRectTransform = &canvas;
+  tool.mainCamera = hub.mainCamera.get();
+  hub.translationsSuggestionManager = &tool;
+  eng::Node& panel = Panel(b, holder, "TranslationsSuggestionPanel", false);
+  b.Add<eng::ui::Image>(panel).color = {0.98f, 0.97f, 0.92f, 1};
+  tool.translationsSuggestionPanel = &panel;
+  BuildSuggestionList(b, tool, panel);
+  BuildSuggestionForm(b, tool, panel);
+  eng::Node& zones = b.Ui("SuggestionDemoZones", &canvas, false);
+  zones.rect()->Stretch();
+  tool.demoAreaTransform = &zones;
+  eng::Node& hand = Box(b, zones, "Hand", {0, 0}, {90, 90}, {1.0f, 0.85f, 0.70f, 1});
+  hand.rect()->SetAnchors({0, 1}, {0, 1});
+  tool.demoTouchImage = &hand;
 }
 
 void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
@@ -410,7 +645,8 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   hub.MainUICanvas = &canvas;
   hub.mainCamera = &b.Object("MainCamera");
 
-  BuildPanels(b, hub, canvas);
+  eng::Node& holder = BuildSafeAreaHolder(b, canvas);
+  BuildPanels(b, hub, holder);
   BuildSignInPanel(b, hub, account, urlSignIn);
   BuildTopBar(b, account, currency, *hub.TopPanelTransform);
   Label(b, *hub.MainPanelTransform, "Farm", "Your farm", 72, {0, 200}, {900, 140});
@@ -434,7 +670,11 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   auto& banners = b.Add<DisplayNotificationManager>(services);
   hub.displaynotificationmanager = &banners;
   BuildNotificationTemplates(canvas, banners);
-  BuildDeveloperSettings(b, hub, canvas);
+  BuildDeveloperSettings(b, hub, holder);
+  AddDeviceScreenSize(b, hub, canvas, holder);
+  AddTextInputServices(b, hub, canvas, holder);
+  AddInputInfo(b, hub, canvas);
+  AddTranslationsSuggestion(b, hub, canvas, holder);
 }
 
 }  // namespace

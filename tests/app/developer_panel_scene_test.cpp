@@ -41,7 +41,7 @@ class DeveloperPanelSceneTest : public testing_support::EngineTest {
     return *engine->world().FindRoot("UserBaseFunctionsScript")->Get<UserBaseFunctionsScript>();
   }
   eng::Node* Find(const std::string& path) {
-    return engine->world().FindPath("MainUICanvas/DeveloperSettingsPanel/" + path);
+    return engine->world().FindPath("MainUICanvas/ParentSafeArea/CanvasInnerHolder/DeveloperSettingsPanel/" + path);
   }
   void Click(const std::string& path) {
     eng::Node* node = Find(path);

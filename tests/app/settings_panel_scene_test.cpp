@@ -34,7 +34,7 @@ class SettingsPanelSceneTest : public testing_support::EngineTest {
     return *engine->world().FindRoot("UserBaseFunctionsScript")->Get<UserBaseFunctionsScript>();
   }
   MainScript& hub() { return *engine->world().FindRoot("MainScript")->Get<MainScript>(); }
-  eng::Node* Find(const std::string& path) { return engine->world().FindPath("MainUICanvas/" + path); }
+  eng::Node* Find(const std::string& path) { return engine->world().FindPath("MainUICanvas/ParentSafeArea/CanvasInnerHolder/" + path); }
   void Click(const std::string& path) {
     eng::Node* node = Find(path);
     ASSERT_NE(node, nullptr) << path;

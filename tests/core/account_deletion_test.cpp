@@ -28,6 +28,7 @@
 #include "ui/tolvern_warning_manager.h"
 
 using namespace sheep;
+using testing_support::CheckboxRow;
 using testing_support::ButtonWithText;
 using testing_support::EngineTest;
 using testing_support::FieldOf;
@@ -123,15 +124,6 @@ class AccountDeletionTest : public EngineTest {
     EXPECT_TRUE(LoadingBoxOpen());
     EXPECT_TRUE(engine->RunUntil([&] { return !LoadingBoxOpen(); }, 20));
     return LastDialog();
-  }
-  // The tick box row whose sentence reads `sentence`: its parts are the text, the box and the mark.
-  static EasyFindInParent* CheckboxRow(eng::Node* node, const std::string& sentence) {
-    if (!node) return nullptr;
-    if (auto* parts = node->Get<EasyFindInParent>(); parts && parts->Part(0) && parts->Part(2))
-      if (auto* text = parts->Part(0)->Get<eng::ui::Text>(); text && text->text() == sentence) return parts;
-    for (eng::Node* child : node->Children())
-      if (auto* found = CheckboxRow(child, sentence)) return found;
-    return nullptr;
   }
   void Tick(eng::Node* dialog, bool complete) {
     EasyFindInParent* row = CheckboxRow(dialog, complete ? "I understand that my whole account will be deleted."

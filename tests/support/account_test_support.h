@@ -13,6 +13,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/canvas.h"
 #include "ui/dialog_templates.h"
+#include "ui/easy_find_in_parent.h"
 #include "ui/display_notification_manager.h"
 #include "ui/tolvern_warning_manager.h"
 
@@ -99,6 +100,16 @@ inline eng::ui::Button* ButtonWithText(eng::Node* node, const std::string& label
     if (auto* button = node->GetInParent<eng::ui::Button>()) return button;
   for (eng::Node* child : node->Children())
     if (auto* found = ButtonWithText(child, label)) return found;
+  return nullptr;
+}
+
+// The dialog's tick-box row whose sentence reads `sentence`: its parts are the text, the box and the mark.
+inline sheep::EasyFindInParent* CheckboxRow(eng::Node* node, const std::string& sentence) {
+  if (!node) return nullptr;
+  if (auto* parts = node->Get<sheep::EasyFindInParent>(); parts && parts->Part(0) && parts->Part(2))
+    if (auto* text = parts->Part(0)->Get<eng::ui::Text>(); text && text->text() == sentence) return parts;
+  for (eng::Node* child : node->Children())
+    if (auto* found = CheckboxRow(child, sentence)) return found;
   return nullptr;
 }
 

@@ -26,6 +26,7 @@
 #include "ui/translations_suggestion_manager.h"
 
 using namespace sheep;
+using testing_support::CheckboxRow;
 using testing_support::ButtonWithText;
 using testing_support::TextsUnder;
 
@@ -89,15 +90,6 @@ class OtherAppSettingsTest : public testing_support::EngineTest {
     ASSERT_NE(button, nullptr) << label << " in\n" << TextsUnder(dialog);
     button->onClick();
     engine->Step();
-  }
-  // The checkbox row reading `sentence`: parts are the text, the box and the mark.
-  static EasyFindInParent* CheckboxRow(eng::Node* node, const std::string& sentence) {
-    if (!node) return nullptr;
-    if (auto* parts = node->Get<EasyFindInParent>(); parts && parts->Part(0) && parts->Part(2))
-      if (auto* text = parts->Part(0)->Get<eng::ui::Text>(); text && text->text() == sentence) return parts;
-    for (eng::Node* child : node->Children())
-      if (auto* found = CheckboxRow(child, sentence)) return found;
-    return nullptr;
   }
   // Clicks the box; returns whether the mark shows afterwards.
   bool Toggle(eng::Node* dialog, const std::string& sentence) {
