@@ -29,14 +29,9 @@ void ShowSignInFailedBanner(MainScript* hub) {
     return;
   }
   eng::Log::Info("sign-in: sign-in-failed banner shown");
-  NotificationArgs args;
-  args.image_path = road::kErrorIcon;
-  args.header_text = provider_sign_in::kSignInFailedTitle;
-  args.header_text_localization_key = provider_sign_in::kSignInFailedTitleKey;
-  args.normal_text = road::kServerProblemText;
-  args.normal_text_localization_key = road::kServerProblemKey;
-  args.color_string = DisplayNotificationManager::kRed;
-  banners->OpenNewNotification(std::move(args));
+  banners->OpenNewNotification(road::kErrorIcon, provider_sign_in::kSignInFailedTitle, road::kServerProblemText,
+                               provider_sign_in::kSignInFailedTitleKey, road::kServerProblemKey,
+                               DisplayNotificationManager::kRed);
 }
 
 // ---- shared by the provider components ------------------------------------------

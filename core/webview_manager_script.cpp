@@ -286,14 +286,9 @@ eng::Task<> WebviewManagerScript::ClosePendingPageBoxLater(float requestTime) {
   SetLoadingBox(false);
   MainScript* hub = mainscript.get();
   DisplayNotificationManager* banners = hub ? hub->displaynotificationmanager.get() : nullptr;
-  if (!banners) co_return;
-  NotificationArgs args;
-  args.header_text = kPendingHeader;
-  args.header_text_localization_key = kPendingHeaderKey;
-  args.normal_text = kPendingText;
-  args.normal_text_localization_key = kPendingTextKey;
-  args.color_string = DisplayNotificationManager::kRed;
-  banners->OpenNewNotification(std::move(args));
+  if (banners)
+    banners->OpenNewNotification("", kPendingHeader, kPendingText, kPendingHeaderKey, kPendingTextKey,
+                                 DisplayNotificationManager::kRed);
 }
 
 void WebviewManagerScript::ChangeWebviewStyleType(const std::string& type_name) {

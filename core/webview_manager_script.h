@@ -119,6 +119,8 @@ class WebviewManagerScript : public eng::Component {
   bool HasUsableToken() const;
   void OpenPendingIfWithin(double seconds);
   void StartSignIn(bool force);
+  // Back to the start page, then a new sign-in routine once it has loaded.
+  void RestartSignInOnStartPage(bool force);
   void StartUserCheck(int attempt);
   void StartSignOut(bool signInAfter);
   void OnSignInState(const std::string& state);

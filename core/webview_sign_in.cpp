@@ -102,6 +102,12 @@ void WebviewManagerScript::StartSignIn(bool force) {
   StartRoutine(WebviewSignInRoutine(force), "WebviewSignInRoutine");
 }
 
+void WebviewManagerScript::RestartSignInOnStartPage(bool force) {
+  first_page_loaded = false;
+  current_webview->Load(StartPageAddress());
+  StartSignIn(force);
+}
+
 void WebviewManagerScript::StartUserCheck(int attempt) {
   StartRoutine(CheckWebviewUserRoutine(attempt), "CheckWebviewUserRoutine");
 }
@@ -127,9 +133,7 @@ eng::Task<> WebviewManagerScript::WebviewSignInRoutine(bool force) {
   lastReauthenticationTime = Now();
   if (!OnStartPage()) {
     Note("not on the start page; going back to it before the page sign-in");
-    first_page_loaded = false;
-    current_webview->Load(StartPageAddress());
-    StartSignIn(force);
+    RestartSignInOnStartPage(force);
     co_return;
   }
   if (!force) {
@@ -151,9 +155,7 @@ eng::Task<> WebviewManagerScript::WebviewSignInRoutine(bool force) {
   // to our own start page, over https.
   if (!OnStartPage() || !OnOwnHttpsPage()) {
     Warn("the page is no longer our start page; the page sign-in starts over");
-    first_page_loaded = false;
-    current_webview->Load(StartPageAddress());
-    StartSignIn(force);
+    RestartSignInOnStartPage(force);
     co_return;
   }
   eng::WebViewScriptResult signIn = co_await RunScript(BuildSignInScript());

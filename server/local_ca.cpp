@@ -40,7 +40,7 @@ using CertPtr = std::unique_ptr<X509, Freer<X509_free>>;
 using BioPtr = std::unique_ptr<BIO, Freer<BIO_free>>;
 using BnPtr = std::unique_ptr<BIGNUM, Freer<BN_free>>;
 
-struct CertSpec {
+struct CertFields {
   const char* commonName;
   int days;
   // NID and value in OpenSSL's configuration form.
@@ -50,12 +50,12 @@ struct CertSpec {
 constexpr const char* kLoopbackNames = "IP:127.0.0.1,DNS:localhost";
 
 // The CA is kept for years; a leaf serves one start, so a month is plenty.
-const CertSpec kCaSpec{"sheep_server local CA",
+const CertFields kCaFields{"sheep_server local CA",
                        3650,
                        {{NID_basic_constraints, "critical,CA:TRUE,pathlen:0"},
                         {NID_key_usage, "critical,keyCertSign,cRLSign"},
                         {NID_subject_key_identifier, "hash"}}};
-const CertSpec kLeafSpec{"127.0.0.1",
+const CertFields kLeafFields{"127.0.0.1",
                          30,
                          {{NID_basic_constraints, "critical,CA:FALSE"},
                           {NID_key_usage, "critical,digitalSignature"},
@@ -77,7 +77,7 @@ KeyPtr NewKey() { return KeyPtr(EVP_EC_gen("P-256")); }
 
 // The certificate `wanted` describes for `key`, signed by `issuerKey` as
 // `issuer`; self-signed when `issuer` is null.
-CertPtr MakeCert(const CertSpec& wanted, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
+CertPtr MakeCert(const CertFields& wanted, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
   CertPtr cert(X509_new());
   BnPtr serial(BN_new());
   if (!cert || !serial) return nullptr;
@@ -180,7 +180,7 @@ Made<LocalCa> CreateCa(const fs::path& folder, const fs::path& certFile, const f
   fs::create_directories(folder, error);
   if (error) return {.error = "cannot make the CA folder " + folder.string() + ": " + error.message()};
   KeyPtr key = NewKey();
-  CertPtr cert = key ? MakeCert(kCaSpec, key.get(), nullptr, key.get()) : nullptr;
+  CertPtr cert = key ? MakeCert(kCaFields, key.get(), nullptr, key.get()) : nullptr;
   auto identity = cert ? ToIdentity(cert.get(), key.get()) : std::nullopt;
   if (!identity) return {.error = OpenSslError("cannot make the CA")};
   // The key goes first, so a certificate on disk always has its key beside it.
@@ -218,9 +218,9 @@ bool IsPlainHostName(std::string_view name) {
 }
 
 Made<TlsIdentity> IssueLoopbackLeaf(const TlsIdentity& ca, const std::vector<std::string>& extraNames) {
-  CertSpec spec = kLeafSpec;
+  CertFields leaf = kLeafFields;
   // The names go into OpenSSL's configuration text, so only plain ones may.
-  for (auto& [nid, value] : spec.extensions) {
+  for (auto& [nid, value] : leaf.extensions) {
     if (nid != NID_subject_alt_name) continue;
     for (const std::string& name : extraNames) {
       if (!IsPlainHostName(name)) return {.error = "not a plain host name: " + name};
@@ -230,7 +230,7 @@ Made<TlsIdentity> IssueLoopbackLeaf(const TlsIdentity& ca, const std::vector<std
   CertPtr caCert = ReadCert(ca.certPem);
   KeyPtr caKey = ReadKey(ca.keyPem);
   KeyPtr key = NewKey();
-  CertPtr cert = caCert && caKey && key ? MakeCert(spec, key.get(), caCert.get(), caKey.get()) : nullptr;
+  CertPtr cert = caCert && caKey && key ? MakeCert(leaf, key.get(), caCert.get(), caKey.get()) : nullptr;
   auto identity = cert ? ToIdentity(cert.get(), key.get()) : std::nullopt;
   if (!identity) return {.error = OpenSslError("cannot issue the server certificate")};
   return {.value = std::move(identity)};

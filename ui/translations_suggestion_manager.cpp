@@ -274,14 +274,7 @@ void TranslationsSuggestionManager::Banner(const char* header, const char* heade
                                            const char* textKey, const char* color) const {
   MainScript* hub = mainscript.get();
   DisplayNotificationManager* banners = hub ? hub->displaynotificationmanager.get() : nullptr;
-  if (!banners) return;
-  NotificationArgs args;
-  args.header_text = header;
-  args.header_text_localization_key = headerKey;
-  args.normal_text = text;
-  args.normal_text_localization_key = textKey;
-  args.color_string = color;
-  banners->OpenNewNotification(std::move(args));
+  if (banners) banners->OpenNewNotification("", header, text, headerKey, textKey, color);
 }
 
 void TranslationsSuggestionManager::SetLoadingBox(bool open) const {
