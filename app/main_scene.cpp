@@ -1,5 +1,9 @@
 #include "app/main_scene.h"
 
+#include "app/scene_parts.h"
+
+#include "app/game_scene.h"
+
 #include "barn_audio/audio_player_manager.h"
 #include "core/apple_sign_in_script_ios.h"
 #include "core/currency_functions_script.h"
@@ -24,6 +28,7 @@
 #include "engine/ui/graphic.h"
 #include "market/market_manager_script.h"
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "app/sound_effects_list.h"
 #include "ui/localization_start_helper.h"
 #include "ui/other_app_settings_script.h"
 #include "ui/dialog_templates.h"
@@ -63,17 +68,6 @@ eng::Node& Bar(eng::SceneBuilder& b, eng::Node& parent, const char* name, float 
   return n;
 }
 
-eng::ui::Text& Label(eng::SceneBuilder& b, eng::Node& parent, const char* name, const std::string& text, float size,
-                     eng::Vec2 at, eng::Vec2 box) {
-  eng::Node& n = b.Ui(name, &parent);
-  n.rect()->SetSizeDelta(box);
-  n.rect()->SetAnchoredPosition(at);
-  auto& t = b.Add<eng::ui::Text>(n);
-  t.SetText(text);
-  t.fontSize = size;
-  t.alignment = eng::ui::Alignment::MiddleCenter;
-  return t;
-}
 
 // The website pages the settings panel opens signed in.
 constexpr const char* kFriendsPage = "{website}/friends";
@@ -81,25 +75,7 @@ constexpr const char* kNotificationsPage = "{website}/notifications";
 constexpr const char* kTicketsPage = "{website}/support/tickets";
 
 constexpr eng::Color kBadgeRed{0.86f, 0.18f, 0.16f, 1};
-constexpr eng::Color kButtonCream{0.96f, 0.96f, 0.96f, 1};
 
-// A coloured rectangle at a place in its parent.
-eng::Node& Box(eng::SceneBuilder& b, eng::Node& parent, const char* name, eng::Vec2 at, eng::Vec2 size,
-               eng::Color color, bool active = true) {
-  eng::Node& n = b.Ui(name, &parent, active);
-  n.rect()->SetSizeDelta(size);
-  n.rect()->SetAnchoredPosition(at);
-  b.Add<eng::ui::Image>(n).color = color;
-  return n;
-}
-
-// A labelled button; the caller binds it.
-eng::ui::Button& TextButton(eng::SceneBuilder& b, eng::Node& parent, const char* name, const std::string& label,
-                            eng::Vec2 at, eng::Vec2 size = {440, 120}) {
-  eng::Node& n = Box(b, parent, name, at, size, kButtonCream);
-  Label(b, n, "Label", label, 40, {0, 0}, {size.x - 20, size.y - 20});
-  return b.Add<eng::ui::Button>(n);
-}
 
 // A red dot at the top right corner of its parent, hidden until a badge refresh shows it.
 eng::Node& Badge(eng::SceneBuilder& b, eng::Node& parent, const char* name = "Badge") {
@@ -641,7 +617,7 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   canvas.rect()->SetSizeDelta({1080, 1920});
   b.Add<eng::ui::Canvas>(canvas);
   b.Add<eng::ui::CanvasScaler>(canvas);
-  b.Add<eng::ui::Image>(canvas).color = {0.80f, 0.90f, 0.72f, 1};  // meadow
+  b.Add<eng::ui::Image>(canvas).color = {0.80f, 0.90f, 0.72f, 0};  // clear: the world draws the meadow
   hub.MainUICanvas = &canvas;
   hub.mainCamera = &b.Object("MainCamera");
 
@@ -653,6 +629,8 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   Bar(b, *hub.MainPanelTransform, "Menu", 220, false, {0.95f, 0.93f, 0.85f, 1});
   BuildSettingsPanel(b, account, *hub.SettingsPanelTransform);
   AddOtherSettings(b, hub, *hub.SettingsPanelTransform);
+  BuildGameWorld(b, hub);
+  BuildGamePlay(b, hub);
 
   AddWebview(b, hub, canvas);
 
@@ -660,6 +638,8 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   eng::Node& services = b.Object("InterfaceServices");
   auto& sounds = b.Add<AudioCommonSoundEffectsScript>(services);
   hub.audioCommonSoundEffectsScript = &sounds;
+  sounds.mainscript = &hub;
+  sounds.soundEffectsList = SceneSoundEffectsList();
   auto& market = b.Add<MarketManagerScript>(services);
   hub.marketManagerScript = &market;
   auto& dialogs = b.Add<TolvernWarningManager>(services);

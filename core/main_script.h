@@ -28,6 +28,11 @@ class TranslationsSuggestionManager;
 class OtherAppSettingsScript;
 class InputInfoScript;
 class DeviceScreenSizeManager;
+class GamePlayManagerScript;
+class FarmManagerScript;
+class JumpingAreaManagerScript;
+class TutorialManagerScript;
+class AudioCommonSoundEffectsScript;
 
 class MainScript : public eng::Component {
  public:
@@ -59,10 +64,14 @@ class MainScript : public eng::Component {
   eng::Ref<OtherAppSettingsScript> otherAppSettingsScript;
   eng::Ref<InputInfoScript> inputInfoScript;
   eng::Ref<DeviceScreenSizeManager> deviceScreenSizeManager;
-  eng::Ref<eng::Component> admobManagerScript, marketManagerScript,
-      dailyQuestionsBoxScript, dailyObjectivesManagerScript, gamePlayManagerScript, leaguesManagerScript,
-      farmManagerScript, jumpingAreaManagerScript, decorationsManagerScript, lightBulbCabinetScript,
-      tutorialManagerScript, sheepsInventoryManagerScript, audioCommonSoundEffectsScript;
+  eng::Ref<eng::Component> admobManagerScript, marketManagerScript, dailyQuestionsBoxScript,
+      dailyObjectivesManagerScript, leaguesManagerScript, decorationsManagerScript, lightBulbCabinetScript,
+      sheepsInventoryManagerScript;
+  eng::Ref<GamePlayManagerScript> gamePlayManagerScript;
+  eng::Ref<FarmManagerScript> farmManagerScript;
+  eng::Ref<JumpingAreaManagerScript> jumpingAreaManagerScript;
+  eng::Ref<TutorialManagerScript> tutorialManagerScript;
+  eng::Ref<AudioCommonSoundEffectsScript> audioCommonSoundEffectsScript;
   eng::Ref<AudioPlayerManager> audioPlayerManagerScript;
   eng::Ref<GameClientBasicScript> gameClientBasicScript;
   eng::Ref<eng::Node> mainCamera, MainUICanvas;

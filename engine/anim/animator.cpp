@@ -54,4 +54,17 @@ bool Animator::GetBool(std::string_view name) const {
   return false;
 }
 
+void Animator::SetTrigger(std::string_view name) {
+  triggersFired_.emplace_back(name);
+  if (!GetTrigger(name)) triggers_.emplace_back(name);
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+  triggers_.erase(std::remove(triggers_.begin(), triggers_.end(), name), triggers_.end());
+}
+
+bool Animator::GetTrigger(std::string_view name) const {
+  return std::find(triggers_.begin(), triggers_.end(), name) != triggers_.end();
+}
+
 }  // namespace eng

@@ -41,6 +41,13 @@ class Animator : public Component {
   void SetBool(std::string_view name, bool value);
   bool GetBool(std::string_view name) const;
 
+  // A trigger stays set until a transition takes it; headless, it stays set
+  // until reset. Every SetTrigger is also kept in `triggersFired`.
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+  bool GetTrigger(std::string_view name) const;
+  const std::vector<std::string>& triggersFired() const { return triggersFired_; }
+
   const std::vector<PlayRecord>& plays() const { return plays_; }
 
  private:
@@ -48,6 +55,7 @@ class Animator : public Component {
   std::vector<State> states_;
   std::vector<std::pair<int, std::string>> current_;  // layer, state
   std::vector<std::pair<std::string, bool>> bools_;
+  std::vector<std::string> triggers_, triggersFired_;
   std::vector<PlayRecord> plays_;
 };
 

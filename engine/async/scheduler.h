@@ -46,6 +46,19 @@ class RoutineHandle {
   std::weak_ptr<RootState> root_;
 };
 
+// A routine handle kept in a component's fields: a copy (a clone of the
+// component) starts empty, so stopping the copy's routine never stops the
+// original's.
+struct RoutineSlot {
+  RoutineHandle handle;
+  RoutineSlot() = default;
+  RoutineSlot(const RoutineSlot&) {}
+  RoutineSlot& operator=(const RoutineSlot&) {
+    handle.Reset();
+    return *this;
+  }
+};
+
 struct Waiter {
   std::coroutine_handle<> h;
   std::shared_ptr<RootState> root;

@@ -116,7 +116,8 @@ void Painter::StrokeRect(const Rect& rect, Color color, float lineWidth) {
   cairo_stroke(impl_->cr);
 }
 
-void Painter::DrawImage(const Rect& rect, const Image& image, Color tint, bool preserveAspect, float fillAmount) {
+void Painter::DrawImage(const Rect& rect, const Image& image, Color tint, bool preserveAspect, float fillAmount,
+                        bool mirrorX, bool mirrorY) {
   if (!Usable(rect)) return;
   if (!image.Valid()) {
     Log::Warn("painter: skipped an empty or inconsistent image");
@@ -161,8 +162,11 @@ void Painter::DrawImage(const Rect& rect, const Image& image, Color tint, bool p
   cairo_save(cr);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src);
   cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, image.width / dest.width, image.height / dest.height);
-  cairo_matrix_translate(&m, -dest.x, -dest.y);
+  // Device to picture pixels; a mirrored axis counts from the far edge.
+  const double sx = image.width / dest.width, sy = image.height / dest.height;
+  cairo_matrix_init(&m, mirrorX ? -sx : sx, 0, 0, mirrorY ? -sy : sy,
+                    mirrorX ? image.width + dest.x * sx : -dest.x * sx,
+                    mirrorY ? image.height + dest.y * sy : -dest.y * sy);
   cairo_pattern_set_matrix(pattern, &m);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);  // no fade at the edges

@@ -30,9 +30,10 @@ class Painter {
   // The line lies inside the rect.
   void StrokeRect(const Rect& rect, Color color, float lineWidth = 1);
   // tint multiplies the picture. preserveAspect fits it centred inside rect.
-  // fillAmount (0..1) shows that share of it from the left edge.
+  // fillAmount (0..1) shows that share of it from the left edge. mirrorX and
+  // mirrorY draw the picture turned over about its vertical / horizontal axis.
   void DrawImage(const Rect& rect, const Image& image, Color tint = Color::White(), bool preserveAspect = false,
-                 float fillAmount = 1);
+                 float fillAmount = 1, bool mirrorX = false, bool mirrorY = false);
   // Stand-in art for a missing picture: a tinted box, a cross and the label.
   void DrawPlaceholder(const Rect& rect, std::string_view label, Color tint = {0.55f, 0.6f, 0.9f, 1});
   // Rich-text runs, alignment and wrapping as in style; clipped to rect.

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/anim/sprite_renderer.h"
 #include "engine/core/log.h"
+#include "engine/gfx/world_draw_list.h"
 #include "engine/native/device_info.h"
 #include "engine/native/natives.h"
 #include "engine/native/web_view.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/node.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/graphic.h"
@@ -23,6 +26,30 @@ TextStyle WithAlignment(TextStyle style, ui::Alignment a) {
   return style;
 }
 
+// The world behind the canvases, as the main camera sees it.
+void PaintWorld(Painter& p, int w, int h) {
+  Camera* cam = Camera::Main();
+  if (!cam) return;
+  const Vec2 screen{float(w), float(h)};
+  const float upp = cam->WorldUnitsPerPixel(screen.y);
+  if (!(upp > 0)) return;
+  for (const WorldDrawItem& item : CollectWorldDrawList()) {
+    const Vec2 bl = cam->WorldToScreenPoint({item.rect.x, item.rect.y, 0}, screen);
+    const Rect s{bl.x, bl.y, item.rect.width / upp, item.rect.height / upp};
+    // Wholly off screen: nothing to draw. A sprite partly on screen is drawn
+    // whole at its place, and the picture's edge cuts it.
+    if (s.xMax() <= 0 || s.x >= screen.x || s.yMax() <= 0 || s.y >= screen.y) continue;
+    const Rect r = ToPainter(s, h);
+    const SpriteRenderer& sr = *item.renderer;
+    if (sr.sprite && sr.sprite->image && sr.sprite->image->Valid())
+      p.DrawImage(r, *sr.sprite->image, sr.color, false, 1, item.mirrorX, item.mirrorY);
+    else if (sr.sprite)
+      p.DrawPlaceholder(r, sr.sprite->name.empty() ? sr.sprite->path : sr.sprite->name, sr.color);
+    else  // a plain tinted shape, as an interface image without a picture
+      p.FillRect(r, sr.color);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Painter> CaptureScreen() {
@@ -31,6 +58,7 @@ std::unique_ptr<Painter> CaptureScreen() {
   auto painter = std::make_unique<Painter>(w, h);
   Painter& p = *painter;
   p.Clear({0.93f, 0.95f, 0.9f, 1});
+  PaintWorld(p, w, h);
   for (const ui::DrawItem& item : ui::CollectDrawList()) {
     if (!item.visible || item.color.a <= 0) continue;
     Rect r = ToPainter(item.bounds, h);

@@ -1,7 +1,8 @@
 #pragma once
-// Draws the interface as it stands to a picture: every canvas, back to front,
-// as the draw list has it. Images without a decoded picture get placeholder
-// art; texts use the same font and line breaking as the measuring.
+// Draws the screen as it stands to a picture: first the world's sprites
+// through the main camera (none without one), then every canvas, back to
+// front, as the draw lists have them. Pictures that were not decoded get
+// placeholder art; texts use the same font and line breaking as the measuring.
 #include <filesystem>
 #include <memory>
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/math_util.h"
+#include "engine/base/noise.h"
 #include "engine/base/random.h"
 #include "engine/base/uri.h"
 
@@ -177,6 +178,24 @@ TEST(MathUtil, LerpClampAndCompare) {
   EXPECT_TRUE(Approximately(1e6f, 1e6f + 0.5f));
   EXPECT_FALSE(Approximately(1.0f, 1.001f));
   EXPECT_FALSE(Approximately(0.0f, 1e-30f));
+}
+
+TEST(PerlinNoise, StaysInRangeMovesSmoothlyAndVaries) {
+  float lo = 1, hi = 0, biggestStep = 0;
+  for (int i = 0; i < 400; ++i) {
+    const float x = -50.3f + i * 0.137f, y = 7.9f - i * 0.05f;
+    const float v = PerlinNoise(x, y);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+    biggestStep = std::max(biggestStep, std::abs(PerlinNoise(x + 0.001f, y) - v));
+    EXPECT_EQ(v, PerlinNoise(x, y));
+  }
+  EXPECT_GE(lo, 0);
+  EXPECT_LE(hi, 1);
+  EXPECT_GT(hi - lo, 0.3f) << "not flat";
+  EXPECT_LT(biggestStep, 0.01f) << "continuous";
+  for (float at : {0.f, 3.f, -17.f, 1e6f}) EXPECT_FLOAT_EQ(PerlinNoise(at, at), 0.5f);
+  EXPECT_FLOAT_EQ(PerlinNoise(NAN, 1), 0.5f);
 }
 
 }  // namespace

@@ -1,0 +1,222 @@
+// The game-play manager, the tutorials' manager and the session's interface:
+// the main menu's game buttons, the game view's layers and stop buttons, the
+// type grid, the Watch controls, the per-type placeholders, the pause box
+// and the ending screen.
+#include <string>
+
+#include "app/game_scene.h"
+
+#include "app/scene_parts.h"
+#include "core/main_script.h"
+#include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+#include "farm/farm_manager_script.h"
+#include "gameplay/game_play_manager_script.h"
+#include "tutorial/tutorial_manager_script.h"
+#include "ui/easy_find_in_parent.h"
+#include "ui/localized_text_paragraph.h"
+
+namespace sheep::app {
+namespace {
+
+constexpr eng::Color kCream = kButtonCream;
+constexpr eng::Color kBarGreen{0.30f, 0.45f, 0.25f, 1};
+
+
+// A layer over the whole game view.
+eng::Node& Layer(eng::SceneBuilder& b, eng::Node& parent, const char* name, bool active) {
+  eng::Node& n = b.Ui(name, &parent, active);
+  n.rect()->Stretch();
+  return n;
+}
+
+struct TypeLook {
+  const char* name;
+  const char* label;
+  eng::Color color;
+};
+// In type order: Count, Jump, SheepRush, TimeItRight, HowMany, Watch.
+constexpr TypeLook kTypeLooks[] = {
+    {"Count", "Count", {0.93f, 0.62f, 0.20f, 1}},        {"Jump", "Jump", {0.35f, 0.62f, 0.88f, 1}},
+    {"SheepRush", "Sheep Rush", {0.86f, 0.33f, 0.30f, 1}}, {"TimeItRight", "Time It Right", {0.55f, 0.40f, 0.80f, 1}},
+    {"HowMany", "How Many", {0.30f, 0.70f, 0.50f, 1}},     {"Watch", "Watch", {0.60f, 0.60f, 0.55f, 1}},
+};
+
+// The type icons: hidden pictures the session copies onto the grid and the ending screen.
+void BuildTypeIcons(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
+  eng::Node& holder = b.Ui("PlayTypeIcons", &ui, false);
+  for (const TypeLook& look : kTypeLooks)
+    game.playTypeIcons.push_back(&Box(b, holder, look.name, {0, 0}, {120, 120}, look.color));
+}
+
+// The six game buttons of the main menu.
+void BuildGameButtons(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& mainPanel) {
+  for (int type = 0; type < 6; ++type) {
+    const eng::Vec2 at{-340.f + 340.f * static_cast<float>(type % 3), -420.f - 160.f * static_cast<float>(type / 3)};
+    std::string name = std::string(kTypeLooks[type].name) + "GameButton";
+    TextButton(b, mainPanel, name.c_str(), kTypeLooks[type].label, at, {310, 130}, kTypeLooks[type].color)
+        .onClick.AddPersistent(game, [type](GamePlayManagerScript& g) { g.StartGameMode(type); });
+  }
+}
+
+// Stop buttons along the top of the game view, below the currency bar.
+void BuildTopStopButtons(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
+  eng::Node& top = b.Ui("TopStopButtons", &ui, false);
+  top.rect()->SetAnchors({0, 1}, {1, 1});
+  top.rect()->SetPivot({0.5f, 1});
+  top.rect()->SetSizeDelta({0, 160});
+  top.rect()->SetAnchoredPosition({0, -180});
+  game.topStopButtons = &top;
+  eng::ui::Button& pause = TextButton(b, top, "PauseButton", "II", {450, -80}, {130, 130}, kBarGreen);
+  pause.node().Get<eng::ui::Image>()->color = kBarGreen;
+  if (eng::Node* label = pause.node().Find("Label")) label->Get<eng::ui::Text>()->color = eng::Color::White();
+  pause.onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.OpenGamePauseMenu(); });
+}
+
+// The type grid: a dimmed layer with one cell template (selection mark, icon).
+void BuildTypeGrid(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
+  eng::Node& holder = Layer(b, ui, "SwitchGameTypeGrid", false);
+  b.Add<eng::ui::Image>(holder).color = {0, 0, 0, 0.55f};
+  b.Add<eng::ui::Button>(holder).onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.CloseSwitchGameTypeGrid(); });
+  game.switchGameTypeGridHolder = &holder;
+  eng::Node& panel = Box(b, holder, "GridPanel", {0, 0}, {900, 640}, {0.98f, 0.97f, 0.92f, 1});
+  auto& grid = b.Add<eng::ui::GridLayout>(panel);
+  grid.cellSize = {260, 260};
+  grid.spacing = {30, 30};
+  grid.constraint = eng::ui::GridLayout::Constraint::FixedColumnCount;
+  grid.constraintCount = 3;
+  grid.padding = {45, 45, 45, 45};
+  eng::Node& cell = Box(b, panel, "TypeButtonTemplate", {0, 0}, {260, 260}, kCream, false);
+  b.Add<eng::ui::Button>(cell);
+  eng::Node& mark = Box(b, cell, "SelectionMark", {0, 0}, {250, 250}, {0.95f, 0.80f, 0.20f, 1});
+  eng::Node& icon = Box(b, cell, "Icon", {0, 0}, {200, 200}, eng::Color::White());
+  b.Add<EasyFindInParent>(cell).easyAccess = {&mark, &icon};
+  game.switchGameTypeGridButtonTemplate = &cell;
+}
+
+// The Watch toggles (auto mode, varying height, floating points) and the jump frequency slider.
+void BuildWatchControls(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
+  eng::Node& all = b.Ui("TopPanelButtonsAllTypes", &ui, false);
+  all.rect()->SetAnchoredPosition({0, 560});
+  all.rect()->SetSizeDelta({1000, 160});
+  game.topPanelButtonsAllTypes = &all;
+  eng::Node& watch = b.Ui("TopPanelButtonsWatch", &ui, false);
+  watch.rect()->SetAnchoredPosition({0, 560});
+  watch.rect()->SetSizeDelta({1000, 300});
+  game.topPanelButtonsWatch = &watch;
+  GamePlayManagerScript::WatchToggle* toggles[] = {&game.watchAutoModeToggle, &game.watchVaryingHeightToggle,
+                                                   &game.watchFloatingPointsToggle};
+  const char* names[] = {"AutoModeToggle", "VaryingHeightToggle", "FloatingPointsToggle"};
+  for (int i = 0; i < 3; ++i) {
+    eng::Node& button = Box(b, watch, names[i], {-300.f + 300.f * static_cast<float>(i), 60}, {140, 140},
+                            {0.25f, 0.25f, 0.25f, 0.6f});
+    b.Add<eng::ui::Button>(button);
+    toggles[i]->topBackground = &Box(b, button, "TopBackground", {0, 12.5f}, {130, 60}, kBarGreen);
+    toggles[i]->icon = Box(b, button, "Icon", {0, -20}, {70, 70}, kCream).Get<eng::ui::Image>();
+  }
+  eng::Node& sliderNode = Box(b, watch, "JumpFrequencySlider", {0, -80}, {700, 50}, {0.85f, 0.85f, 0.80f, 1});
+  auto& slider = b.Add<eng::ui::Slider>(sliderNode);
+  slider.handleRect = &Box(b, sliderNode, "Handle", {0, 0}, {50, 80}, kBarGreen);
+  game.watchJumpFrequencySlider = &slider;
+}
+
+// Places of the per-type pieces that come with their mechanics; hidden until then.
+void BuildTypePlaceholders(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
+  game.timeItRightClock = &Box(b, ui, "TimeItRightClock", {0, 300}, {360, 360}, {0.98f, 0.97f, 0.92f, 0.9f}, false);
+  game.countMapLines = &b.Ui("CountMapLines", &ui, false);
+  game.countButtons = &b.Ui("CountButtons", &ui, false);
+  game.howManyNumberButtonsBox = &Box(b, ui, "HowManyNumberButtonsBox", {0, -560}, {960, 260},
+                                      {0.98f, 0.97f, 0.92f, 0.9f}, false);
+  game.hiddenAtStart = {game.timeItRightClock, game.countButtons, game.howManyNumberButtonsBox};
+}
+
+// The box another panel leaves over a running game, with its resume control.
+void BuildPauseBox(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
+  eng::Node& box = Layer(b, ui, "PauseBox", false);
+  b.Add<eng::ui::Image>(box).color = {0, 0, 0, 0.45f};
+  TextButton(b, box, "ResumeButton", "Resume", {0, 0}).onClick.AddPersistent(game, [](GamePlayManagerScript& g) {
+    g.PauseGame(false);
+  });
+  game.pauseBoxHolder = &box;
+}
+
+// The ending screen: header, type icon, score, and the ways on.
+void BuildEndingScreen(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& screen) {
+  b.Add<eng::ui::Image>(screen).color = {0.20f, 0.30f, 0.22f, 0.94f};
+  b.Add<eng::ui::OpacityGroup>(screen);
+  game.endingScreen = &screen;
+  eng::Node& headerHolder = Box(b, screen, "YourScoreHeader", {0, 520}, {700, 110}, {0.98f, 0.80f, 0.25f, 1}, false);
+  game.gameEndingScreen_YourScoreHeaderTextBackground = &headerHolder;
+  eng::Node& headerBox = b.Ui("YourScoreHeaderBox", &screen);
+  headerBox.rect()->SetAnchoredPosition({0, 520});
+  headerBox.rect()->SetSizeDelta({700, 110});
+  eng::ui::Text& header = Label(b, headerBox, "YourScoreHeaderText", "", 56, {0, 0}, {0, 0});
+  header.node().rect()->Stretch();
+  header.bold = true;
+  game.gameEndingScreen_YourScoreHeaderText = &b.Add<LocalizedTextParagraph>(header.node());
+  game.endingScreenTypeIcon = &Box(b, screen, "GameTypeIcon", {0, 330}, {180, 180}, eng::Color::White());
+  eng::ui::Text& score = Label(b, screen, "ScoreText", "0", 150, {0, 120}, {900, 200});
+  score.bold = true;
+  score.color = eng::Color::White();
+  game.endingScreenScoreText = &score.node();
+  TextButton(b, screen, "RestartButton", "Play again", {0, -200}, {600, 140}, {0.55f, 0.80f, 0.45f, 1})
+      .onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.RestartTheGame(); });
+  TextButton(b, screen, "GameTypeButton", "Game type", {0, -370}, {600, 120})
+      .onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.OpenSwitchGameTypeGrid(); });
+  TextButton(b, screen, "MainMenuButton", "Main menu", {0, -520}, {600, 120})
+      .onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.ReturnToMainMenu(); });
+}
+
+eng::Node* FindNamed(eng::Node& from, std::string_view name) {
+  if (from.name == name) return &from;
+  for (eng::Node* child : from.Children())
+    if (eng::Node* found = FindNamed(*child, name)) return found;
+  return nullptr;
+}
+
+eng::Node* FindInWorld(eng::SceneBuilder& b, std::string_view name) {
+  for (eng::Node* root : b.world().Roots())
+    if (eng::Node* found = FindNamed(*root, name)) return found;
+  return nullptr;
+}
+
+// The two places the camera flies to, from the farm world.
+void WireViewPoints(eng::SceneBuilder& b, MainScript& hub, GamePlayManagerScript& game) {
+  game.gameViewPoint = FindInWorld(b, "GameViewPoint");
+  game.wideViewPoint = FindInWorld(b, "WideViewPoint");
+  if (FarmManagerScript* farm = hub.farmManagerScript.get())
+    if (!game.wideViewPoint) game.wideViewPoint = farm->wideViewAutoCameraPoint;
+}
+
+}  // namespace
+
+void BuildGamePlay(eng::SceneBuilder& b, MainScript& hub) {
+  auto& game = b.Add<GamePlayManagerScript>(b.Object("GamePlayManagerScript"));
+  game.mainscript = &hub;
+  hub.gamePlayManagerScript = &game;
+  auto& tutorial = b.Add<TutorialManagerScript>(b.Object("TutorialManagerScript"));
+  tutorial.mainscript = &hub;
+  tutorial.tutorialViewPanel = hub.TutorialScreenTransform;
+  hub.tutorialManagerScript = &tutorial;
+  WireViewPoints(b, hub, game);
+
+  eng::Node& ui = *hub.GamePlayUITransform;
+  game.gamePlayUIRoot = &ui;
+  BuildTypeIcons(b, game, ui);
+  eng::Node& layer = Layer(b, ui, "GameButtonLayer", false);
+  game.gameButtonLayer = &layer;
+  BuildScoreBoxes(b, hub, game, ui);
+  BuildJumpControls(b, hub, game, ui);
+  BuildTypePlaceholders(b, game, ui);
+  BuildWatchControls(b, game, ui);
+  BuildTopStopButtons(b, game, ui);
+  BuildTypeGrid(b, game, ui);
+  BuildPauseBox(b, game, ui);
+  BuildGameButtons(b, game, *hub.MainPanelTransform);
+  BuildEndingScreen(b, game, *hub.GameEndingScreenTransform);
+}
+
+}  // namespace sheep::app

@@ -1,0 +1,25 @@
+#pragma once
+// Small builders the app's scene parts share: coloured boxes, labels and
+// labelled buttons placed in their parent.
+#include <string>
+
+#include "engine/gfx/color.h"
+#include "engine/scene/world.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+
+namespace sheep::app {
+
+inline constexpr eng::Color kButtonCream{0.96f, 0.96f, 0.96f, 1};
+
+// A coloured rectangle at a place in its parent.
+eng::Node& Box(eng::SceneBuilder& b, eng::Node& parent, const char* name, eng::Vec2 at, eng::Vec2 size,
+               eng::Color color, bool active = true);
+// A centred text in a box of the given size.
+eng::ui::Text& Label(eng::SceneBuilder& b, eng::Node& parent, const char* name, const std::string& text, float size,
+                     eng::Vec2 at, eng::Vec2 box);
+// A labelled button; the caller binds it.
+eng::ui::Button& TextButton(eng::SceneBuilder& b, eng::Node& parent, const char* name, const std::string& label,
+                            eng::Vec2 at, eng::Vec2 size = {440, 120}, eng::Color color = kButtonCream);
+
+}  // namespace sheep::app

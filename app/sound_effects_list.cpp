@@ -1,0 +1,66 @@
+#include "app/sound_effects_list.h"
+
+#include <memory>
+
+#include "gameplay/game_play_manager_script.h"
+#include "gameplay/game_sheep_object_script.h"
+#include "ui/device_screen_size_manager.h"
+#include "ui/tolvern_warning_manager.h"
+
+namespace sheep {
+namespace {
+
+using M = GamePlayManagerScript;
+using S = GameSheepObjectScript;
+
+struct SoundRow {
+  const char* name;
+  const char* clipFile;
+  double lengthSeconds;
+  float volume;
+};
+
+// Clip lengths are the lengths of the clip files; loops are 2-4 s.
+const SoundRow kSounds[] = {
+    // Interface.
+    {TolvernWarningManager::kClickSound, "ui_click.wav", 0.2, 0.8f},
+    {TolvernWarningManager::kDismissClickSound, "ui_click_dismiss.wav", 0.25, 0.8f},
+    {TolvernWarningManager::kUncheckSound, "ui_uncheck.wav", 0.2, 0.7f},
+    {DeviceScreenSizeManager::kClickSound, "ui_click.wav", 0.2, 0.8f},
+    {DeviceScreenSizeManager::kSwitchOnSound, "switch_on.wav", 0.3, 0.8f},
+    {DeviceScreenSizeManager::kSwitchOffSound, "switch_off.wav", 0.3, 0.8f},
+
+    // Mini-games.
+    {M::kGameEndSound, "game_end.wav", 1.5, 0.9f},
+    {M::kAmbientSheepSounds[0], "sheep_baa_1.wav", 1.0, 0.8f},
+    {M::kAmbientSheepSounds[1], "sheep_baa_2.wav", 1.1, 0.8f},
+    {M::kAmbientSheepSounds[2], "sheep_baa_3.wav", 0.9, 0.8f},
+    {M::kAmbientSheepSounds[3], "sheep_baa_4.wav", 1.2, 0.8f},
+    {M::kAmbientSheepSounds[4], "sheep_baa_5.wav", 1.0, 0.8f},
+    {M::kAmbientSheepSounds[5], "sheep_baa_6.wav", 1.3, 0.8f},
+    {M::kScoreStageSound, "score_stage.wav", 1.0, 0.9f},
+    {M::kTimeWarningSound, "time_warning_loop.wav", 2.0, 0.7f},
+    {M::kJumpPerfectSound, "jump_perfect.wav", 0.4, 0.9f},
+    {M::kJumpGoodSound, "jump_good.wav", 0.4, 0.8f},
+    {M::kJumpMissSound, "jump_miss.wav", 0.4, 0.7f},
+    {M::kSheepRushTapSound, "sheep_rush_tap.wav", 0.2, 0.7f},
+    {S::kJumpSoundNames[0], "sheep_jump_1.wav", 0.5, 0.6f},
+    {S::kJumpSoundNames[1], "sheep_jump_2.wav", 0.5, 0.6f},
+    {S::kJumpSoundNames[2], "sheep_jump_3.wav", 0.5, 0.6f},
+    {S::kJumpSoundNames[3], "sheep_jump_4.wav", 0.5, 0.6f},
+};
+
+}  // namespace
+
+std::vector<CommonSoundEffectObject> SceneSoundEffectsList() {
+  std::vector<CommonSoundEffectObject> list;
+  for (const SoundRow& row : kSounds) {
+    auto clip = std::make_shared<eng::AudioClip>();
+    clip->name = row.clipFile;
+    clip->length = row.lengthSeconds;
+    list.emplace_back(row.name, std::move(clip), row.volume);
+  }
+  return list;
+}
+
+}  // namespace sheep

@@ -1,0 +1,38 @@
+#include "gameplay/game_play_manager_script.h"
+#include "gameplay/game_sheep_object_script.h"
+#include "ui/localized_text.h"
+#include "ui/localized_text_paragraph.h"
+
+namespace sheep {
+
+// Every scene reference of the component, so a clone re-points them.
+void GamePlayManagerScript::VisitRefs(eng::RefVisitor& v) {
+  v(mainscript);
+  v(createdGameSheepObjects);
+  for (eng::RefBase* r : std::initializer_list<eng::RefBase*>{
+           &gamePlayUIRoot, &gameButtonLayer, &topStopButtons, &gameViewPoint, &wideViewPoint, &endingScreen,
+           &endingScreenScoreText, &endingScreenTypeIcon, &switchGameTypeGridButtonTemplate,
+           &topPanelButtonsAllTypes, &topPanelButtonsWatch, &countMapLines, &countButtons, &timeItRightClock,
+           &howManyNumberButtonsBox, &watchJumpFrequencySlider, &switchGameTypeGridHolder, &pauseBoxHolder,
+           &gameEndingScreen_YourScoreHeaderText, &gameEndingScreen_YourScoreHeaderTextBackground,
+           // score, time and lives
+           &gameScoreBoxHolderTransform, &gameScoreText, &gameScoreShadowText, &comboAmountTextHolder,
+           &comboAmountLocalizedText, &comboAmountTextAnimator, &nextScoreTargetTextBoxHolder, &nextScoreTargetText,
+           &nextScoreTargetTextAnimator, &leftTimeTextBoxHolder, &leftTimeText, &leftTimeTextBoxAnimator,
+           &redWarningVignetteAnimator, &leftLivesTextBoxHolder, &leftLivesText, &leftLivesTextBoxHeartPulseHolder,
+           &newAddedPointTextPrototype, &clonedAddedPointTextsHolder, &clonedAddedTimeTextsHolder,
+           // jump play
+           &jumpHoldVisualTransformHolder, &jumpButtonHoldVisualTransform, &jumpButtonHoldVisualImageFill,
+           &jumpBarTargetTransform, &jumpBarTargetTransform_onTheBack, &jumpHoldVisualAnimationsHolder,
+           &AchievedPointPrototypeCritical, &AchievedPointPrototypeGood, &AchievedPointPrototypeNormal,
+           &sheepJumpHoldEffectOnMap, &tooFastJumpScoreWarningTextPrototype, &miscTemporaryAnimationsHolderTransform,
+           &TryHoldingDownWarningTransform})
+    v(*r);
+  v(hiddenAtStart);
+  v(playTypeIcons);
+  watchAutoModeToggle.VisitRefs(v);
+  watchVaryingHeightToggle.VisitRefs(v);
+  watchFloatingPointsToggle.VisitRefs(v);
+}
+
+}  // namespace sheep
