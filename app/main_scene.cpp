@@ -2,6 +2,7 @@
 
 #include "app/scene_parts.h"
 
+#include "app/asset_templates.h"
 #include "app/game_scene.h"
 
 #include "barn_audio/audio_player_manager.h"
@@ -660,6 +661,7 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
 }  // namespace
 
 void RegisterMainScene(const ClientOptions& options) {
+  RegisterAssetTemplates();
   eng::World::RegisterScene(kMainSceneName, [options](eng::SceneBuilder& b) { BuildMainScene(b, options); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "farm/farm_manager_script.h"
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_sheep_object_script.h"
 #include "ui/device_screen_size_manager.h"
@@ -12,6 +13,7 @@ namespace {
 
 using M = GamePlayManagerScript;
 using S = GameSheepObjectScript;
+using F = FarmManagerScript;
 
 struct SoundRow {
   const char* name;
@@ -48,6 +50,15 @@ const SoundRow kSounds[] = {
     {S::kJumpSoundNames[1], "sheep_jump_2.wav", 0.5, 0.6f},
     {S::kJumpSoundNames[2], "sheep_jump_3.wav", 0.5, 0.6f},
     {S::kJumpSoundNames[3], "sheep_jump_4.wav", 0.5, 0.6f},
+
+    // The farm.
+    {F::kFarmEntrySounds[0], "farm_enter_1.wav", 1.2, 0.7f},
+    {F::kFarmEntrySounds[1], "farm_enter_2.wav", 1.2, 0.7f},
+    {F::kFarmEntrySounds[2], "farm_enter_3.wav", 1.2, 0.7f},
+    {F::kFarmEntrySounds[3], "farm_enter_4.wav", 1.2, 0.7f},
+    {F::kFarmEntrySounds[4], "farm_enter_5.wav", 1.2, 0.7f},
+    {F::kFarmEntrySounds[5], "farm_enter_6.wav", 1.2, 0.7f},
+    {F::kFarmExitSound, "farm_exit.wav", 0.8, 0.7f},
 };
 
 }  // namespace

@@ -90,7 +90,7 @@ struct AppUserObject {
   std::string last_supporters_last_show_time;      // server time
   bool top_vip_tier_info_prepaid = false;
   bool allow_in_app_purchases_for_user = false;
-  UserCertStarsInfoResult user_cert_stars_info = eng::json::Json::object();
+  UserCertStarsInfoResult user_cert_stars_info;  // no stars and no roads in a new record
 };
 ENG_JSON_FIELDS(AppUserObject, pellowvarne_user, user_currency_info, top_vip_tier,
                 last_supporters_total_times_showable, last_supporters_total_times_shown,

@@ -14,6 +14,10 @@ void FarmManagerScript::VisitRefs(eng::RefVisitor& v) {
            &sheepSpawnParticleAnimationTransform, &sheepFadeOutParticleAnimationTransform,
            &miscTemporaryAnimationsSameLayerTransform})
     v(*r);
+  VisitFarmViewRefs(v);
+  VisitJumpingAreaSettingsRefs(v);
+  VisitRecordsSyncRefs(v);
+  v(buildingDatabaseScript);
 }
 
 void FarmManagerScript::OpenMainMenuPanel(bool open) {

@@ -1,9 +1,22 @@
 #include "farm/jumping_area_manager_script.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "core/main_script.h"
 #include "core/player_data.h"
+#include "core/server_answers.h"
+#include "core/user_base_functions_script.h"
+#include "engine/runtime/random_sources.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "farm/buildings_database_script.h"
+#include "farm/farm_manager_script.h"
+#include "protocol/farm.h"
+#include "ui/localized_text.h"
+#include "ui/localized_text_paragraph.h"
+#include "ui/vertical_layout_refresh.h"
 #include "engine/anim/sprite_skin.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -39,6 +52,11 @@ void JumpingAreaManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(gameSheepsHolder);
   v(gameSheepPrototype);
   v(sheepSkinTemplates);
+  for (eng::RefBase* r : std::initializer_list<eng::RefBase*>{
+           &edgeBushesParent, &edgeRocksParent, &edgeBigBushesParent, &edgeTreesParent, &innerBushesParent,
+           &innerRocksParent, &innerBigBushesParent, &innerTreesParent, &centerBushesParent, &centerRocksParent,
+           &centerBigBushesParent, &centerTreesParent, &fenceSpriteRenderer})
+    v(*r);
 }
 
 void JumpingAreaManagerScript::DrawGameSheeps(int sheepCountMultiplier) {
@@ -51,15 +69,48 @@ void JumpingAreaManagerScript::DrawGameSheeps(int sheepCountMultiplier) {
   }
   const PlayerData& data = hub->GetPlayerData();
   const bool isPremium = data.appUser && data.appUser->top_vip_tier > 0;
-  const int totalSheepCountToDraw = kSheepPerMultiplier * std::max(0, sheepCountMultiplier);
+  std::array<int, kSheepPerMultiplier> skinIds{};
+  for (int slot = 0; slot < kSheepPerMultiplier; ++slot)
+    skinIds[slot] = slot >= kFirstPremiumSlot && !isPremium ? kDefaultSheepSkinId : BarnSkinAt(data, slot);
+  drawGameSheepsRoutine_.handle =
+      StartRoutine(DrawGameSheepsRoutine(kSheepPerMultiplier * std::max(0, sheepCountMultiplier), skinIds),
+                   "DrawGameSheeps");
+}
+
+// One sheep after another: a skin whose template is still loading holds up
+// the ones behind it. Skins already loaded are drawn at once.
+eng::Task<> JumpingAreaManagerScript::DrawGameSheepsRoutine(int totalSheepCountToDraw,
+                                                            std::array<int, kSheepPerMultiplier> skinIds) {
   for (int i = 0; i < totalSheepCountToDraw; ++i) {
-    const int slot = i % kSheepPerMultiplier;
-    const int skinId = slot >= kFirstPremiumSlot && !isPremium ? kDefaultSheepSkinId : BarnSkinAt(data, slot);
-    if (GameSheepObjectScript* sheep = CreateGameSheep(i, skinId)) game->createdGameSheepObjects.emplace_back(sheep);
+    eng::Task<eng::Ref<eng::Node>> find = SheepSkinTemplateFor(skinIds[i % kSheepPerMultiplier]);
+    const eng::Ref<eng::Node> skinTemplate = co_await find;
+    MainScript* hub = mainscript.get();
+    GamePlayManagerScript* game = hub ? hub->gamePlayManagerScript.get() : nullptr;
+    if (!game || !gameSheepPrototype || !gameSheepsHolder || !fenceHolderTransform) co_return;
+    if (GameSheepObjectScript* sheep = CreateGameSheep(i, skinTemplate.get()))
+      game->createdGameSheepObjects.emplace_back(sheep);
   }
 }
 
-GameSheepObjectScript* JumpingAreaManagerScript::CreateGameSheep(int i, int skinId) {
+// The catalogue's template, loaded first when it is not yet; the scene's list
+// when the catalogue has no such skin or its template cannot be loaded.
+eng::Task<eng::Ref<eng::Node>> JumpingAreaManagerScript::SheepSkinTemplateFor(int skinId) {
+  MainScript* hub = mainscript.get();
+  FarmManagerScript* farm = hub ? hub->farmManagerScript.get() : nullptr;
+  BuildingsDatabaseScript* catalogue = farm ? farm->buildingDatabaseScript.get() : nullptr;
+  const BuildingDatabaseObject* entry =
+      catalogue ? catalogue->FindBuildingDatabaseObject(GenericType::Sheep, kSheepCatalogueType, skinId) : nullptr;
+  if (entry && entry->loaded_template) co_return entry->loaded_template;
+  if (entry && entry->is_template) {
+    eng::Task<SkinTemplateLookup> load =
+        catalogue->GetTemplateForBuilding(GenericType::Sheep, kSheepCatalogueType, skinId);
+    const SkinTemplateLookup loaded = co_await load;
+    if (loaded.loadedTemplate) co_return loaded.loadedTemplate;
+  }
+  co_return eng::Ref<eng::Node>(SceneListSkin(skinId));
+}
+
+GameSheepObjectScript* JumpingAreaManagerScript::CreateGameSheep(int i, eng::Node* skinTemplate) {
   eng::Node& node = eng::Instantiate(*gameSheepPrototype, gameSheepsHolder.get());
   eng::Transform& t = node.transform();
   // At the fence, turned as the holder is; then moved back to its place in the row.
@@ -70,7 +121,7 @@ GameSheepObjectScript* JumpingAreaManagerScript::CreateGameSheep(int i, int skin
                       at.y + kYDifferenceToFence, at.z});
   node.SetActive(true);
 
-  eng::Node* skin = CloneSkin(node, skinId);
+  eng::Node* skin = skinTemplate ? CloneSkin(node, *skinTemplate) : nullptr;
   const eng::Vec3 local = t.localEulerAngles(), world = t.eulerAngles();
   t.SetLocalEulerAngles({local.x, local.y + 180 - world.y, local.z});
 
@@ -92,17 +143,18 @@ GameSheepObjectScript* JumpingAreaManagerScript::CreateGameSheep(int i, int skin
   return sheep;
 }
 
-eng::Node* JumpingAreaManagerScript::CloneSkin(eng::Node& sheep, int skinId) const {
+eng::Node* JumpingAreaManagerScript::SceneListSkin(int skinId) const {
   auto templateFor = [this](int id) -> eng::Node* {
     return id >= 0 && static_cast<size_t>(id) < sheepSkinTemplates.size() ? sheepSkinTemplates[id].get() : nullptr;
   };
   eng::Node* templ = templateFor(skinId);
   if (!templ) templ = templateFor(kDefaultSheepSkinId);
-  if (!templ) {
-    eng::Log::Warn("jumping area: no sheep skin template for skin " + std::to_string(skinId));
-    return nullptr;
-  }
-  eng::Node& skin = eng::Instantiate(*templ, &sheep);
+  if (!templ) eng::Log::Warn("jumping area: no sheep skin template for skin " + std::to_string(skinId));
+  return templ;
+}
+
+eng::Node* JumpingAreaManagerScript::CloneSkin(eng::Node& sheep, const eng::Node& templ) const {
+  eng::Node& skin = eng::Instantiate(templ, &sheep);
   skin.transform().SetLocalPosition({});
   skin.transform().SetLocalEulerAngles({});
   skin.SetActive(true);
@@ -110,6 +162,7 @@ eng::Node* JumpingAreaManagerScript::CloneSkin(eng::Node& sheep, int skinId) con
 }
 
 void JumpingAreaManagerScript::ClearGameSheeps(bool withFade) {
+  StopRoutine(drawGameSheepsRoutine_.handle);  // no more sheep for a game that is over
   MainScript* hub = mainscript.get();
   GamePlayManagerScript* game = hub ? hub->gamePlayManagerScript.get() : nullptr;
   if (!game) return;
@@ -122,6 +175,242 @@ void JumpingAreaManagerScript::ClearGameSheeps(bool withFade) {
     eng::World::Current().DestroyAfter(sheep->node(), kClearedSheepDestroySeconds);
   }
   game->createdGameSheepObjects.clear();
+}
+
+// ---- Fence and generated props ----
+
+namespace {
+
+namespace wire = protocol::farm;
+using J = JumpingAreaManagerScript;
+
+struct PropKindGroups {
+  eng::Ref<eng::Node> J::*edge;
+  eng::Ref<eng::Node> J::*inner;
+  eng::Ref<eng::Node> J::*center;
+};
+// In the order of the saved levels.
+constexpr PropKindGroups kPropKindGroups[kJumpingAreaPropKinds] = {
+    {&J::edgeBushesParent, &J::innerBushesParent, &J::centerBushesParent},
+    {&J::edgeRocksParent, &J::innerRocksParent, &J::centerRocksParent},
+    {&J::edgeBigBushesParent, &J::innerBigBushesParent, &J::centerBigBushesParent},
+    {&J::edgeTreesParent, &J::innerTreesParent, &J::centerTreesParent},
+};
+
+void ShowGroup(const eng::Ref<eng::Node>& group, bool show) {
+  if (group) group->SetActive(show);
+}
+
+UserBuildingsInfoResult_UserBuildingInfoObject* FenceRecord(PlayerData& data) {
+  if (!data.saved_user_buildings_info) return nullptr;
+  return data.saved_user_buildings_info->FindBuilding(J::kJumpingAreaBuildingType, J::kFenceSlotIndex);
+}
+
+// One entry of the fence chooser, read from the decoration skin inventory.
+struct FenceChoice {
+  int decoration_skin_id = 0;
+  int decoration_type = 0;
+  std::string purchase_time;
+  std::string header_text;
+  std::string header_text_localization_key;
+};
+ENG_JSON_FIELDS(FenceChoice, decoration_skin_id, decoration_type, purchase_time, header_text,
+                header_text_localization_key)
+
+FenceChoice DefaultFence() {
+  return {J::kDefaultFenceSkinId, J::kFenceDecorationType, FarmDateTimeText(eng::DateTime::Min()),
+          J::kDefaultFenceName, J::kDefaultFenceNameKey};
+}
+
+// Owned fences and the default fence, newest first; equal times keep their
+// order, so the default fence follows every owned one.
+std::vector<FenceChoice> FenceChoices(const PlayerData& data) {
+  std::vector<FenceChoice> choices;
+  const auto& inventory = data.user_decoration_skins_inventory_result;
+  if (inventory && inventory->is_object()) {
+    auto list = inventory->find("user_decoration_skins_inventory_info");
+    if (list != inventory->end() && list->is_array())
+      for (const auto& entry : *list) {
+        FenceChoice choice;
+        if (!entry.is_object() || !eng::json::ReadLenient(entry, choice, [](const std::string&) {})) continue;
+        if (choice.decoration_type == J::kFenceDecorationType) choices.push_back(std::move(choice));
+      }
+  }
+  choices.push_back(DefaultFence());
+  std::vector<std::pair<eng::DateTime, FenceChoice>> timed;
+  for (FenceChoice& c : choices) timed.emplace_back(ParseServerDateTime(c.purchase_time), std::move(c));
+  std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+  choices.clear();
+  for (auto& [time, c] : timed) choices.push_back(std::move(c));
+  return choices;
+}
+
+void SetLabel(eng::Node* label, const FenceChoice& choice) {
+  if (!label) return;
+  if (auto* text = label->Get<eng::ui::Text>()) text->SetText(choice.header_text);
+  if (auto* localized = label->Get<LocalizedText>()) {
+    localized->OriginalEnglishText = choice.header_text;
+    localized->LocalizationKey = choice.header_text_localization_key;
+    localized->RefreshLocalization();
+  }
+}
+
+// Keeps the catalogue picture's proportions on the image.
+void KeepProportions(eng::Node& image, eng::Vec2 scale) {
+  eng::Vec3 s = image.transform().localScale();
+  if (scale.x > scale.y)
+    s.y *= scale.y / scale.x;
+  else if (scale.y != 0)
+    s.x *= scale.x / scale.y;
+  s.z = 0;
+  image.transform().SetLocalScale(s);
+}
+
+// One clone of the item template in the grid; its click changes the fence
+// while the area still exists.
+void AddFenceChoice(FarmManagerScript& farm, const eng::Node& templ, const FenceChoice& choice,
+                    eng::Ref<JumpingAreaManagerScript> area) {
+  eng::Node& item = eng::Instantiate(templ, farm.buildingSkinChooserPanelSkinsGrid.get());
+  const auto* parts = item.Get<EasyFindInParent>();
+  SetLabel(parts ? parts->Part(0) : nullptr, choice);
+  eng::Node* picture = parts ? parts->Part(1) : nullptr;
+  auto* image = picture ? picture->Get<eng::ui::Image>() : nullptr;
+  if (BuildingsDatabaseScript* catalogue = farm.buildingDatabaseScript.get()) {
+    const BuildingDatabaseObject* entry = catalogue->FindBuildingDatabaseObject(
+        GenericType::Decoration, J::kFenceDecorationType, choice.decoration_skin_id, {image}, {}, true);
+    // The market's late correction of non-square pictures follows here once the market has it.
+    if (entry && picture) KeepProportions(*picture, entry->scale);
+  }
+  if (auto* button = item.Get<eng::ui::Button>()) {
+    button->onClick.RemoveAll();
+    const int skinId = choice.decoration_skin_id;
+    button->onClick.Add([area, skinId] {
+      if (JumpingAreaManagerScript* a = area.get()) a->ChangeFenceSkinCall(skinId);
+    });
+  }
+  item.SetActive(true);
+}
+
+}  // namespace
+
+std::array<int, kJumpingAreaPropKinds> JumpingAreaManagerScript::SavedPropLevels(const PlayerData& data) {
+  static const std::vector<int> kNone;
+  return ReadJumpingAreaAutoPropLevels(data.appUser ? data.appUser->pellowvarne_user.jumping_area_auto_prop_levels_blob
+                                                    : kNone);
+}
+
+void JumpingAreaManagerScript::Start() { ApplyBushSpawnCounts(); }
+
+void JumpingAreaManagerScript::ApplyBushSpawnCounts() {
+  MainScript* hub = mainscript.get();
+  const auto levels = hub ? SavedPropLevels(hub->GetPlayerData()) : ReadJumpingAreaAutoPropLevels({});
+  for (size_t kind = 0; kind < levels.size(); ++kind) {
+    const int level = levels[kind];
+    const PropKindGroups& groups = kPropKindGroups[kind];
+    ShowGroup(this->*groups.edge, level > 0);
+    eng::Node* inner = (this->*groups.inner).get();
+    ShowGroup(this->*groups.inner, level > 1);
+    // A hidden inner ring keeps its children as they are.
+    if (inner && level > 1)
+      for (eng::Node* child : inner->Children()) child->SetActive(level > 2 || eng::GameRandom().Value01() < 0.5);
+    ShowGroup(this->*groups.center, level > 3);
+  }
+}
+
+void JumpingAreaManagerScript::OpenFenceSkinChooser() {
+  MainScript* hub = mainscript.get();
+  FarmManagerScript* farm = hub ? hub->farmManagerScript.get() : nullptr;
+  if (!farm || !farm->buildingSkinChooserPanelSkinsGrid || !farm->buildingSkinChooserPanelSkinItemPrototype) {
+    eng::Log::Warn("jumping area: no fence chooser without the farm manager's skin chooser panel");
+    return;
+  }
+  farm->CheckIfUserDecorationSkinsInventoryInfoSameAsServer();
+  farm->ClearBuildingSkinChooserPanelGrid();
+  eng::Node& templ = *farm->buildingSkinChooserPanelSkinItemPrototype;
+  templ.SetActive(false);
+  // The clones' pictures show once the catalogue has set them.
+  if (const auto* parts = templ.Get<EasyFindInParent>(); parts && parts->Part(1)) parts->Part(1)->SetActive(false);
+
+  const std::vector<FenceChoice> choices = FenceChoices(hub->GetPlayerData());
+  for (const FenceChoice& choice : choices) AddFenceChoice(*farm, templ, choice, this);
+  if (farm->buildingSkinChooserPanel_NoItemWarning) farm->buildingSkinChooserPanel_NoItemWarning->SetActive(choices.empty());
+  if (LocalizedTextParagraph* title = farm->buildingSkinChooserPanelHeaderText.get()) {
+    title->LocalizationKeys = {kFenceChooserTitleKey};
+    title->OriginalEnglishTexts = {kFenceChooserTitle};
+    title->RefreshLocalization();
+  }
+  if (farm->buildingSkinChooserPanel) farm->buildingSkinChooserPanel->SetActive(true);
+  if (farm->buildingSkinChooserPanelVerticalLayoutRefresh) farm->buildingSkinChooserPanelVerticalLayoutRefresh->SetDirty();
+}
+
+eng::RoutineHandle JumpingAreaManagerScript::ChangeFenceSkinCall(int decoration_skin_id) {
+  return StartRoutine(ChangeFenceSkinRoutine(decoration_skin_id), "ChangeFenceSkinCall");
+}
+
+eng::Task<> JumpingAreaManagerScript::ChangeFenceSkinRoutine(int decoration_skin_id) {
+  MainScript* hub = mainscript.get();
+  FarmManagerScript* farm = hub ? hub->farmManagerScript.get() : nullptr;
+  UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
+  if (!farm || !account) {
+    eng::Log::Warn("jumping area: no fence change without the farm manager and the account layer");
+    co_return;
+  }
+  if (farm->buildingSkinChooserPanel) farm->buildingSkinChooserPanel->SetActive(false);
+  farm->ClearBuildingSkinChooserPanelGrid();
+  PlayerData& data = hub->GetPlayerData();
+  UserBuildingsInfoResult_UserBuildingInfoObject* fence = FenceRecord(data);
+  if (!fence) {
+    eng::Log::Warn("jumping area: no fence record; the fence is not changed");
+    co_return;
+  }
+  fence->building_skin_id = decoration_skin_id;
+  data.buildings_state_save_counter += 1;
+
+  FormFields form{{wire::kFieldBuildingType, wire::kJumpingAreaBuildingType},
+                  {wire::kFieldBuildingSlotIndex, wire::kJumpingAreaFenceSlotIndex},
+                  {wire::kFieldBuildingSkinId, std::to_string(decoration_skin_id)}};
+  ModularApiCallResult r = co_await account->ModularApiCall(
+      UserBaseFunctionsScript::ServerTypeAppServer, wire::kBuildingSkinChangePath, std::move(form),
+      {.show_internal_and_request_errors = true, .wait_if_no_user_data = true});
+
+  hub = mainscript.get();
+  if (!hub) co_return;
+  if (r.result) ApplyFenceSkinAnswer(*hub, r);
+  if ((farm = hub->farmManagerScript.get())) {
+    farm->CheckIfSavedBuildingsStateSameAsServer();
+    farm->DrawFarmBuildings();
+  }
+}
+
+void JumpingAreaManagerScript::ApplyFenceSkinAnswer(MainScript& hub, const ModularApiCallResult& r) {
+  if (r.server_returned_error) {
+    if (UserBaseFunctionsScript* account = hub.userBaseScript.get())
+      account->StartRoutine(account->RefreshSettingsPanelRoutine(nullptr, false, true), "RefreshSettingsPanelRoutine");
+    return;
+  }
+  BuyUpgradeBuildingCall_Result answer;
+  PlayerData& data = hub.GetPlayerData();
+  if (!ReadServerAnswer(r.result_str, answer) || !data.appUser) {
+    eng::Log::Warn("jumping area: the fence answer holds no save counter");
+    return;
+  }
+  data.appUser->pellowvarne_user.buildings_state_save_counter = answer.buildings_state_save_counter;
+}
+
+void JumpingAreaManagerScript::DrawFenceSkin() {
+  MainScript* hub = mainscript.get();
+  FarmManagerScript* farm = hub ? hub->farmManagerScript.get() : nullptr;
+  const UserBuildingsInfoResult_UserBuildingInfoObject* fence = hub ? FenceRecord(hub->GetPlayerData()) : nullptr;
+  BuildingsDatabaseScript* catalogue = farm ? farm->buildingDatabaseScript.get() : nullptr;
+  if (!fence || !catalogue || !fenceSpriteRenderer) return;
+  const BuildingDatabaseObject* entry =
+      catalogue->FindBuildingDatabaseObject(GenericType::Decoration, kFenceDecorationType, fence->building_skin_id,
+                                            {}, {fenceSpriteRenderer.get()}, false);
+  if (!entry) return;
+  eng::Transform& t = fenceSpriteRenderer->node().transform();
+  const eng::Vec3 scale = t.localScale(), at = t.localPosition();
+  t.SetLocalScale({entry->scale.x, entry->scale.y, scale.z});
+  t.SetLocalPosition({entry->position_correction.x, entry->position_correction.y, at.z});
 }
 
 }  // namespace sheep

@@ -1,5 +1,9 @@
 #include "market/market_manager_script.h"
 
+#include <functional>
+
+#include "core/currency_functions_script.h"
+#include "farm/buildings_database_script.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -87,5 +91,57 @@ eng::Node& BuildItemPreviewTemplate(eng::Node& parent, MarketManagerScript& mark
   market.objectPictureTemplate = &wrapper;
   return wrapper;
 }
+
+// ---- What the farm's fetches call ----
+
+std::string MarketManagerScript::FormatCurrencyAmountText(const std::string& currency_key, eng::Decimal amount) {
+  if (CurrencyFunctionsScript::CurrencyKeyToIndex(currency_key) < 0) return kUnknownCurrencyText;
+  std::string number = currency_key == CurrencyFunctionsScript::kCash
+                           ? CurrencyFunctionsScript::FormatCurrencyAmount(amount, 2)
+                           : amount.Round(2).ToString();
+  return number + " <sprite name=\"" + currency_key + "\">";
+}
+
+void MarketManagerScript::CheckIfMarketOfferItemsExpired() {}
+
+void MarketManagerScript::DrawMarketDailyOffersGrid() {}
+
+namespace {
+
+// The entry is held by its catalogue and index, so a catalogue gone meanwhile is noticed.
+eng::Task<> LateSpriteCorrection(eng::Ref<BuildingsDatabaseScript> catalogue, size_t index,
+                                 eng::Ref<eng::ui::Image> image) {
+  auto entry = [&]() -> const BuildingDatabaseObject* {
+    BuildingsDatabaseScript* c = catalogue.get();
+    return c && index < c->buildingsDatabase.size() ? &c->buildingsDatabase[index] : nullptr;
+  };
+  while (entry() && image && !entry()->skin_sprite) {
+    eng::NextFrame frame;
+    co_await frame;
+  }
+  const BuildingDatabaseObject* e = entry();
+  eng::ui::Image* target = image.get();
+  if (!e || !target || !e->skin_sprite || e->scale.y == 0 || e->skin_sprite->height == 0) co_return;
+  const float h = e->scale.x / e->scale.y;
+  const float r = static_cast<float>(e->skin_sprite->width) / static_cast<float>(e->skin_sprite->height);
+  target->node().transform().SetLocalScale(r * h > 1 ? eng::Vec3{1, 1 / h, 0} : eng::Vec3{h, 1, 0});
+}
+
+}  // namespace
+
+void MarketManagerScript::LateCorrectionForMarketItemProductNonSquareImageSprite(BuildingsDatabaseScript& catalogue,
+                                                                                  const BuildingDatabaseObject& entry,
+                                                                                  eng::ui::Image& image) {
+  const auto& entries = catalogue.buildingsDatabase;
+  const std::less<const BuildingDatabaseObject*> before;
+  if (entries.empty() || before(&entry, entries.data()) || !before(&entry, entries.data() + entries.size())) {
+    eng::Log::Error("market: the late picture correction got an entry of another catalogue");
+    return;
+  }
+  StartRoutine(LateSpriteCorrection(&catalogue, static_cast<size_t>(&entry - entries.data()), &image),
+               "LateCorrectionForMarketItemProductNonSquareImageSprite");
+}
+
+// ---- end of what the farm's fetches call ----
 
 }  // namespace sheep

@@ -5,8 +5,10 @@
 #include "server/account_routes.h"
 #include "server/app_routes.h"
 #include "server/daily_settings_routes.h"
+#include "server/farm_routes.h"
 #include "server/game_client_routes.h"
 #include "server/identity_routes.h"
+#include "server/jumping_area_routes.h"
 #include "server/maintenance_routes.h"
 #include "server/picture_routes.h"
 #include "server/translation_routes.h"
@@ -31,6 +33,8 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterTranslationRoutes(server, gate);
   RegisterTranslationSuggestionRoutes(server, gate);
   RegisterDailySettingsRoutes(server, gate);
+  RegisterFarmRoutes(server, gate);
+  RegisterJumpingAreaRoutes(server, gate);
   return gate;
 }
 

@@ -8,6 +8,7 @@
 #include "protocol/application.h"
 #include "protocol/website.h"
 #include "server/clock.h"
+#include "server/farm_state.h"
 #include "server/identity_routes.h"
 #include "server/maintenance_routes.h"
 #include "server/tokens.h"
@@ -160,6 +161,7 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
   std::string key = AccountKey(caller.user_id, request.Field(protocol::kFieldAppId));
   bool deleted = false;
   json account;
+  json farmFields = json::object();
   bool kept = state.Update([&](json& doc) {
     json& record = Section(doc, kSectionKey, "app_accounts")[key];
     if (!record.is_object()) {
@@ -174,10 +176,14 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     record["time_last_login"] = Iso(now);
     if (request.Has(application::kFieldLanguage)) record["language"] = request.Field(application::kFieldLanguage);
     account = record;
+    farmFields = json::object();
+    AddFarmFieldsToAppUser(doc, caller.user_id, farmFields);
   });
   if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");
-  return JsonReply(AppUserAnswer(caller.user_id, account));
+  json answer = AppUserAnswer(caller.user_id, account);
+  answer.merge_patch(farmFields);  // the farm's save counters and table versions
+  return JsonReply(answer);
 }
 
 Reply Reactivate(State& state, const Request& request, const RoadCaller& caller) {

@@ -76,7 +76,7 @@ class JumpGameSceneTest : public testing_support::EngineTest {
 
 TEST_F(JumpGameSceneTest, AJumpGamePlayedWithThePointerScoresExactlyAndEndsWhenTimeRunsOut) {
   eng::InputScript().TapNode(std::string(kHolder) + "MainPanel/JumpGameButton");
-  engine->Step();
+  engine->Step(3);  // the sheep skins load from the catalogue in a later frame
   ASSERT_TRUE(game().inGame);
   EXPECT_EQ(game().currentGamePlayType, GamePlayType::Jump);
   EXPECT_FALSE(hub().MainPanelTransform->activeSelf()) << "the main menu makes room for the game";

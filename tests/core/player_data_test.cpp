@@ -288,7 +288,8 @@ TEST(PlayerDataJsonTest, AppUserObjectStartsWithEmptyParts) {
   const Json j = eng::json::Write(a);
   EXPECT_TRUE(j["pellowvarne_user"].is_object());
   EXPECT_TRUE(j["user_currency_info"].is_object());
-  EXPECT_EQ(j["user_cert_stars_info"], Json::object());
+  EXPECT_EQ(j["user_cert_stars_info"]["beautiful_farms_comitee_stars"], 0);
+  EXPECT_EQ(j["user_cert_stars_info"]["opened_road_batches_blob"], Json::array());
   // The record's own keys, read from a server-like answer; null texts read as empty.
   const auto r = eng::json::Read<AppUserObject>(Json::parse(
       R"({"top_vip_tier":2,"pellowvarne_user":{"user_id":"u7","time_started":null,"social_account_visit_gifts_blob":[true,false]},

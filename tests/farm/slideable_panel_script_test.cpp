@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 #include <vector>
 
+#include "core/main_script.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/world.h"
 #include "farm/slideable_panel_script.h"
 #include "support/engine_fixture.h"
+#include "ui/device_screen_size_manager.h"
 
 using eng::Node;
 using eng::Vec3;
@@ -185,6 +189,79 @@ TEST_F(SlideablePanelTest, TakenControlIsGivenBackAsItWas) {
     EXPECT_EQ(v.position().x, 1000);
     v.camera->node().SetActive(false);
   }
+}
+
+// The interface scale lowers only the bound a fit zoom may reach, so a
+// custom zoom between it and the minimum is kept.
+TEST_F(SlideablePanelTest, ZoomLimitsFollowTheModeTheMultiplierAndTheInterfaceScale) {
+  struct Case {
+    bool camera;
+    float multiplier, interfaceScale;
+    float min, max, fitFloor;
+    float size, afterCheck;  // a zoom below the fit floor bounces back to the minimum
+  } cases[] = {
+      {true, 0, 1, 100, 5000, 100, 50, 100},  // a multiplier of 0 counts as 1
+      {true, 2, 1, 200, 10000, 200, 150, 200},
+      {true, 2, 2, 200, 10000, 100, 150, 150},
+      {true, 2, 2, 200, 10000, 100, 50, 200},
+      {false, 2, 1, 100, 5000, 100, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.camera << " m " << c.multiplier << " cs " << c.interfaceScale);
+    View v = MakeView();
+    Node& hub = eng::NewObject("Hub", nullptr, false);
+    auto& sizes = hub.Add<sheep::DeviceScreenSizeManager>();
+    sizes.currentScale = c.interfaceScale;
+    hub.Add<sheep::MainScript>().deviceScreenSizeManager = &sizes;
+    v.panel->mainscript = hub.Get<sheep::MainScript>();
+    v.panel->cameraUsageZoomMultiplier = c.multiplier;
+    v.panel->useCameraPositioning = c.camera;
+    EXPECT_FLOAT_EQ(v.panel->GetEffectiveMinZoomScale(), c.min);
+    EXPECT_FLOAT_EQ(v.panel->GetEffectiveMaxZoomScale(), c.max);
+    if (c.camera) {
+      EXPECT_FLOAT_EQ(v.panel->GetFitZoomForTarget(Rectangle({0, 0, 0}, {1, 1})), c.fitFloor);
+      v.camera->orthographicSize = c.size;
+      v.panel->CheckCustomScaleToFitZoomScale();
+      engine->RunFor(1);
+      EXPECT_FLOAT_EQ(v.camera->orthographicSize, c.afterCheck);
+    }
+    v.camera->node().SetActive(false);
+  }
+}
+
+// Content 4000 x 3000 about (500, 0); the view is 562.5 x 1000 half-wide and high.
+TEST_F(SlideablePanelTest, PanLimitsKeepTheViewOnTheContentAndAFocusSpringsBackIntoThem) {
+  View v = MakeView();
+  using Limits = std::pair<float, float>;
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(v.panel->GetPanLimits(true), (Limits{-inf, inf})) << "no content: no bounds";
+  v.panel->containerTransform = &Rectangle({500, 0, 0}, {4000, 3000});
+  EXPECT_EQ(v.panel->GetPanLimits(true), (Limits{-937.5f, 1937.5f}));
+  EXPECT_EQ(v.panel->GetPanLimits(false), (Limits{-500, 500}));
+
+  Node& beyond = Point({3000, 0, 0});
+  v.panel->FocusViewOnTarget(&beyond, nullptr, 0.5f, true, false, true, true, 0, 0);
+  engine->RunFor(0.5);
+  EXPECT_GT(v.position().x, 1937.5f) << "the flight itself ends on its target";
+  engine->RunFor(1.5);
+  EXPECT_NEAR(v.position().x, 1937.6, 0.1);
+  EXPECT_FLOAT_EQ(v.position().y, 0);
+}
+
+// Content narrower and lower than the view: its limits cross, and the view
+// settles on the content's middle instead of swinging between them.
+TEST_F(SlideablePanelTest, SpringBackCentresContentSmallerThanTheView) {
+  View v = MakeView();
+  v.panel->containerTransform = &Rectangle({0, 0, 0}, {400, 400});
+  v.camera->node().transform().SetPosition({300, -100, -10});
+  v.panel->OnPointerDown({});
+  v.panel->OnPointerUp({});
+  engine->RunFor(2);
+  const Vec3 settled = v.position();
+  EXPECT_NEAR(settled.x, 0, 0.2);
+  EXPECT_NEAR(settled.y, 0, 0.2);
+  engine->Step(10);
+  EXPECT_EQ(v.position(), settled);
 }
 
 }  // namespace

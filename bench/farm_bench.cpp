@@ -1,0 +1,177 @@
+// The farm view in the app's own scene with every building placed, 200
+// decorations and 50 sheep: one frame of panning it (routines, layout and
+// both draw lists, not pixels), and the asset catalogue's lookup of every key
+// that has an address. Prints both figures at the end; the target is a farm
+// frame under 2 ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/client_options.h"
+#include "app/main_scene.h"
+#include "core/main_script.h"
+#include "engine/anim/sprite_renderer.h"
+#include "engine/core/log.h"
+#include "engine/gfx/world_draw_list.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/world.h"
+#include "engine/ui/draw_list.h"
+#include "farm/buildings_database_script.h"
+#include "farm/farm_manager_script.h"
+#include "farm/jumping_area_manager_script.h"
+#include "farm/slideable_panel_script.h"
+#include "gameplay/game_play_manager_script.h"
+#include "gameplay/game_sheep_object_script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kTargetMs = 2.0;
+constexpr int kDecorations = 200;
+constexpr size_t kSheep = 50;
+
+struct Fixture {
+  Fixture() {
+    folder = fs::temp_directory_path() / ("sheep-farm-bench-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    eng::EngineConfig config;
+    config.dataFolder = folder;
+    engine = std::make_unique<eng::Engine>(config);
+    sheep::app::RegisterMainScene(sheep::app::ClientOptions{});
+    engine->world().LoadSceneNow(sheep::app::kMainSceneName);
+    engine->RunFor(1);
+    hub = engine->world().FindRoot("MainScript")->Get<sheep::MainScript>();
+    farm = hub->farmManagerScript.get();
+    PlaceEveryBuilding();
+    AddDecorations();
+    AddSheep();
+    farm->OpenFarmWorldView(true);
+    engine->RunFor(3);  // pictures load, the first camera flight ends
+  }
+  ~Fixture() {
+    engine.reset();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+
+  // Level 3 of every building kind, and the extra slots the farm house opens.
+  void PlaceEveryBuilding() {
+    sheep::UserBuildingsInfoResult buildings;
+    for (int kind : {1, 2, 3, 4, 5, 8, 9, 10}) buildings.user_buildings_info.push_back({kind, 0, 2, 3, "", "", false});
+    for (int slot = 0; slot < 4; ++slot) buildings.user_buildings_info.push_back({6, slot, 1 + slot, 3, "", "", false});
+    buildings.user_buildings_info.push_back({11, 0, 0, 0, "", "", false});
+    buildings.user_buildings_info.push_back({11, 1, 2, 0, "", "", false});
+    hub->GetPlayerData().saved_user_buildings_info = buildings;
+    farm->DrawFarmBuildings();
+  }
+
+  // Decorations are plain world sprites here: a farm with 200 of them draws
+  // as many sprites on top of the buildings.
+  void AddDecorations() {
+    eng::Node& holder = engine->world().CreateObject("BenchDecorations");
+    for (int i = 0; i < kDecorations; ++i) {
+      eng::Node& d = engine->world().CreateObject("Decoration", &holder);
+      d.transform().SetLocalPosition({-3000.f + 300.f * static_cast<float>(i % 20), -3000.f + 300.f * static_cast<float>(i / 20), 0});
+      auto& r = d.Add<eng::SpriteRenderer>();
+      r.size = {120, 120};
+      r.sortingOrder = 5;
+    }
+  }
+
+  void AddSheep() {
+    hub->jumpingAreaManagerScript->DrawGameSheeps(4);
+    engine->RunFor(1);
+    auto& sheep = hub->gamePlayManagerScript->createdGameSheepObjects;
+    while (sheep.size() > kSheep) {
+      if (sheep.back()) eng::Destroy(sheep.back()->node());
+      sheep.pop_back();
+    }
+  }
+
+  // One frame as the player drags the map: the move, the frame, both draw lists.
+  void PanFrame() {
+    eng::ui::PointerEvent e;
+    e.pressPosition = {540, 900};
+    e.position = {540.f + static_cast<float>(step % 200) - 100.f, 900};
+    e.delta = {1, 0};
+    ++step;
+    farm->worldSlideablePanelScript->OnPointerMove(e);
+    engine->Step();
+    eng::CollectWorldDrawList(world);
+    benchmark::DoNotOptimize(eng::ui::CollectDrawList());
+    benchmark::DoNotOptimize(world.data());
+  }
+
+  fs::path folder;
+  std::unique_ptr<eng::Engine> engine;
+  sheep::MainScript* hub = nullptr;
+  sheep::FarmManagerScript* farm = nullptr;
+  std::vector<eng::WorldDrawItem> world;
+  int step = 0;
+};
+
+Fixture* g_fixture = nullptr;
+Fixture& F() { return *g_fixture; }
+
+void BM_FarmPanFrame(benchmark::State& state) {
+  auto& f = F();
+  eng::ui::PointerEvent press;
+  press.position = press.pressPosition = {540, 900};
+  f.farm->worldSlideablePanelScript->OnPointerDown(press);
+  for (auto _ : state) f.PanFrame();
+  f.farm->worldSlideablePanelScript->OnPointerUp(press);
+  state.counters["sprites"] = static_cast<double>(f.world.size());
+}
+
+// Every key of the catalogue that has an address, looked up once.
+void BM_CatalogueLookupAllAddresses(benchmark::State& state) {
+  auto& f = F();
+  sheep::BuildingsDatabaseScript& db = *f.farm->buildingDatabaseScript;
+  db.FillBuildingsDatabase();
+  std::vector<const sheep::BuildingDatabaseObject*> keys;
+  for (const auto& e : db.buildingsDatabase)
+    if (!e.skin_sprite_addressable_path.empty()) keys.push_back(&e);
+  for (auto _ : state)
+    for (const auto* k : keys)
+      benchmark::DoNotOptimize(db.FindBuildingDatabaseObject(k->genericType, k->building_type, k->building_skin_id));
+  state.counters["addresses"] = static_cast<double>(keys.size());
+}
+
+BENCHMARK(BM_FarmPanFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueLookupAllAddresses)->Unit(benchmark::kMicrosecond);
+
+class FigureReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs)
+      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;  // in each benchmark's unit
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  eng::Log::SetEnabled(false);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Fixture fixture;
+  g_fixture = &fixture;
+  FigureReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  g_fixture = nullptr;
+  double frame = reporter.times["BM_FarmPanFrame"], lookup = reporter.times["BM_CatalogueLookupAllAddresses"];
+  if (frame > 0)
+    std::printf("farm pan frame (all buildings, %d decorations, %zu sheep): %.3f ms; target %.1f ms: %s\n",
+                kDecorations, kSheep, frame, kTargetMs, frame < kTargetMs ? "met" : "missed");
+  if (lookup > 0) std::printf("catalogue lookup of every address: %.1f us\n", lookup);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The stand-in's per-user farm state, shared by the farm's routes. Each user
+// has one farm record (JSON keys as the client's records name them):
+//   buildings                         building records: building_type,
+//                                     building_slot_index, building_skin_id, level,
+//                                     construction_start_time, construction_end_time,
+//                                     in_construction
+//   buildings_state_save_counter      raised by one with every change of buildings
+//   building_skins                    owned building skins: building_type,
+//                                     building_skin_id, purchase_time, header_text,
+//                                     header_text_localization_key
+//   buildings_inventory_save_counter  raised by one with every change of building_skins
+// A new record holds the jumping area (kind 11): the area in slot 0 and its
+// default fence in slot 1.
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace sheep::server {
+
+inline constexpr const char* kFarmBuildingsKey = "buildings";
+inline constexpr const char* kFarmBuildingSkinsKey = "building_skins";
+inline constexpr const char* kBuildingsStateSaveCounterKey = "buildings_state_save_counter";
+inline constexpr const char* kBuildingsInventorySaveCounterKey = "buildings_inventory_save_counter";
+
+inline constexpr int kJumpingAreaBuildingType = 11;
+inline constexpr int kJumpingAreaSkinId = 1;
+inline constexpr int kDefaultFenceSkinId = 2;
+
+// Within a change of the document: the user's farm record, made when missing.
+// Depends only on the document, so a change may run twice.
+nlohmann::json& FarmUserRecordIn(nlohmann::json& doc, const std::string& userId);
+// Read only: the user's farm record, or none before the first farm call.
+const nlohmann::json* FindFarmUserRecord(const nlohmann::json& doc, const std::string& userId);
+// The building of that kind and slot in a farm record; none when absent.
+nlohmann::json* FindFarmBuilding(nlohmann::json& farm, int building_type, int building_slot_index);
+// Raises a counter of a farm record by one; returns the new value.
+int RaiseFarmCounter(nlohmann::json& farm, const char* counterKey);
+
+// The farm's part of the app-user record: the two save counters and the
+// jumping area's prop levels in pellowvarne_user, and the versions of the
+// three general tables.
+void AddFarmFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, nlohmann::json& appUser);
+
+}  // namespace sheep::server

@@ -1,0 +1,29 @@
+#pragma once
+// The sheep jumping area's calls (application server, signed in): the fence
+// skin change and the automatic prop levels. The user is always the verified
+// token's, and every claim is checked: the fence takes only a fence skin the
+// user owns (or the default fence), the levels are exactly four in 0..4.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "server/local_server.h"
+#include "server/road_routes.h"
+
+namespace sheep::server {
+
+// Keys of the user's farm record (server/farm_state.h) that these calls keep.
+// Owned decoration skins: decoration_skin_id, decoration_type (1: a fence), ...
+inline constexpr const char* kFarmDecorationSkinsKey = "decoration_skins";
+inline constexpr const char* kJumpingAreaPropLevelsKey = "jumping_area_auto_prop_levels_blob";
+inline constexpr int kFenceDecorationType = 1;
+inline constexpr int kJumpingAreaFenceSlotIndex = 1;
+
+// Routes go through `gate` when one is given (control scripts, at-most-once rule).
+void RegisterJumpingAreaRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate = nullptr);
+
+// The saved prop levels into the app-user record's pellowvarne_user; nothing
+// before the first save, which the client reads as 3 each.
+void AddJumpingAreaFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, nlohmann::json& appUser);
+
+}  // namespace sheep::server

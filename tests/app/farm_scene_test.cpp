@@ -1,0 +1,117 @@
+// The farm in the app's own scene: the buildings stand on their tile grids
+// from the saved records, the main menu's farm button enters the farm view
+// and repeats the farm's icons, and the farm view's menu button leaves it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/client_options.h"
+#include "app/main_scene.h"
+#include "core/main_script.h"
+#include "engine/gfx/screen_capture.h"
+#include "engine/input/input_script.h"
+#include "engine/scene/world.h"
+#include "farm/building_bottom_tile_grid_script.h"
+#include "farm/farm_manager_script.h"
+#include "farm/slideable_panel_script.h"
+#include "support/engine_fixture.h"
+
+using namespace sheep;
+
+namespace {
+
+constexpr const char* kHolder = "MainUICanvas/ParentSafeArea/CanvasInnerHolder/";
+
+class FarmSceneTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    app::RegisterMainScene(app::ClientOptions{});
+    engine->world().LoadSceneNow(app::kMainSceneName);
+    engine->Step();
+    hub().GetPlayerData().skipAllTutorials = true;
+    hub().SignInPanelTransform->SetActive(false);
+    farm().OpenMainMenuPanel(true);
+    engine->Step();
+  }
+  MainScript& hub() { return *engine->world().FindRoot("MainScript")->Get<MainScript>(); }
+  FarmManagerScript& farm() { return *hub().farmManagerScript; }
+
+  static UserBuildingsInfoResult_UserBuildingInfoObject Building(int kind, int slot, int level) {
+    UserBuildingsInfoResult_UserBuildingInfoObject r;
+    r.building_type = kind;
+    r.building_slot_index = slot;
+    r.building_skin_id = 1;
+    r.level = level;
+    return r;
+  }
+  // A farm a few levels in: a farm house with two extra slots (one built),
+  // food production in its second range.
+  void SaveFarm() {
+    PlayerData& data = hub().GetPlayerData();
+    data.general_building_level_info.emplace();
+    auto& tables = data.general_building_level_info->building_level_info;
+    tables.farm_house.building_stats.emplace_back().to_level = 20;
+    tables.farm_house.building_stats[0].base_stats.push_back({"ExtraBuildingSlots", 2});
+    for (int to : {5, 10, 15}) tables.food_production.construction_levels_info.emplace_back().to_level = to;
+    for (int to : {2, 5, 10}) tables.barn.construction_levels_info.emplace_back().to_level = to;
+    data.saved_user_buildings_info.emplace();
+    data.saved_user_buildings_info->user_buildings_info = {
+        Building(1, 0, 3), Building(2, 0, 5), Building(3, 0, 1), Building(4, 0, 2), Building(5, 0, 7),
+        Building(6, 0, 1)};
+  }
+};
+
+TEST_F(FarmSceneTest, TheFarmButtonEntersTheFarmWithItsBuildingsAndTheMenuButtonLeavesIt) {
+  SaveFarm();
+  farm().DrawFarmBuildings();
+  farm().ShowBuildingTopIcons(true, 2, FarmManagerScript::kConstructionIcon, [] {}, 0);
+  farm().ShowBuildingTopIcons(true, 2, FarmManagerScript::kCashRevenueIcon, [] {}, 0);
+  engine->RunFor(0.5);
+
+  // Every place with a record has it; the second extra slot is open but empty, the others closed.
+  for (auto* tile : {&farm().farmHouseBottomTileScript, &farm().barnBottomTileScript,
+                     &farm().foodProductionBottomTileScript})
+    EXPECT_TRUE((*tile)->assignedBuildingRecord.has_value());
+  const auto& extra = farm().extraBuildingBottomTileScriptsList;
+  ASSERT_GE(extra.size(), 3u);
+  EXPECT_TRUE(extra[0]->node().activeSelf() && extra[1]->node().activeSelf());
+  EXPECT_FALSE(extra[2]->node().activeSelf());
+  EXPECT_FALSE(farm().gemMineBottomTileScript->node().activeSelf());
+  EXPECT_TRUE(farm().wheatFieldTransforms[1]->activeSelf());
+  EXPECT_FALSE(farm().wheatFieldTransforms[2]->activeSelf());
+  // The barn's icons stand side by side over it; the farm button repeats them.
+  eng::Node& barnRow = *farm().barnBottomTileScript->buttonIconsGrid;
+  ASSERT_EQ(barnRow.childCount(), 2u);
+  EXPECT_GT(barnRow.child(1)->transform().position().x, barnRow.child(0)->transform().position().x + 100);
+  EXPECT_NEAR(barnRow.child(0)->transform().position().y, barnRow.transform().position().y, 1);
+  EXPECT_EQ(farm().mainMenuFarmButton_ButtonIconsGrid->childCount(), 2u);
+  EXPECT_FALSE(farm().mainMenuFarmButton_SeemsFineText->activeSelf());
+  const char* keep = std::getenv("SHEEP_KEEP_SCREENSHOTS");
+  if (keep) eng::CaptureScreen()->WritePng(std::filesystem::path(keep) / "farm_main_menu.png");
+
+  eng::InputScript().TapNode(std::string(kHolder) + "MainPanel/FarmButton");
+  engine->RunFor(1);
+  EXPECT_TRUE(farm().currentlyFarmViewOpened);
+  EXPECT_FALSE(hub().MainPanelTransform->activeSelf());
+  EXPECT_TRUE(farm().MainMenuButtonForFarmView->activeSelf());
+  EXPECT_TRUE(farm().worldSlideablePanelScript->draggable);
+  const eng::Vec3 camera = hub().mainCamera->transform().position();
+  const eng::Vec3 point = farm().farmViewAutoCameraPoint->transform().position();
+  EXPECT_NEAR(camera.x, point.x, 1);
+  EXPECT_NEAR(camera.y, point.y, 1);
+
+  auto picture = eng::CaptureScreen();
+  ASSERT_TRUE(picture);
+  if (keep) picture->WritePng(std::filesystem::path(keep) / "farm_buildings.png");
+
+  eng::InputScript().TapNode(std::string(kHolder) + "MainMenuButtonForFarmView");
+  engine->Step();
+  EXPECT_FALSE(farm().currentlyFarmViewOpened);
+  EXPECT_TRUE(hub().MainPanelTransform->activeSelf());
+  EXPECT_FALSE(farm().MainMenuButtonForFarmView->activeSelf());
+  EXPECT_FALSE(farm().worldSlideablePanelScript->draggable);
+}
+
+}  // namespace
