@@ -17,6 +17,7 @@
 #include "gameplay/game_play_manager_script.h"
 #include "tutorial/tutorial_manager_script.h"
 #include "ui/easy_find_in_parent.h"
+#include "ui/fit_height_if_smaller.h"
 #include "ui/localized_text_paragraph.h"
 
 namespace sheep::app {
@@ -143,31 +144,203 @@ void BuildPauseBox(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node&
   game.pauseBoxHolder = &box;
 }
 
-// The ending screen: header, type icon, score, and the ways on.
+// One statistics row: the label on the left, the value on the right.
+eng::Node& BuildScoreDetailRowTemplate(eng::SceneBuilder& b, eng::Node& rows) {
+  eng::Node& row = b.Ui("ScoreDetailRowTemplate", &rows, false);
+  row.rect()->SetSizeDelta({820, 58});
+  struct Part {
+    const char* name;
+    eng::Vec2 at;
+    eng::ui::Alignment align;
+  };
+  for (const Part& part : {Part{"Label", {-205, 0}, eng::ui::Alignment::MiddleLeft},
+                           Part{"Value", {205, 0}, eng::ui::Alignment::MiddleRight}}) {
+    eng::ui::Text& text = Label(b, row, part.name, "", 40, part.at, {410, 58});
+    text.alignment = part.align;
+    text.color = eng::Color::White();
+    b.Add<LocalizedTextParagraph>(text.node());
+  }
+  return row;
+}
+
+// The box of warnings and awards, one line each, and the double-points notes.
+void BuildEndingScreenBoxes(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& content) {
+  eng::Node& box = Box(b, content, "SessionWarningsHolder", {0, -350}, {960, 84}, {0.55f, 0.20f, 0.15f, 0.9f}, false);
+  auto& lineList = b.Add<eng::ui::LinearLayout>(box);
+  lineList.childAlignment = eng::ui::Alignment::MiddleCenter;
+  game.gameEndingScreen_SessionWarningsHolder = &box;
+  using G = GamePlayManagerScript;
+  struct Line {
+    eng::Ref<eng::Node> G::*node;
+    const char* name;
+    const char* key;
+    const char* english;
+  };
+  const Line lines[] = {
+      {&G::gameEndingScreen_SessionWarningText, "SessionWarningText", "ending_warning_session",
+       "This game could not be checked with the server."},
+      {&G::gameEndingScreen_OfflineWarningText, "OfflineWarningText", "ending_warning_offline",
+       "No connection: this score could not be sent."},
+      {&G::gameEndingScreen_GameTooShortText, "GameTooShortText", "ending_warning_game_too_short",
+       "Games under 30 seconds earn no league points."},
+      {&G::gameEndingScreen_ScoreTooLowText, "ScoreTooLowText", "ending_warning_score_too_low",
+       "Scores under 50 earn no league points."},
+      {&G::gameEndingScreen_GamePlayTimeDoesNotMatchServerTimeWarning, "PlayTimeMismatchText",
+       "ending_warning_play_time_mismatch", "The play time did not match the server's clock."},
+      {&G::gameEndingScreen_ScoreTooHighWarning, "ScoreTooHighText", "ending_warning_score_too_high",
+       "This score is higher than the game allows."},
+      {&G::gameEndingScreen_NeedMoreScoreToEarnLeaguePointsTextHolder, "NeedMoreScoreHolder",
+       "ending_warning_need_more_score", "Score at least {min_score} to earn league points here."},
+      {&G::gameEndingScreen_DailyLeaguePointLimitReachedText, "DailyLimitText", "ending_warning_daily_limit",
+       "You reached today's league point limit."},
+  };
+  for (const Line& line : lines) {
+    eng::ui::Text& text = Label(b, box, line.name, "", 30, {0, 0}, {940, 40});
+    text.color = eng::Color::White();
+    text.node().SetActive(false);
+    auto& paragraph = b.Add<LocalizedTextParagraph>(text.node());
+    paragraph.LocalizationKeys = {line.key};
+    paragraph.OriginalEnglishTexts = {line.english};
+    game.*line.node = &text.node();
+    if (line.node == &G::gameEndingScreen_NeedMoreScoreToEarnLeaguePointsTextHolder)
+      game.gameEndingScreen_NeedMoreScoreToEarnLeaguePointsText = &paragraph;
+  }
+  eng::Node& awards = b.Ui("CurrencyAwardsTextsHolder", &content, false);
+  awards.rect()->SetAnchoredPosition({0, -350});
+  awards.rect()->SetSizeDelta({960, 80});
+  game.gameEndingScreen_CurrencyAwardsTextsHolder = &awards;
+  eng::Node& awardRow = b.Ui("TodaysFirstGameOfTypeAwardRow", &awards);
+  awardRow.rect()->Stretch();
+  eng::ui::Text& award = Label(b, awardRow, "TodaysFirstGameOfTypeAwardText", "", 36, {0, 0}, {940, 80});
+  award.color = {0.98f, 0.88f, 0.55f, 1};
+  auto& awardText = b.Add<LocalizedTextParagraph>(award.node());
+  awardText.LocalizationKeys = {"ending_todays_first_game_award"};
+  awardText.OriginalEnglishTexts = {"First game of the day: +{amount} cash"};
+  game.gameEndingScreen_TodaysFirstGameOfTypeAwardText = &awardText;
+
+  eng::Node& premium = b.Ui("LeagueInfoPremiumInfoBoxesHolder", &content);
+  premium.rect()->SetAnchoredPosition({400, -240});
+  premium.rect()->SetSizeDelta({200, 120});
+  game.gameEndingScreen_LeagueInfoPremiumInfoBoxesHolder = &premium;
+  const Line notes[] = {
+      {&G::gameEndingScreen_DoubleLeaguePointsGetPremiumTransform, "DoubleLeaguePointsGetPremium",
+       "ending_double_points_get_premium", "Premium: double league points"},
+      {&G::gameEndingScreen_DoubleLeaguePointsActivatedTransform, "DoubleLeaguePointsActivated",
+       "ending_double_points_activated", "Double league points!"},
+      {&G::gameEndingScreen_DoubleLeaguePointsMoreScoreNeededTransform, "DoubleLeaguePointsMoreScoreNeeded",
+       "ending_double_points_more_score", "Score more for double points"},
+  };
+  for (const Line& note : notes) {
+    eng::ui::Text& text = Label(b, premium, note.name, "", 28, {0, 0}, {200, 120});
+    text.color = {0.98f, 0.88f, 0.55f, 1};
+    text.node().SetActive(false);
+    auto& paragraph = b.Add<LocalizedTextParagraph>(text.node());
+    paragraph.LocalizationKeys = {note.key};
+    paragraph.OriginalEnglishTexts = {note.english};
+    game.*note.node = &text.node();
+  }
+}
+
+// The league icon with its abbreviation, and the league points with their ring.
+void BuildEndingScreenLeagueBlock(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& content) {
+  eng::Node& iconHolder = b.Ui("LeagueIconHolder", &content);
+  iconHolder.rect()->SetAnchoredPosition({-330, -330});
+  iconHolder.rect()->SetSizeDelta({200, 200});
+  game.gameEndingScreen_leagueIconHolderTransform = &iconHolder;
+  eng::Node& icon = Box(b, iconHolder, "LeagueIcon", {0, 92}, {125, 125}, {0.5f, 0.5f, 0.5f, 1});
+  game.gameEndingScreen_leagueIconImage = icon.Get<eng::ui::Image>();
+  eng::ui::Text& abbreviation = Label(b, icon, "LeagueAbbreviationText", "", 40, {0, 0}, {125, 60});
+  abbreviation.bold = true;
+  game.gameEndingScreen_LeagueAbbreviationText = &abbreviation;
+
+  eng::Node& middle = b.Ui("MiddleLeagueInfoHolder", &content);
+  middle.rect()->SetAnchoredPosition({0, -240});
+  middle.rect()->SetSizeDelta({500, 120});
+  game.gameEndingScreen_MiddleLeagueInfoHolder = &middle;
+  eng::ui::Text& total = Label(b, middle, "TotalLeaguePointsText", "", 48, {-60, 25}, {300, 70});
+  total.color = eng::Color::White();
+  game.gameEndingScreen_TotalLeaguePointsText = &total;
+  eng::ui::Text& added = Label(b, middle, "AddedLeaguePointsText", "", 36, {150, 25}, {140, 60});
+  added.color = {0.55f, 0.90f, 0.45f, 1};
+  added.node().SetActive(false);
+  game.gameEndingScreen_AddedLeaguePointsText = &added;
+  game.gameEndingScreen_loadingIcon = &Box(b, middle, "LoadingIcon", {-200, 25}, {50, 50}, kCream, false);
+  game.gameEndingScreen_waitingAddedLeaguePointGif =
+      &Box(b, middle, "WaitingAddedLeaguePoints", {200, 25}, {50, 50}, kCream, false);
+  eng::Node& ring = Box(b, middle, "LeaguePointRing", {0, -25}, {500, 22}, {0.15f, 0.20f, 0.16f, 1});
+  eng::Node& fill = Box(b, ring, "LeaguePointFill", {0, 0}, {500, 22}, {0.95f, 0.80f, 0.20f, 1});
+  fill.Get<eng::ui::Image>()->SetFillAmount(0);
+  game.gameEndingScreen_leaguePointFillImage = fill.Get<eng::ui::Image>();
+}
+
+// Rows, review and league points between the score and the buttons.
+void BuildEndingScreenDetails(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& content) {
+  eng::Node& rows = b.Ui("ScoreDetailRows", &content);
+  rows.rect()->SetAnchoredPosition({0, 120});
+  rows.rect()->SetSizeDelta({820, 360});
+  auto& list = b.Add<eng::ui::LinearLayout>(rows);
+  list.childAlignment = eng::ui::Alignment::UpperCenter;
+  list.spacing = 2;
+  game.scoreDetailsStatSpreadTextPrototype = &BuildScoreDetailRowTemplate(b, rows);
+
+  eng::Node& review = b.Ui("PerformanceReviewHolder", &content);
+  review.rect()->SetAnchoredPosition({0, -120});
+  review.rect()->SetSizeDelta({900, 110});
+  eng::ui::Text& reviewText = Label(b, review, "PerformanceReviewText", "", 42, {0, 0}, {900, 110});
+  reviewText.color = {0.98f, 0.88f, 0.55f, 1};
+  game.endingScreenPerformanceReviewHolder = &review;
+  game.endingScreenPerformanceReviewText = &b.Add<LocalizedTextParagraph>(reviewText.node());
+
+  BuildEndingScreenLeagueBlock(b, game, content);
+  BuildEndingScreenBoxes(b, game, content);
+  eng::Node& particles = b.Ui("ScoreWinParticles", &content);
+  particles.rect()->Stretch();
+  game.ScoreWinParticleHolderPrototype =
+      &Box(b, particles, "ScoreWinParticleHolderPrototype", {0, 0}, {60, 60}, {1, 0.85f, 0.3f, 0.9f}, false);
+}
+
+// The ways on: play again, the type grid, sharing and the main menu.
+void BuildEndingScreenButtons(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& content) {
+  eng::Node& buttons = b.Ui("BottomButtons", &content);
+  buttons.rect()->SetAnchoredPosition({0, -560});
+  buttons.rect()->SetSizeDelta({1000, 320});
+  game.gameEndingScreenBottomButtons = &buttons;
+  TextButton(b, buttons, "RestartButton", "Play again", {0, 80}, {600, 140}, {0.55f, 0.80f, 0.45f, 1})
+      .onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.RestartTheGame(); });
+  TextButton(b, buttons, "GameTypeButton", "Game type", {-330, -80}, {300, 120})
+      .onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.OpenSwitchGameTypeGrid(); });
+  TextButton(b, buttons, "ShareButton", "Share", {0, -80}, {300, 120})
+      .onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.ShareGameResultButtonClick(); });
+  TextButton(b, buttons, "MainMenuButton", "Main menu", {330, -80}, {300, 120})
+      .onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.ReturnToMainMenu(); });
+}
+
+// The ending screen: header, type icon, score, the statistics, and the ways
+// on, all in one content that scales down to fit the screen's height.
 void BuildEndingScreen(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& screen) {
   b.Add<eng::ui::Image>(screen).color = {0.20f, 0.30f, 0.22f, 0.94f};
   b.Add<eng::ui::OpacityGroup>(screen);
   game.endingScreen = &screen;
-  eng::Node& headerHolder = Box(b, screen, "YourScoreHeader", {0, 520}, {700, 110}, {0.98f, 0.80f, 0.25f, 1}, false);
+  eng::Node& content = b.Ui("Content", &screen);
+  content.rect()->SetSizeDelta({1080, 1920});
+  b.Add<FitHeightIfSmaller>(screen).childRect = &content;
+  game.gameEndingScreenPanelHolderUnderEdge = &b.Ui("PanelHolderUnderEdge", &content);
+  eng::Node& headerHolder = Box(b, content, "YourScoreHeader", {0, 780}, {700, 110}, {0.98f, 0.80f, 0.25f, 1}, false);
   game.gameEndingScreen_YourScoreHeaderTextBackground = &headerHolder;
-  eng::Node& headerBox = b.Ui("YourScoreHeaderBox", &screen);
-  headerBox.rect()->SetAnchoredPosition({0, 520});
+  eng::Node& headerBox = b.Ui("YourScoreHeaderBox", &content);
+  headerBox.rect()->SetAnchoredPosition({0, 780});
   headerBox.rect()->SetSizeDelta({700, 110});
   eng::ui::Text& header = Label(b, headerBox, "YourScoreHeaderText", "", 56, {0, 0}, {0, 0});
   header.node().rect()->Stretch();
   header.bold = true;
   game.gameEndingScreen_YourScoreHeaderText = &b.Add<LocalizedTextParagraph>(header.node());
-  game.endingScreenTypeIcon = &Box(b, screen, "GameTypeIcon", {0, 330}, {180, 180}, eng::Color::White());
-  eng::ui::Text& score = Label(b, screen, "ScoreText", "0", 150, {0, 120}, {900, 200});
+  game.endingScreenTypeIcon = &Box(b, content, "GameTypeIcon", {0, 620}, {160, 160}, eng::Color::White());
+  eng::ui::Text& score = Label(b, content, "ScoreText", "0", 140, {0, 430}, {900, 190});
   score.bold = true;
   score.color = eng::Color::White();
   game.endingScreenScoreText = &score.node();
-  TextButton(b, screen, "RestartButton", "Play again", {0, -200}, {600, 140}, {0.55f, 0.80f, 0.45f, 1})
-      .onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.RestartTheGame(); });
-  TextButton(b, screen, "GameTypeButton", "Game type", {0, -370}, {600, 120})
-      .onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.OpenSwitchGameTypeGrid(); });
-  TextButton(b, screen, "MainMenuButton", "Main menu", {0, -520}, {600, 120})
-      .onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.ReturnToMainMenu(); });
+  BuildEndingScreenDetails(b, game, content);
+  BuildEndingScreenButtons(b, game, content);
 }
 
 eng::Node* FindNamed(eng::Node& from, std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include "app/asset_templates.h"
 #include "app/game_scene.h"
+#include "app/leagues_scene.h"
 
 #include "barn_audio/audio_player_manager.h"
 #include "core/apple_sign_in_script_ios.h"
@@ -632,6 +633,7 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   AddOtherSettings(b, hub, *hub.SettingsPanelTransform);
   BuildGameWorld(b, hub);
   BuildGamePlay(b, hub);
+  BuildLeagues(b, hub);
 
   AddWebview(b, hub, canvas);
 

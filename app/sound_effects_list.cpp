@@ -5,6 +5,7 @@
 #include "farm/farm_manager_script.h"
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_sheep_object_script.h"
+#include "gameplay/leagues_manager_script.h"
 #include "ui/device_screen_size_manager.h"
 #include "ui/tolvern_warning_manager.h"
 
@@ -14,6 +15,7 @@ namespace {
 using M = GamePlayManagerScript;
 using S = GameSheepObjectScript;
 using F = FarmManagerScript;
+using L = LeaguesManagerScript;
 
 struct SoundRow {
   const char* name;
@@ -46,6 +48,12 @@ const SoundRow kSounds[] = {
     {M::kJumpGoodSound, "jump_good.wav", 0.4, 0.8f},
     {M::kJumpMissSound, "jump_miss.wav", 0.4, 0.7f},
     {M::kSheepRushTapSound, "sheep_rush_tap.wav", 0.2, 0.7f},
+    {M::kConsolationSounds[0], "consolation_1.wav", 1.5, 0.8f},
+    {M::kConsolationSounds[1], "consolation_2.wav", 1.5, 0.8f},
+    {M::kConsolationSounds[2], "consolation_3.wav", 1.5, 0.8f},
+    {M::kConsolationSounds[3], "consolation_4.wav", 1.5, 0.8f},
+    {M::kConsolationSounds[4], "consolation_5.wav", 1.5, 0.8f},
+    {M::kConsolationSounds[5], "consolation_6.wav", 1.5, 0.8f},
     {S::kJumpSoundNames[0], "sheep_jump_1.wav", 0.5, 0.6f},
     {S::kJumpSoundNames[1], "sheep_jump_2.wav", 0.5, 0.6f},
     {S::kJumpSoundNames[2], "sheep_jump_3.wav", 0.5, 0.6f},
@@ -59,6 +67,16 @@ const SoundRow kSounds[] = {
     {F::kFarmEntrySounds[4], "farm_enter_5.wav", 1.2, 0.7f},
     {F::kFarmEntrySounds[5], "farm_enter_6.wav", 1.2, 0.7f},
     {F::kFarmExitSound, "farm_exit.wav", 0.8, 0.7f},
+
+    // The ending screen.
+    {M::kNewBestHeaderSound, "ending_new_best.wav", 2.0, 0.9f},
+    {M::kNewTodayBestHeaderSound, "ending_new_today_best.wav", 1.5, 0.9f},
+    {M::kFireworksLoopSound, "fireworks_loop.wav", 4.0, 0.7f},
+    {M::kCrowdApplauseLoopSound, "crowd_applause_loop.wav", 4.0, 0.7f},
+
+    // Leagues.
+    {L::kLeagueTiersPanelSound, "league_panel_open.wav", 0.8, 0.8f},
+    {L::kNewLeagueSound, "new_league.wav", 2.0, 0.9f},
 };
 
 }  // namespace

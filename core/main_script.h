@@ -29,6 +29,7 @@ class OtherAppSettingsScript;
 class InputInfoScript;
 class DeviceScreenSizeManager;
 class GamePlayManagerScript;
+class LeaguesManagerScript;
 class FarmManagerScript;
 class JumpingAreaManagerScript;
 class TutorialManagerScript;
@@ -65,8 +66,8 @@ class MainScript : public eng::Component {
   eng::Ref<InputInfoScript> inputInfoScript;
   eng::Ref<DeviceScreenSizeManager> deviceScreenSizeManager;
   eng::Ref<eng::Component> admobManagerScript, marketManagerScript, dailyQuestionsBoxScript,
-      dailyObjectivesManagerScript, leaguesManagerScript, decorationsManagerScript, lightBulbCabinetScript,
-      sheepsInventoryManagerScript;
+      dailyObjectivesManagerScript, decorationsManagerScript, lightBulbCabinetScript, sheepsInventoryManagerScript;
+  eng::Ref<LeaguesManagerScript> leaguesManagerScript;
   eng::Ref<GamePlayManagerScript> gamePlayManagerScript;
   eng::Ref<FarmManagerScript> farmManagerScript;
   eng::Ref<JumpingAreaManagerScript> jumpingAreaManagerScript;

@@ -14,6 +14,7 @@
 #include "engine/runtime/engine.h"
 #include "farm/farm_manager_script.h"
 #include "farm/slideable_panel_script.h"
+#include "gameplay/leagues_manager_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/farm.h"
 
@@ -26,7 +27,9 @@ namespace {
 void CheckIfBuildingUpgradesHasFinished(FarmManagerScript&) {}  // comes with the building upgrades
 void CheckDailyRevenueFromBuildings(FarmManagerScript&) {}      // comes with the building revenue
 void CheckHowManyTrashToShow(FarmManagerScript&) {}             // comes with the trash props
-void CalculateLeagueTiers(MainScript&, bool /*redraw*/) {}      // comes with the league tiers
+void CalculateLeagueTiers(MainScript& hub, bool redraw) {
+  if (LeaguesManagerScript* leagues = hub.leaguesManagerScript.get()) leagues->CalculateLeagueTiers(redraw);
+}
 // Comes with the building skin chooser; until then it only notes the moment.
 void ReopenBuildingSkinChooser(FarmManagerScript&) {
   eng::Log::Info("farm: the building skin chooser would open again");
@@ -236,7 +239,7 @@ eng::Task<> FarmManagerScript::FetchGeneralBuildingLevelInfoRoutine() {
     data.general_building_level_info = std::move(*levels);
     // The certificate and league tables come in the same answer.
     data.farm_cert_stars_info = ReadMemberTable<GameGeneralCertStarLevelsInfo>(*doc, kCertTableField);
-    data.game_type_leagues_info = ReadMemberTable<GameTypeLeaguesInfo>(*doc, kLeaguesTableField);
+    StoreGameTypeLeaguesInfo(data, ReadMemberTable<GameTypeLeaguesInfo>(*doc, kLeaguesTableField));
   }
   CalculateLeagueTiers(*hub, true);
 }

@@ -26,10 +26,33 @@ void GamePlayManagerScript::VisitRefs(eng::RefVisitor& v) {
            &jumpBarTargetTransform, &jumpBarTargetTransform_onTheBack, &jumpHoldVisualAnimationsHolder,
            &AchievedPointPrototypeCritical, &AchievedPointPrototypeGood, &AchievedPointPrototypeNormal,
            &sheepJumpHoldEffectOnMap, &tooFastJumpScoreWarningTextPrototype, &miscTemporaryAnimationsHolderTransform,
-           &TryHoldingDownWarningTransform})
+           &TryHoldingDownWarningTransform,
+           // ending screen
+           &scoreDetailsStatSpreadTextPrototype, &endingScreenPerformanceReviewText,
+           &endingScreenPerformanceReviewHolder, &gameEndingScreenScrollRect, &gameEndingScreenPanelHolderUnderEdge,
+           &gameEndingScreenBottomButtons, &gameEndingScreen_SessionWarningsHolder,
+           &gameEndingScreen_LeagueInfoPremiumInfoBoxesHolder, &gameEndingScreen_leaguePointFillImage,
+           &gameEndingScreen_TotalLeaguePointsText, &ScoreWinParticleHolderPrototype,
+           &gameEndingScreen_leagueIconHolderTransform, &gameEndingScreen_MiddleLeagueInfoHolder,
+           &gameEndingScreen_leagueIconImage, &gameEndingScreen_LeagueAbbreviationText,
+           &gameEndingScreen_SessionWarningText, &gameEndingScreen_OfflineWarningText,
+           &gameEndingScreen_GameTooShortText, &gameEndingScreen_ScoreTooLowText,
+           &gameEndingScreen_GamePlayTimeDoesNotMatchServerTimeWarning, &gameEndingScreen_ScoreTooHighWarning,
+           &gameEndingScreen_NeedMoreScoreToEarnLeaguePointsTextHolder,
+           &gameEndingScreen_DailyLeaguePointLimitReachedText, &gameEndingScreen_CurrencyAwardsTextsHolder,
+           &gameEndingScreen_NeedMoreScoreToEarnLeaguePointsText, &gameEndingScreen_TodaysFirstGameOfTypeAwardText,
+           &gameEndingScreen_loadingIcon, &gameEndingScreen_waitingAddedLeaguePointGif,
+           &gameEndingScreen_AddedLeaguePointsText, &gameEndingScreen_DoubleLeaguePointsGetPremiumTransform,
+           &gameEndingScreen_DoubleLeaguePointsActivatedTransform,
+           &gameEndingScreen_DoubleLeaguePointsMoreScoreNeededTransform,
+           // session calls and scores
+           &countGameTypeMainMenuButtonMoneyIcon, &jumpGameTypeMainMenuButtonMoneyIcon,
+           &sheepRushGameTypeMainMenuButtonMoneyIcon, &timeItRightGameTypeMainMenuButtonMoneyIcon,
+           &howManyGameTypeMainMenuButtonMoneyIcon, &gameViewOfflineWarningBox, &gameViewOfflineWarningText})
     v(*r);
   v(hiddenAtStart);
   v(playTypeIcons);
+  v(scoreDetailRows);
   watchAutoModeToggle.VisitRefs(v);
   watchVaryingHeightToggle.VisitRefs(v);
   watchFloatingPointsToggle.VisitRefs(v);

@@ -17,6 +17,7 @@
 #include "barn_audio/pooled_effect_handle.h"
 #include "engine/anim/animation_curve.h"
 #include "engine/anim/animator.h"
+#include "engine/base/date_time.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
 #include "engine/ui/controls.h"
@@ -249,6 +250,139 @@ class GamePlayManagerScript : public eng::Component {
   eng::Task<> EndingScreenFadeRoutine(bool fadeIn);
   void ClearFloatingPoints();
 
+  // ---- Ending screen (ending_screen.cpp, ending_screen_rows.cpp, ending_screen_share.cpp) ----
+  // Header modes; any other mode text draws the plain header.
+  static constexpr const char* kEndingHeaderModeNewBest = "new_best";
+  static constexpr const char* kEndingHeaderModeNewTodayBest = "new_today_best";
+  static constexpr const char* kEndingScreenNewBestHeaderKey = "ending_screen_new_best_score";
+  static constexpr const char* kEndingScreenNewBestHeaderText = "New best score!";
+  static constexpr const char* kEndingScreenNewTodayBestHeaderKey = "ending_screen_new_today_best_score";
+  static constexpr const char* kEndingScreenNewTodayBestHeaderText = "New best of today!";
+  static constexpr const char* kNewBestHeaderSound = "ending_new_best_score";
+  static constexpr const char* kNewTodayBestHeaderSound = "ending_new_today_best_score";
+  static constexpr const char* kFireworksLoopSound = "ending_fireworks_loop";
+  static constexpr const char* kCrowdApplauseLoopSound = "ending_crowd_applause_loop";
+  static constexpr const char* kLeaguePointsSuffix = " LP";
+  // The panel under the scroll view's edge: its height while shared, its normal height and place.
+  static constexpr float kSharePanelHeight = 1700, kNormalPanelHeight = 1302, kNormalPanelY = 20.22f;
+
+  enum class ScoreDetailRowKind {
+    GameTime, CountedDifference, SheepJumps, MissedSheep, TapsWithoutSheep, PerfectHits, MaximumCombo,
+    JumpsPerSecond, MostTapsPerSecond, BestPerfectWindow, CorrectAnswers, LargestCorrectNumber, FloatingPoints
+  };
+  struct ReviewText {
+    const char* key;
+    const char* english;
+  };
+  static const std::array<ReviewText, 19> goodPerformanceReviewTexts;
+  static const std::array<ReviewText, 52> otherPerformanceReviewTexts;
+
+  float lastScoreHeaderSoundTime = 0;  // game time, 0 = never
+  std::vector<eng::Ref<eng::Node>> scoreDetailRows;
+  eng::Ref<eng::Node> scoreDetailsStatSpreadTextPrototype;
+  eng::Ref<LocalizedTextParagraph> endingScreenPerformanceReviewText;
+  eng::Ref<eng::Node> endingScreenPerformanceReviewHolder;
+  eng::Ref<eng::ui::ScrollView> gameEndingScreenScrollRect;
+  eng::Ref<eng::Node> gameEndingScreenPanelHolderUnderEdge, gameEndingScreenBottomButtons;
+  eng::Ref<eng::Node> gameEndingScreen_SessionWarningsHolder, gameEndingScreen_LeagueInfoPremiumInfoBoxesHolder;
+  eng::Ref<eng::ui::Image> gameEndingScreen_leaguePointFillImage;
+  eng::Ref<eng::ui::Text> gameEndingScreen_TotalLeaguePointsText;
+  eng::Ref<eng::Node> ScoreWinParticleHolderPrototype;
+  eng::Ref<eng::Node> gameEndingScreen_leagueIconHolderTransform, gameEndingScreen_MiddleLeagueInfoHolder;
+  eng::Ref<eng::ui::Image> gameEndingScreen_leagueIconImage;
+  eng::Ref<eng::ui::Text> gameEndingScreen_LeagueAbbreviationText;
+  // The warnings and awards box, and what shows while the submission is awaited.
+  eng::Ref<eng::Node> gameEndingScreen_SessionWarningText, gameEndingScreen_OfflineWarningText,
+      gameEndingScreen_GameTooShortText, gameEndingScreen_ScoreTooLowText,
+      gameEndingScreen_GamePlayTimeDoesNotMatchServerTimeWarning, gameEndingScreen_ScoreTooHighWarning,
+      gameEndingScreen_NeedMoreScoreToEarnLeaguePointsTextHolder, gameEndingScreen_DailyLeaguePointLimitReachedText,
+      gameEndingScreen_CurrencyAwardsTextsHolder;
+  eng::Ref<LocalizedTextParagraph> gameEndingScreen_NeedMoreScoreToEarnLeaguePointsText,
+      gameEndingScreen_TodaysFirstGameOfTypeAwardText;
+  eng::Ref<eng::Node> gameEndingScreen_loadingIcon, gameEndingScreen_waitingAddedLeaguePointGif;
+  eng::Ref<eng::ui::Text> gameEndingScreen_AddedLeaguePointsText;
+  eng::Ref<eng::Node> gameEndingScreen_DoubleLeaguePointsGetPremiumTransform,
+      gameEndingScreen_DoubleLeaguePointsActivatedTransform, gameEndingScreen_DoubleLeaguePointsMoreScoreNeededTransform;
+  // The inline values of the need-more-score and award texts.
+  static constexpr const char* kMinScorePlaceholder = "{min_score}";
+  static constexpr const char* kCashAmountPlaceholder = "{amount}";
+
+  // mode: kEndingHeaderModeNewBest, kEndingHeaderModeNewTodayBest, or anything else for plain.
+  void SetEndingScreenScoreHeader(const std::string& mode);
+  // The rows of a type, in order.
+  static std::vector<ScoreDetailRowKind> ScoreDetailRowsFor(GamePlayType type);
+  static ReviewText ScoreDetailRowLabel(ScoreDetailRowKind kind);
+  std::string ScoreDetailRowValue(ScoreDetailRowKind kind) const;
+  void AddScoreDetailRow(ScoreDetailRowKind kind);
+  // Destroys the previous rows, adds this type's, shows the review holder for league types.
+  void DrawEndingScreenScoreDetails(GamePlayType type);
+  void ShowPerformanceReview(bool good);
+  void RefreshEndingScreenLeagueIcon();
+  // Shows the boxes, warnings, awards and added points lastSubmitResult decided.
+  void DrawEndingScreenSubmitResult();
+  eng::Task<> LeaguePointsCountUpRoutine(int from, int to);
+  void ShowLeaguePoints(int points);
+  eng::Task<> NewBestScoreFireworksRoutine();
+  void StartNewBestScoreFireworks();
+  void ShareGameResultButtonClick();
+  void SetEndingScreenShareLayout(bool shareLayout, bool startShare);
+  eng::Task<> ShareScreenshotRoutine();
+
+  // ---- Game session calls and scores (game_session_calls.cpp, game_score_submission.cpp,
+  //      game_session_error_dialogs.cpp) ----
+  // What the last submission decided, for the ending screen to draw. Filled
+  // before the request (the local guess) and again when its answer is in.
+  struct GameScoreSubmitResult {
+    enum class Warning { None, Session, Offline, GameTooShort, ScoreTooLow };
+    enum class DoublePointsNote { None, Activated, MoreScoreNeeded, GetPremium };
+    GamePlayType type = GamePlayType::Count;
+    bool waitingForAnswer = false;
+    bool counted = false;  // the saved copy changed first
+    bool tooShort = false, scoreTooLow = false, newBest = false, newTodayBest = false;
+    bool sessionError = false, offlineError = false, playTimeMismatch = false, scoreTooHigh = false;
+    bool mildWarning = false, dailyLimitReached = false, newHighestLeague = false;
+    int64_t needMoreScoreMin = 0;  // 0: the need-more-score row stays hidden
+    std::string todaysFirstGameCashAwardText;  // the formatted cash amount; empty: no award
+    int addedPoints = 0, oldPoints = 0, leaguePoints = 0;
+    LeagueTier oldTier = LeagueTier::Null, newTier = LeagueTier::Null;
+    bool newLeagueResult = false, highestEverLeague = false;  // the new-league box opens, with its flag
+    Warning warning = Warning::None;
+    DoublePointsNote doublePointsNote = DoublePointsNote::None;
+  };
+  GameScoreSubmitResult lastSubmitResult;
+  // Cash marks on the main menu's game buttons.
+  eng::Ref<eng::Node> countGameTypeMainMenuButtonMoneyIcon, jumpGameTypeMainMenuButtonMoneyIcon,
+      sheepRushGameTypeMainMenuButtonMoneyIcon, timeItRightGameTypeMainMenuButtonMoneyIcon,
+      howManyGameTypeMainMenuButtonMoneyIcon;
+  // The game view's offline warning: box and text.
+  eng::Ref<eng::Node> gameViewOfflineWarningBox, gameViewOfflineWarningText;
+
+  static constexpr std::array<const char*, 6> kConsolationSounds = {
+      "game_consolation_1", "game_consolation_2", "game_consolation_3",
+      "game_consolation_4", "game_consolation_5", "game_consolation_6"};
+  // Shown as today's best when today has none yet.
+  static constexpr const char* kNoTodaysBestText = "-";
+
+  void FetchUserGameTypeScoresInfoFromServer();
+  void CheckIfSavedUserGameScoresStateSameAsServer();
+  void RefreshBestScoresText(GamePlayType type);
+  // A date-time goes to its nearest midnight.
+  static eng::DateTime GetScoreDayDate(eng::DateTime t);
+  // Today's best belongs to another score day than now on the server clock.
+  bool IsTodaysBestStale(const UserGameTypeScoreInfo& info) const;
+  void OpenMoreInfoAboutSessionError();
+  void OpenGamePlayTimeDoesNotMatchServerTimeError();
+  void OpenGameTooHighScoreError();
+  eng::Task<> SessionErrorRecoveryRoutine(std::string previousClientId);
+  eng::Task<> HideOfflineWarningRoutine(int gameIndex);
+  eng::Task<> GameTypeSessionCallRoutine(GamePlayType type);
+  eng::Task<> SubmitNewGameScoreRoutine(GamePlayType type, int64_t score, float playTime, float totalTime,
+                                        std::string sessionKey);
+  eng::Task<> FetchUserGameTypeScoresInfoRoutine();
+  // Today's best (or the placeholder) and the best score, as the best-scores paragraph shows them.
+  std::array<std::string, 2> bestScoresTexts;
+  eng::RoutineHandle hideOfflineWarningRoutine_;
+
   void Start() override;
   void OnApplicationPauseOrFocus(bool pausedOrUnfocused);
   void OnPause(bool paused) override;
@@ -259,6 +393,7 @@ class GamePlayManagerScript : public eng::Component {
   eng::RoutineHandle startPlayRoutine_, ambientSoundsRoutine_, countdownRoutine_, scoreTargetRoutine_;
   eng::RoutineHandle comboPulseRoutine_, targetPulseRoutine_, shadowBounceRoutine_, endingFadeRoutine_;
   eng::RoutineHandle holdVisualRoutine_, holdDownHintRoutine_, fireworksRoutine_, floatingSpawnerRoutine_;
+  eng::RoutineHandle shareRoutine_, leagueCountUpRoutine_;  // ending screen
   eng::Task<> StartPlayAfterDelayRoutine(float delay);
   eng::Task<> AmbientSheepSoundsRoutine();
   void StartPlayForType(GamePlayType type);

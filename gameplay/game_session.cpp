@@ -291,6 +291,8 @@ void GamePlayManagerScript::LeaveToEndingScreen() {
   SetShown(pauseBoxHolder, false);
 
   ShowTypeIcon(playTypeIcons, endingScreenTypeIcon.get(), currentGamePlayType);
+  // The rows of this type, the score and its shadow, and the review for all but Watch.
+  DrawEndingScreenScoreDetails(currentGamePlayType);
   if (eng::ui::Text* score = endingScreenScoreText ? endingScreenScoreText->Get<eng::ui::Text>() : nullptr)
     score->SetText(std::to_string(gameScore));
   if (!inTutorial)

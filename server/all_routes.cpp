@@ -7,6 +7,7 @@
 #include "server/daily_settings_routes.h"
 #include "server/farm_routes.h"
 #include "server/game_client_routes.h"
+#include "server/game_session_routes.h"
 #include "server/identity_routes.h"
 #include "server/jumping_area_routes.h"
 #include "server/maintenance_routes.h"
@@ -25,6 +26,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterAccountInfoRoutes(server, gate);
   RegisterAppRoutes(server, gate);
   RegisterGameClientRoutes(server, gate);
+  RegisterGameSessionRoutes(server, gate);
   RegisterWebsiteRoutes(server, gate);
   RegisterWebPagesRoutes(server, gate);
   RegisterAccountDeletionRoutes(server, gate);

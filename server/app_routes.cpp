@@ -9,6 +9,7 @@
 #include "protocol/website.h"
 #include "server/clock.h"
 #include "server/farm_state.h"
+#include "server/game_session_routes.h"
 #include "server/identity_routes.h"
 #include "server/maintenance_routes.h"
 #include "server/tokens.h"
@@ -178,11 +179,12 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     account = record;
     farmFields = json::object();
     AddFarmFieldsToAppUser(doc, caller.user_id, farmFields);
+    AddGameScoreFieldsToAppUser(doc, caller.user_id, now, farmFields);
   });
   if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");
   json answer = AppUserAnswer(caller.user_id, account);
-  answer.merge_patch(farmFields);  // the farm's save counters and table versions
+  answer.merge_patch(farmFields);  // the farm's and the scores' save counters, table versions and wipe date
   return JsonReply(answer);
 }
 

@@ -1,6 +1,8 @@
 #include "server/farm_tables.h"
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/farm.h"
@@ -102,11 +104,53 @@ Json FarmCertStarsTable() {
   return table;
 }
 
-// Leagues come later: an empty table that reads as one with no leagues.
+// 25 leagues: eight groups of three tiers, then the single master league. Each
+// first reach pays gems (and cash from Gold on); the least score of a game
+// that earns league points rises per league and per game type.
 Json GameTypeLeaguesTable() {
+  struct Group {
+    const char* name;
+    const char* abbreviation;
+    int tiers;
+  };
+  static const Group groups[] = {{"Iron", "I", 3},     {"Bronze", "B", 3},  {"Silver", "S", 3},
+                                 {"Gold", "G", 3},     {"Platinum", "P", 3}, {"Diamond", "D", 3},
+                                 {"Emerald", "E", 3},  {"Legendary", "L", 3}, {"Master League", "M", 1}};
+  // Count, Jump, SheepRush, TimeItRight, HowMany: the least score of Iron 1 and its rise per league.
+  static const int limitBase[] = {5, 10, 20, 3, 2};
+  static const int limitStep[] = {2, 4, 8, 1, 1};
+  Json leagues = Json::array();
+  std::vector<std::pair<int, int>> pairs;
+  for (int g = 0; g < static_cast<int>(std::size(groups)); ++g) {
+    for (int t = 1; t <= groups[g].tiers; ++t) {
+      const int index = static_cast<int>(pairs.size());
+      const bool single = groups[g].tiers == 1;
+      Json awards = Json::array({{{"name", "gem"}, {"count", std::to_string(5 + 5 * index)}}});
+      if (g >= 3) awards.push_back({{"name", "cash"}, {"count", std::to_string(1000 * (index + 1))}});
+      leagues.push_back({{"name", single ? std::string(groups[g].name) : groups[g].name + (" " + std::to_string(t))},
+                         {"abbreviation", single ? std::string(groups[g].abbreviation)
+                                                 : groups[g].abbreviation + std::to_string(t)},
+                         {"rank_group", g + 1},
+                         {"inner_tier", t},
+                         {"reach_award_currency_array", std::move(awards)}});
+      pairs.emplace_back(g + 1, t);
+    }
+  }
+  Json limits = Json::array();
+  for (int type = 0; type < static_cast<int>(std::size(limitBase)); ++type) {
+    Json entries = Json::array();
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const int least = limitBase[type] + limitStep[type] * static_cast<int>(i);
+      entries.push_back({{"for_rank_group", pairs[i].first},
+                         {"for_inner_tier", pairs[i].second},
+                         {"min_required_score", least},
+                         {"max_score_for_legaue_point", least * 4}});
+    }
+    limits.push_back({{"game_type", type}, {"limits", std::move(entries)}});
+  }
   return {{"game_type_leagues_info_version_counter", kGameTypeLeaguesTableVersion},
-          {"all_leagues_info", Json::array()},
-          {"game_type_limits", Json::array()}};
+          {"all_leagues_info", std::move(leagues)},
+          {"game_type_limits", std::move(limits)}};
 }
 
 }  // namespace sheep::server

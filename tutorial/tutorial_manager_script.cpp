@@ -11,49 +11,9 @@
 namespace sheep {
 namespace {
 
-using Json = eng::json::Json;
-
-// A whole number held as a number or as its decimal text; none otherwise.
-std::optional<long long> LenientInteger(const Json& v) {
-  if (v.is_number_integer()) return v.get<long long>();
-  if (v.is_number_float()) return static_cast<long long>(v.get<double>());
-  if (v.is_string()) {
-    const std::string& s = v.get_ref<const std::string&>();
-    try {
-      size_t used = 0;
-      long long n = std::stoll(s, &used);
-      if (used == s.size()) return n;
-    } catch (...) {
-    }
-  }
-  return std::nullopt;
-}
-
-// The score list of the saved score info, which may also arrive as the answer's text.
-const Json* ScoreEntries(const Json& saved, Json& parsedHolder) {
-  const Json* root = &saved;
-  if (saved.is_string()) {
-    parsedHolder = Json::parse(saved.get_ref<const std::string&>(), nullptr, false);
-    if (parsedHolder.is_discarded()) return nullptr;
-    root = &parsedHolder;
-  }
-  if (!root->is_object()) return nullptr;
-  auto it = root->find("user_game_type_scores_info");
-  if (it == root->end() || !it->is_array()) return nullptr;
-  return &*it;
-}
-
-bool PlayedBefore(const Json& saved, GamePlayType type) {
-  Json parsed;
-  const Json* entries = ScoreEntries(saved, parsed);
-  if (!entries) return false;
-  for (const Json& entry : *entries) {
-    if (!entry.is_object()) continue;
-    auto gameType = entry.find("game_type"), timesPlayed = entry.find("times_played");
-    if (gameType == entry.end() || timesPlayed == entry.end()) continue;
-    std::optional<long long> t = LenientInteger(*gameType), n = LenientInteger(*timesPlayed);
-    if (t && n && *t == static_cast<long long>(type) && *n > 0) return true;
-  }
+bool PlayedBefore(const UserGameTypeScoresInfoResult& saved, GamePlayType type) {
+  for (const UserGameTypeScoreInfo& entry : saved.user_game_scores_info)
+    if (entry.game_type == static_cast<int>(type) && entry.times_played > 0) return true;
   return false;
 }
 

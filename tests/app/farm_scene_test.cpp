@@ -17,6 +17,7 @@
 #include "farm/farm_manager_script.h"
 #include "farm/slideable_panel_script.h"
 #include "support/engine_fixture.h"
+#include "app/signed_in_main_scene.h"
 
 using namespace sheep;
 
@@ -24,18 +25,8 @@ namespace {
 
 constexpr const char* kHolder = "MainUICanvas/ParentSafeArea/CanvasInnerHolder/";
 
-class FarmSceneTest : public testing_support::EngineTest {
+class FarmSceneTest : public testing_support::SignedInMainSceneTest {
  protected:
-  void SetUp() override {
-    app::RegisterMainScene(app::ClientOptions{});
-    engine->world().LoadSceneNow(app::kMainSceneName);
-    engine->Step();
-    hub().GetPlayerData().skipAllTutorials = true;
-    hub().SignInPanelTransform->SetActive(false);
-    farm().OpenMainMenuPanel(true);
-    engine->Step();
-  }
-  MainScript& hub() { return *engine->world().FindRoot("MainScript")->Get<MainScript>(); }
   FarmManagerScript& farm() { return *hub().farmManagerScript; }
 
   static UserBuildingsInfoResult_UserBuildingInfoObject Building(int kind, int slot, int level) {

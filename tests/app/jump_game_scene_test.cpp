@@ -20,6 +20,7 @@
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_sheep_object_script.h"
 #include "support/engine_fixture.h"
+#include "app/signed_in_main_scene.h"
 
 using namespace sheep;
 
@@ -30,19 +31,8 @@ constexpr double kFrame = 1.0 / 60;
 
 enum class Hit { Perfect, Good, Normal };
 
-class JumpGameSceneTest : public testing_support::EngineTest {
+class JumpGameSceneTest : public testing_support::SignedInMainSceneTest {
  protected:
-  void SetUp() override {
-    app::RegisterMainScene(app::ClientOptions{});
-    engine->world().LoadSceneNow(app::kMainSceneName);
-    engine->Step();
-    // As a signed-in player who has played every tutorial sees it.
-    hub().GetPlayerData().skipAllTutorials = true;
-    hub().SignInPanelTransform->SetActive(false);
-    hub().farmManagerScript->OpenMainMenuPanel(true);
-    engine->Step();
-  }
-  MainScript& hub() { return *engine->world().FindRoot("MainScript")->Get<MainScript>(); }
   GamePlayManagerScript& game() { return *hub().gamePlayManagerScript; }
 
   eng::Vec2 JumpButtonCentre() {

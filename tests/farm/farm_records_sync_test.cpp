@@ -43,7 +43,8 @@ std::string TablesAnswer() {
   return R"({"building_level_info":{"building_level_info_version_counter":3,
                "food_production":{"construction_levels_info":[{"to_level":5}]}},
              "farm_cert_stars_info":{"farm_cert_stars_info_version_counter":4},
-             "game_type_leagues_info":{"game_type_leagues_info_version_counter":5}})";
+             "game_type_leagues_info":{"game_type_leagues_info_version_counter":5,
+               "all_leagues_info":[{"rank_group":1,"inner_tier":1}]}})";
 }
 std::string SkinsAnswer() {
   return R"({"user_building_skins_inventory_info":[{"building_type":1,"building_skin_id":3,"header_text":"Red"}],
@@ -194,7 +195,7 @@ TEST_F(FarmRecordsSyncTest, StartFetchesAllGeneralTablesAtGameTimeZeroAndThenHol
   EXPECT_TRUE(d.general_building_level_info->building_level_info.hotel.construction_levels_info.empty());
   ASSERT_TRUE(d.farm_cert_stars_info && d.game_type_leagues_info);
   EXPECT_EQ(d.farm_cert_stars_info->farm_cert_stars_info_version_counter, kCerts);
-  EXPECT_EQ(eng::json::Dump(*d.game_type_leagues_info), R"({"game_type_leagues_info_version_counter":5})");
+  EXPECT_EQ(d.game_type_leagues_info->game_type_leagues_info_version_counter, kLeagues);
   // The copy is matched with the table it was fetched with, whichever answer came first.
   EXPECT_EQ(d.saved_user_buildings_info->general_building_level_info_version_counter, kLevels);
   EXPECT_EQ(d.buildings_state_save_counter, kServerCounter);

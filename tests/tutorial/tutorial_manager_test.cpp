@@ -30,28 +30,28 @@ class TutorialManagerTest : public EngineTest {
 
 TEST_F(TutorialManagerTest, AGameTypeTutorialIsDoneWhenSkippedPlayedHereOrPlayedOnTheServer) {
   const char* jumpPlayedTwice =
-      R"({"user_game_type_scores_info":[{"game_type":1,"times_played":2,"best_score":40}]})";
+      R"({"user_game_scores_info":[{"game_type":1,"times_played":2,"best_score":40}]})";
   const struct {
     const char* name;
     bool skipAll;
     bool playedHere;
     const char* scores;  // null: no saved score info
-    bool asText;         // the score info kept as the answer's text
+    bool asText;         // the score info saved as the answer's text
     bool done;
   } cases[] = {
       {"nothing saved", false, false, nullptr, false, false},
       {"all tutorials skipped", true, false, nullptr, false, true},
       {"played here", false, true, nullptr, false, true},
       {"played on the server", false, false, jumpPlayedTwice, false, true},
-      {"played on the server, kept as text", false, false, jumpPlayedTwice, true, true},
-      {"numbers as texts", false, false, R"({"user_game_type_scores_info":[{"game_type":"1","times_played":"3"}]})",
+      {"kept as the answer's text: not read", false, false, jumpPlayedTwice, true, false},
+      {"numbers as texts", false, false, R"({"user_game_scores_info":[{"game_type":"1","times_played":"3"}]})",
        false, true},
-      {"never played", false, false, R"({"user_game_type_scores_info":[{"game_type":1,"times_played":0}]})", false,
+      {"never played", false, false, R"({"user_game_scores_info":[{"game_type":1,"times_played":0}]})", false,
        false},
-      {"another type played", false, false, R"({"user_game_type_scores_info":[{"game_type":2,"times_played":5}]})",
+      {"another type played", false, false, R"({"user_game_scores_info":[{"game_type":2,"times_played":5}]})",
        false, false},
-      {"entry without a count", false, false, R"({"user_game_type_scores_info":[{"game_type":1}]})", false, false},
-      {"list of another shape", false, false, R"({"user_game_type_scores_info":{"game_type":1}})", false, false},
+      {"entry without a count", false, false, R"({"user_game_scores_info":[{"game_type":1}]})", false, false},
+      {"list of another shape", false, false, R"({"user_game_scores_info":{"game_type":1}})", false, false},
       {"text that is not JSON", false, false, "{not json", true, false},
   };
   for (const auto& c : cases) {
@@ -60,9 +60,15 @@ TEST_F(TutorialManagerTest, AGameTypeTutorialIsDoneWhenSkippedPlayedHereOrPlayed
     data.locallyPlayedGameTypeTutorials.clear();
     if (c.playedHere) data.locallyPlayedGameTypeTutorials = {GamePlayType::Count, GamePlayType::Jump};
     data.user_game_type_scores_info_result.reset();
-    if (c.scores)
-      data.user_game_type_scores_info_result =
+    if (c.scores) {
+      // As the save reader does: a document that does not fit leaves no record.
+      eng::json::Json doc = eng::json::Json::object();
+      doc["user_game_type_scores_info_result"] =
           c.asText ? eng::json::Json(std::string(c.scores)) : eng::json::Json::parse(c.scores);
+      PlayerData read;
+      eng::json::ReadLenient(doc, read, [](const std::string&) {});
+      data.user_game_type_scores_info_result = read.user_game_type_scores_info_result;
+    }
     EXPECT_EQ(tutorial().IsGameTypeTutorialDone(GamePlayType::Jump), c.done) << c.name;
   }
 }

@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/main_script.h"
+#include "core/player_data.h"
+#include "core/server_answers.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "gameplay/leagues_manager_script.h"
+#include "support/engine_fixture.h"
+
+using namespace sheep;
+using testing_support::EngineTest;
+
+namespace {
+
+// The usual table: eight groups of three tiers, then the master league; every
+// league type has a limit per league.
+GameTypeLeaguesInfo UsualTable(int version = 1) {
+  GameTypeLeaguesInfo table;
+  table.game_type_leagues_info_version_counter = version;
+  for (int group = 1; group <= 9; ++group)
+    for (int tier = 1; tier <= (group == 9 ? 1 : 3); ++tier) {
+      GameTypeLeaguesInfo_AllLeaguesInfo league;
+      league.rank_group = group, league.inner_tier = tier;
+      table.all_leagues_info.push_back(league);
+    }
+  for (GamePlayType type : kLeagueGamePlayTypes) {
+    GameTypeLeaguesInfo_GameTypeLimits limits{static_cast<int>(type), {}};
+    for (size_t i = 0; i < table.all_leagues_info.size(); ++i)
+      limits.limits.push_back({table.all_leagues_info[i].rank_group, table.all_leagues_info[i].inner_tier,
+                               static_cast<int>(10 * i + static_cast<int>(type)), 0});
+    table.game_type_limits.push_back(limits);
+  }
+  return table;
+}
+
+// The ladder as the component builds it.
+std::vector<LeagueTierObject> Ladder() {
+  LeaguesManagerScript leagues;
+  leagues.Awake();
+  return leagues.leagueTiersList;
+}
+
+LeagueTier TierAt(int index) { return static_cast<LeagueTier>(index); }
+
+TEST(LeagueTiers, TheLadderHasItsRowsInTierOrder) {
+  std::vector<LeagueTierObject> ladder = Ladder();
+  ASSERT_EQ(ladder.size(), static_cast<size_t>(kLeagueTierCount));
+  for (int i = 0; i < kLeagueTierCount; ++i) EXPECT_EQ(ladder[i].leagueTierEnum, TierAt(i)) << i;
+  EXPECT_EQ(ladder[0].abbreviation, ladder[1].abbreviation) << "the Null row borrows Unranked's texts";
+  EXPECT_EQ(ladder[12].rank_group, 4);  // Gold 2
+  EXPECT_EQ(ladder[12].inner_tier, 2);
+  EXPECT_EQ(ladder[12].display_tier, 2);
+  EXPECT_EQ(ladder[26].rank_group, 9);
+  EXPECT_EQ(ladder[26].display_tier, 3);
+}
+
+// Every boundary of the 25 leagues, one point below, at and the last point of it.
+TEST(LeagueTiers, PointsFindTheirLeagueAtAndAroundEveryBoundary) {
+  const std::vector<LeagueTierObject> ladder = Ladder();
+  const std::optional<GameTypeLeaguesInfo> table = UsualTable();
+  for (int league = 0; league < 25; ++league) {
+    const LeagueTier expected = TierAt(league + 2);
+    for (int64_t points : {int64_t{100} * league, int64_t{100} * league + 99}) {
+      LeagueForPoints found = FindLeagueForPoints(ladder, table, points, 1);
+      ASSERT_TRUE(found.tierRow) << points;
+      EXPECT_EQ(found.tierRow->leagueTierEnum, expected) << points;
+      EXPECT_EQ(found.leagueIndex, league) << points;
+      ASSERT_TRUE(found.limit && found.league) << points;
+      EXPECT_EQ(found.limit->min_required_score, 10 * league + 1) << "Jump's limit of that league";
+    }
+    if (league > 0) {
+      EXPECT_EQ(FindLeagueForPoints(ladder, table, 100 * league - 1, -1).tierRow->leagueTierEnum, TierAt(league + 1));
+    }
+  }
+  struct Case {
+    int64_t points;
+    LeagueTier tier;
+    int index;
+  };
+  for (Case c : {Case{-1, LeagueTier::Iron1, 0}, Case{-500, LeagueTier::Iron1, 0},
+                 Case{2400, LeagueTier::MasterLeague, 24}, Case{999999, LeagueTier::MasterLeague, 24}}) {
+    LeagueForPoints found = FindLeagueForPoints(ladder, table, c.points, -1);
+    EXPECT_EQ(found.tierRow->leagueTierEnum, c.tier) << c.points;
+    EXPECT_EQ(found.leagueIndex, c.index) << c.points;
+    EXPECT_FALSE(found.limit) << "no game type asked";
+  }
+}
+
+TEST(LeagueTiers, WithoutATableOrWithAnEmptyOneTheLookupFindsTheNullRowAndNoLeague) {
+  const std::vector<LeagueTierObject> ladder = Ladder();
+  for (const std::optional<GameTypeLeaguesInfo>& table :
+       {std::optional<GameTypeLeaguesInfo>{}, std::optional<GameTypeLeaguesInfo>{GameTypeLeaguesInfo{}}}) {
+    LeagueForPoints found = FindLeagueForPoints(ladder, table, 5000, 0);
+    EXPECT_EQ(found.leagueIndex, 50) << "unclamped";
+    EXPECT_FALSE(found.league);
+    EXPECT_FALSE(found.limit);
+    ASSERT_TRUE(found.tierRow);
+    EXPECT_EQ(found.tierRow->leagueTierEnum, LeagueTier::Null);
+  }
+}
+
+// A league the ladder lacks finds no row, and the game type shows no tier.
+TEST(LeagueTiers, ALeagueWithoutATierRowMapsToNone) {
+  const std::vector<LeagueTierObject> ladder = Ladder();
+  std::optional<GameTypeLeaguesInfo> table = UsualTable();
+  table->all_leagues_info[1].inner_tier = 7;
+  LeagueForPoints found = FindLeagueForPoints(ladder, table, 150, 0);
+  EXPECT_EQ(found.rankGroup, 1);
+  EXPECT_EQ(found.innerTier, 7);
+  EXPECT_FALSE(found.tierRow);
+  EXPECT_FALSE(found.limit);
+
+  const eng::DateTime now(2026, 5, 10);
+  auto tiers = CalculateGameLeagueTiers(ladder, table, {{0, 3, "2026-05-09T00:00:00Z", 150, 150}}, now);
+  EXPECT_EQ(tiers.at(GamePlayType::Count), LeagueTier::Null);
+}
+
+// The month of the last score day against the month of now, year included.
+TEST(LeagueTiers, TheMonthlyWipeFallsAtTheMonthBoundary) {
+  const std::vector<LeagueTierObject> ladder = Ladder();
+  const std::optional<GameTypeLeaguesInfo> table = UsualTable();
+  struct Case {
+    const char* now;
+    const char* day;
+    int64_t timesPlayed;
+    LeagueTier tier;
+  };
+  const Case cases[] = {
+      {"2026-12-01T00:00:00Z", "2026-11-30T23:59:59Z", 4, LeagueTier::Unranked},
+      {"2026-12-01T00:00:00Z", "2026-12-01T00:00:00Z", 4, LeagueTier::Silver1},
+      {"2026-12-31T23:59:59Z", "2026-12-01T00:00:00Z", 4, LeagueTier::Silver1},
+      {"2027-01-01T00:00:00Z", "2026-12-31T23:59:59Z", 4, LeagueTier::Unranked},
+      {"2026-12-15T00:00:00Z", "2025-12-15T00:00:00Z", 4, LeagueTier::Unranked},
+      {"2026-12-15T00:00:00Z", "2026-12-15T00:00:00Z", 0, LeagueTier::Unranked},
+      {"2026-12-15T00:00:00Z", "", 4, LeagueTier::Unranked},
+      {"2026-12-15T00:00:00Z", "not a date", 4, LeagueTier::Unranked},
+  };
+  for (const Case& c : cases) {
+    const eng::DateTime now = ParseServerDateTime(c.now);
+    auto tiers = CalculateGameLeagueTiers(ladder, table, {{2, c.timesPlayed, c.day, 650, 900}}, now);
+    EXPECT_EQ(tiers.at(GamePlayType::SheepRush), c.tier) << c.now << " / " << c.day;
+    EXPECT_EQ(tiers.size(), 6u);
+    EXPECT_EQ(tiers.at(GamePlayType::Count), LeagueTier::Unranked) << "no entry";
+  }
+  auto noTable = CalculateGameLeagueTiers(ladder, std::nullopt, {{2, 1, "2026-12-15T00:00:00Z", 650, 650}},
+                                          ParseServerDateTime("2026-12-20T00:00:00Z"));
+  EXPECT_EQ(noTable.at(GamePlayType::SheepRush), LeagueTier::Null);
+}
+
+TEST(LeagueTiers, TheWipeNoticeShowsUntilClosedAndReturnsNextMonth) {
+  std::map<GamePlayType, LeagueTier> unranked, ranked;
+  for (GamePlayType type : kLeagueGamePlayTypes) unranked[type] = ranked[type] = LeagueTier::Unranked;
+  unranked[GamePlayType::Watch] = LeagueTier::Null;
+  ranked[GamePlayType::HowMany] = LeagueTier::Iron1;
+  const eng::DateTime now(2026, 3, 1), closedLastMonth(2026, 2, 28, 23), closedThisMonth(2026, 3, 1);
+  struct Case {
+    bool playedAny;
+    const std::map<GamePlayType, LeagueTier>* tiers;
+    eng::DateTime closed;
+    bool shown;
+  };
+  for (Case c : {Case{true, &unranked, eng::DateTime::Min(), true}, Case{true, &unranked, closedLastMonth, true},
+                 Case{true, &unranked, closedThisMonth, false}, Case{true, &unranked, eng::DateTime(2025, 3, 1), true},
+                 Case{false, &unranked, eng::DateTime::Min(), false}, Case{true, &ranked, eng::DateTime::Min(), false}})
+    EXPECT_EQ(ShouldShowLeaguesWipedNotice(c.playedAny, *c.tiers, c.closed, now), c.shown)
+        << c.playedAny << " " << c.closed.ToIso8601();
+}
+
+TEST(LeagueTiers, ThePanelCyclesThroughTheLeagueTypesAndWraps) {
+  using G = GamePlayType;
+  struct Case {
+    G viewed;
+    bool next;
+    G shown;
+  };
+  for (Case c : {Case{G::Count, true, G::Jump}, Case{G::HowMany, true, G::Count}, Case{G::Count, false, G::HowMany},
+                 Case{G::SheepRush, false, G::Jump}, Case{G::Watch, true, G::Count},
+                 Case{G::Watch, false, G::TimeItRight}})
+    EXPECT_EQ(NextLeagueGameType(c.viewed, c.next), c.shown) << static_cast<int>(c.viewed) << c.next;
+}
+
+TEST(LeagueTiers, TheHighestTierNeedsAPlayedEntry) {
+  const std::vector<LeagueTierObject> ladder = Ladder();
+  const std::optional<GameTypeLeaguesInfo> table = UsualTable();
+  LeagueScoreFacts played{1, 3, "2026-01-01T00:00:00Z", 50, 1200}, never{1, 0, "", 50, 1200};
+  EXPECT_EQ(HighestLeagueTier(ladder, table, &played), LeagueTier::Platinum1) << "last month's best still counts";
+  EXPECT_EQ(HighestLeagueTier(ladder, table, &never), LeagueTier::Unranked);
+  EXPECT_EQ(HighestLeagueTier(ladder, table, nullptr), LeagueTier::Unranked);
+}
+
+// A table that cannot serve is refused as a whole; the stored one stays.
+TEST(LeagueTiers, AnEmptyOrMismatchedTableIsRefusedAndTheStoredOneStays) {
+  struct Case {
+    const char* what;
+    void (*spoil)(GameTypeLeaguesInfo&);
+  };
+  const Case cases[] = {
+      {"no leagues", [](GameTypeLeaguesInfo& t) { t.all_leagues_info.clear(); }},
+      {"a league off the ladder", [](GameTypeLeaguesInfo& t) { t.all_leagues_info[3].rank_group = 12; }},
+      {"an Unranked league", [](GameTypeLeaguesInfo& t) { t.all_leagues_info[0] = {}; }},
+      {"a short limits list", [](GameTypeLeaguesInfo& t) { t.game_type_limits[2].limits.pop_back(); }},
+      {"limits of another league", [](GameTypeLeaguesInfo& t) { t.game_type_limits[4].limits[5].for_inner_tier = 1; }},
+  };
+  for (const Case& c : cases) {
+    PlayerData data;
+    ASSERT_TRUE(StoreGameTypeLeaguesInfo(data, UsualTable(3)));
+    GameTypeLeaguesInfo spoiled = UsualTable(4);
+    c.spoil(spoiled);
+    eng::LogCapture log;
+    EXPECT_FALSE(StoreGameTypeLeaguesInfo(data, spoiled)) << c.what;
+    ASSERT_TRUE(data.game_type_leagues_info) << c.what;
+    EXPECT_EQ(data.game_type_leagues_info->game_type_leagues_info_version_counter, 3) << c.what;
+    EXPECT_EQ(data.game_type_leagues_info->all_leagues_info.size(), 25u) << c.what;
+    EXPECT_TRUE(log.Contains("league table is refused")) << c.what;
+  }
+  PlayerData fresh;
+  EXPECT_FALSE(StoreGameTypeLeaguesInfo(fresh, GameTypeLeaguesInfo{}));
+  EXPECT_FALSE(fresh.game_type_leagues_info) << "nothing stored stays nothing";
+  EXPECT_TRUE(StoreGameTypeLeaguesInfo(fresh, UsualTable(9)));
+  EXPECT_EQ(fresh.game_type_leagues_info->game_type_leagues_info_version_counter, 9);
+}
+
+// The component over a hub: the badges, the holders and the wipe notice.
+class LeaguesManagerTest : public EngineTest {
+ protected:
+  LeaguesManagerTest() {
+    hub = &eng::NewObject("Hub", nullptr, false).Add<MainScript>();
+    canvas = &eng::NewUiObject("Canvas");
+    canvas->Add<eng::ui::Canvas>();
+    badge = &eng::NewUiObject("Badge", canvas).Add<LeagueDisplayerObject>();
+    badge->mainscript = hub;
+    for (auto* icon : {&badge->icon_size1, &badge->icon_size2, &badge->icon_size3})
+      *icon = &eng::NewUiObject("Icon", canvas).Add<eng::ui::Image>();
+    badge->short_league_text = &eng::NewUiObject("Abbreviation", canvas).Add<eng::ui::Text>();
+    badge->hideIfNeverAnyGamePlayed = true;
+    badge->parentHolder = &eng::NewUiObject("Holder", canvas);
+    notice = &eng::NewUiObject("WipeNotice", canvas);
+    stones = &eng::NewObject("Stones");
+    eng::Node& node = eng::NewObject("Leagues", nullptr, false);
+    leagues = &node.Add<LeaguesManagerScript>();
+    leagues->mainscript = hub;
+    leagues->countgame_leaguedisplays = {badge};
+    leagues->mainPanelLeaguesWipedTextBox = notice;
+    leagues->mapLeagueStonesHolder = stones;
+    leagues->Gold3_sprite = Picture();
+    leagues->Unranked_sprite = Picture();
+    leagues->MasterLeague_sprite = Picture();
+    eng::Node& stoneHolder = eng::NewObject("StoneHolder");
+    eng::Node& iconParent = eng::NewObject("IconParent", &stoneHolder);
+    leagues->countGameTypeLeagueStoneOnMap = &eng::NewUiObject("TierIcon", &iconParent).Add<eng::ui::Image>();
+    leagues->countGameTypeLeagueStoneDisplay = &eng::NewObject("Stone").Add<eng::SpriteRenderer>();
+    leagues->countGameTypeLeagueStoneOnMap_GameIcon = &eng::NewObject("GameIcon");
+    for (int group = 0; group < 10; ++group) leagues->leagueStoneDisplaySpritesList.push_back(Picture());
+    hub->leaguesManagerScript = leagues;
+    node.SetActive(true);
+    engine->Step();
+  }
+
+  void Played(int64_t timesPlayed, eng::DateTime day, int64_t points) {
+    PlayerData& data = hub->GetPlayerData();
+    const std::string doc = R"({"user_game_scores_info":[{"game_type":0,"times_played":)" +
+                            std::to_string(timesPlayed) + R"(,"date_as_today_for_scores":")" + day.ToIso8601() +
+                            R"(","league_point":)" + std::to_string(points) + "}]}";
+    data.user_game_type_scores_info_result.emplace();
+    ASSERT_TRUE(eng::json::ReadLenient(*eng::json::Parse(doc).doc, *data.user_game_type_scores_info_result,
+                                       [](const std::string&) {}));
+  }
+  static LeaguesManagerScript::Picture Picture() { return std::make_shared<eng::ui::Sprite>(); }
+  bool Shown(eng::ui::Image* image) const { return image->node().activeSelf(); }
+
+  MainScript* hub = nullptr;
+  eng::Node* canvas = nullptr;
+  LeagueDisplayerObject* badge = nullptr;
+  eng::Node *notice = nullptr, *stones = nullptr;
+  LeaguesManagerScript* leagues = nullptr;
+};
+
+TEST_F(LeaguesManagerTest, ANeverPlayedPlayerSeesNoStonesNoMarkedBadgeAndNoNotice) {
+  EXPECT_EQ(leagues->userCalculatedGameLeagueTiers.size(), 6u) << "calculated at start";
+  EXPECT_FALSE(stones->activeSelf());
+  EXPECT_FALSE(badge->parentHolder->activeSelf());
+  EXPECT_FALSE(notice->activeSelf());
+  EXPECT_EQ(badge->tier(), LeagueTier::Unranked);
+}
+
+TEST_F(LeaguesManagerTest, BadgesShowTheirTierInTheSlotOfItsSize) {
+  const eng::DateTime now = hub->GetServerCorrectedNow();
+  hub->GetPlayerData().game_type_leagues_info = UsualTable();
+  Played(2, now, 1150);  // Gold 3
+  leagues->CalculateLeagueTiers(true);
+  EXPECT_EQ(badge->tier(), LeagueTier::Gold3);
+  EXPECT_FALSE(Shown(badge->icon_size1.get()));
+  EXPECT_FALSE(Shown(badge->icon_size2.get()));
+  ASSERT_TRUE(Shown(badge->icon_size3.get()));
+  EXPECT_EQ(badge->icon_size3->sprite, leagues->Gold3_sprite);
+  EXPECT_EQ(badge->short_league_text->text(), "G3");
+  EXPECT_TRUE(stones->activeSelf());
+  EXPECT_TRUE(badge->parentHolder->activeSelf());
+  EXPECT_FALSE(notice->activeSelf()) << "a ranked league type";
+
+  // Played this month without a table: Null, drawn as Unranked in grey in the smallest slot.
+  hub->GetPlayerData().game_type_leagues_info.reset();
+  leagues->CalculateLeagueTiers(true);
+  EXPECT_EQ(badge->tier(), LeagueTier::Null);
+  ASSERT_TRUE(Shown(badge->icon_size1.get()));
+  EXPECT_FALSE(Shown(badge->icon_size3.get()));
+  EXPECT_EQ(badge->icon_size1->sprite, leagues->Unranked_sprite);
+  EXPECT_EQ(badge->icon_size1->color, (eng::Color{0.5f, 0.5f, 0.5f, 1}));
+}
+
+TEST_F(LeaguesManagerTest, ClosingTheWipeNoticeKeepsItAwayForTheMonth) {
+  const eng::DateTime now = hub->GetServerCorrectedNow();
+  hub->GetPlayerData().game_type_leagues_info = UsualTable();
+  Played(5, now.AddMonths(-1), 900);
+  leagues->CalculateLeagueTiers(true);
+  EXPECT_EQ(leagues->userCalculatedGameLeagueTiers.at(GamePlayType::Count), LeagueTier::Unranked);
+  EXPECT_TRUE(notice->activeSelf());
+  leagues->CloseMonthlyLeagueWipeInfoText();
+  EXPECT_FALSE(notice->activeSelf());
+  EXPECT_TRUE(InSameMonth(hub->GetPlayerData().lastTimeMonthlyLeagueWipeInfoTextIgnored, now));
+  leagues->CalculateLeagueTiers(true);
+  EXPECT_FALSE(notice->activeSelf());
+}
+
+TEST_F(LeaguesManagerTest, ThePanelShowsTheViewedTypesPointsAndKeepsThemWithoutAnEntry) {
+  for (auto* text : {&leagues->leagueTiersPanel_CurrentLeaguePointsText,
+                     &leagues->leagueTiersPanel_TodayEarnedPointsText,
+                     &leagues->leagueTiersPanel_HighestReachedPointsText})
+    *text = &eng::NewUiObject("Points", canvas).Add<eng::ui::Text>();
+  leagues->leagueTiersPanel = &eng::NewUiObject("Panel", canvas);
+  leagues->leagueTiersPanel->SetActive(false);
+  const std::string kPoints420 = std::string("420") + LeaguesManagerScript::kLeaguePointsSuffix;
+  hub->GetPlayerData().game_type_leagues_info = UsualTable();
+  Played(3, hub->GetServerCorrectedNow(), 420);
+  leagues->OpenLeagueTiersPanel(0);
+  EXPECT_TRUE(leagues->leagueTiersPanel->activeSelf());
+  EXPECT_EQ(leagues->leagueTiersPanel_CurrentLeaguePointsText->text(), kPoints420);
+  EXPECT_EQ(leagues->leagueTiersPanelHighestTier, LeagueTier::Iron1) << "a played entry without highest points";
+
+  leagues->OpenNextGameTypeInLeagueTiersPanel(true);  // Jump: no entry
+  EXPECT_EQ(leagues->currentViewingGameTypeInLeagueTiersPanel, GamePlayType::Jump);
+  EXPECT_EQ(leagues->leagueTiersPanel_CurrentLeaguePointsText->text(), kPoints420);
+
+  Played(3, hub->GetServerCorrectedNow().AddMonths(-1), 420);
+  leagues->OpenNextGameTypeInLeagueTiersPanel(false);  // Count again, wiped
+  EXPECT_EQ(leagues->leagueTiersPanel_CurrentLeaguePointsText->text(), LeaguesManagerScript::kNoLeaguePointsText);
+}
+
+TEST_F(LeaguesManagerTest, TheNewLeagueViewShowsBothIconsAtTheirSizes) {
+  leagues->leagueTiersPanel_MainView = &eng::NewUiObject("MainView", canvas);
+  leagues->leagueTiersPanel_NewLeagueView = &eng::NewUiObject("NewLeagueView", canvas);
+  leagues->newLeagueBox_OldLeagueIconImage = &eng::NewUiObject("Old", canvas).Add<eng::ui::Image>();
+  leagues->newLeagueBox_NewLeagueIconImage = &eng::NewUiObject("New", canvas).Add<eng::ui::Image>();
+  leagues->newLeagueBox_LeagueAbbreviation = &eng::NewUiObject("Abbreviation", canvas).Add<eng::ui::Text>();
+  leagues->newLeagueBox_LeaguePointsText = &eng::NewUiObject("Points", canvas).Add<eng::ui::Text>();
+  leagues->newLeagueBox_HighestEverInfoText = &eng::NewUiObject("HighestEver", canvas);
+  Played(2, hub->GetServerCorrectedNow(), 2450);
+  struct Case {
+    LeagueTier oldTier, newTier;
+    float oldSide, newSide;
+    bool oldGrey;
+  };
+  for (Case c : {Case{LeagueTier::Unranked, LeagueTier::Iron2, 350, 475, true},
+                 Case{LeagueTier::Legendary3, LeagueTier::MasterLeague, 600, 630, false}}) {
+    leagues->ShowNewLeagueResult(GamePlayType::Count, c.oldTier, c.newTier, c.oldGrey);
+    EXPECT_FALSE(leagues->leagueTiersPanel_MainView->activeSelf());
+    EXPECT_TRUE(leagues->leagueTiersPanel_NewLeagueView->activeSelf());
+    EXPECT_EQ(leagues->newLeagueBox_OldLeagueIconImage->node().rect()->sizeDelta().x, c.oldSide);
+    EXPECT_EQ(leagues->newLeagueBox_NewLeagueIconImage->node().rect()->sizeDelta().y, c.newSide);
+    EXPECT_EQ(leagues->newLeagueBox_OldLeagueIconImage->color == eng::Color::White(), !c.oldGrey);
+    EXPECT_EQ(leagues->newLeagueBox_LeagueAbbreviation->text(),
+              leagues->leagueTiersList[static_cast<int>(c.newTier)].abbreviation);
+    EXPECT_EQ(leagues->newLeagueBox_HighestEverInfoText->activeSelf(), c.oldGrey);
+  }
+  EXPECT_EQ(leagues->newLeagueBox_LeaguePointsText->text(),
+            std::string("2450") + LeaguesManagerScript::kLeaguePointsSuffix);
+}
+
+// The stone grows with the rank group and the icon on it with the display tier.
+TEST_F(LeaguesManagerTest, MapStonesAreLaidOutByRankGroupAndDisplayTier) {
+  hub->GetPlayerData().game_type_leagues_info = UsualTable();
+  eng::ui::Image& icon = *leagues->countGameTypeLeagueStoneOnMap;
+  eng::SpriteRenderer& stone = *leagues->countGameTypeLeagueStoneDisplay;
+  eng::Node& holder = *icon.node().parent()->parent();
+  eng::Node& gameIcon = *leagues->countGameTypeLeagueStoneOnMap_GameIcon;
+  struct Case {
+    int64_t points;
+    int group;
+    float iconScale, iconY, stoneX, stoneY, stoneScaleY, holderY, gameIconY;
+  };
+  const Case cases[] = {{1150, 4, 1.8f, 106, 0, 0, 46, 370, -270},        // Gold 3
+                        {2600, 9, 2.1f, 145, -10, 130, 80, 700, -370},   // Master league
+                        {150, 1, 1.4f, 53, 0, 0, 33, 330, -230}};        // Iron 2
+  for (const Case& c : cases) {
+    Played(1, hub->GetServerCorrectedNow(), c.points);
+    leagues->CalculateLeagueTiers(true);
+    EXPECT_FLOAT_EQ(icon.node().transform().localScale().x, c.iconScale) << c.points;
+    EXPECT_FLOAT_EQ(icon.node().transform().localPosition().y, c.iconY) << c.points;
+    EXPECT_EQ(icon.color, eng::Color::White());
+    EXPECT_EQ(stone.sprite, leagues->leagueStoneDisplaySpritesList[c.group]) << c.points;
+    EXPECT_FLOAT_EQ(stone.node().transform().localScale().y, c.stoneScaleY) << c.points;
+    EXPECT_FLOAT_EQ(stone.node().transform().localPosition().x, c.stoneX) << c.points;
+    EXPECT_FLOAT_EQ(stone.node().transform().localPosition().y, c.stoneY) << c.points;
+    EXPECT_FLOAT_EQ(holder.transform().localPosition().y, c.holderY) << c.points;
+    EXPECT_FLOAT_EQ(gameIcon.transform().localPosition().y, c.gameIconY) << c.points;
+  }
+  Played(0, hub->GetServerCorrectedNow(), 2600);
+  leagues->CalculateLeagueTiers(true);
+  EXPECT_EQ(icon.color, (eng::Color{0.5f, 0.5f, 0.5f, 1})) << "Unranked";
+  EXPECT_EQ(stone.sprite, leagues->leagueStoneDisplaySpritesList[0]);
+}
+
+}  // namespace
