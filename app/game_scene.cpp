@@ -58,8 +58,16 @@ void BuildGameButtons(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::No
   for (int type = 0; type < 6; ++type) {
     const eng::Vec2 at{-340.f + 340.f * static_cast<float>(type % 3), -420.f - 160.f * static_cast<float>(type / 3)};
     std::string name = std::string(kTypeLooks[type].name) + "GameButton";
-    TextButton(b, mainPanel, name.c_str(), kTypeLooks[type].label, at, {310, 130}, kTypeLooks[type].color)
-        .onClick.AddPersistent(game, [type](GamePlayManagerScript& g) { g.StartGameMode(type); });
+    eng::ui::Button& button =
+        TextButton(b, mainPanel, name.c_str(), kTypeLooks[type].label, at, {310, 130}, kTypeLooks[type].color);
+    button.onClick.AddPersistent(game, [type](GamePlayManagerScript& g) { g.StartGameMode(type); });
+    // The league types' mark of the cash the day's first game of the type pays.
+    eng::Ref<eng::Node>* mark[] = {&game.countGameTypeMainMenuButtonMoneyIcon, &game.jumpGameTypeMainMenuButtonMoneyIcon,
+                                   &game.sheepRushGameTypeMainMenuButtonMoneyIcon,
+                                   &game.timeItRightGameTypeMainMenuButtonMoneyIcon,
+                                   &game.howManyGameTypeMainMenuButtonMoneyIcon};
+    if (type < 5)
+      *mark[type] = &Box(b, button.node(), "MoneyIcon", {125, 45}, {50, 50}, {0.98f, 0.80f, 0.22f, 1}, false);
   }
 }
 
@@ -131,7 +139,13 @@ void BuildTypePlaceholders(eng::SceneBuilder& b, GamePlayManagerScript& game, en
   game.countButtons = &b.Ui("CountButtons", &ui, false);
   game.howManyNumberButtonsBox = &Box(b, ui, "HowManyNumberButtonsBox", {0, -560}, {960, 260},
                                       {0.98f, 0.97f, 0.92f, 0.9f}, false);
-  game.hiddenAtStart = {game.timeItRightClock, game.countButtons, game.howManyNumberButtonsBox};
+  // The game view's note that the game could not reach the server.
+  game.gameViewOfflineWarningBox = &Box(b, ui, "OfflineWarningBox", {0, 560}, {700, 90}, {0.55f, 0.12f, 0.10f, 0.85f}, false);
+  game.gameViewOfflineWarningText =
+      &Label(b, *game.gameViewOfflineWarningBox, "Text", "No connection: this game may not count", 34, {0, 0}, {680, 80})
+           .node();
+  game.hiddenAtStart = {game.timeItRightClock, game.countButtons, game.howManyNumberButtonsBox,
+                        game.gameViewOfflineWarningBox, game.gameViewOfflineWarningText};
 }
 
 // The box another panel leaves over a running game, with its resume control.

@@ -10,7 +10,15 @@
 #include "core/player_data.h"
 #include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/server_answers.h"
+#include "barn_audio/audio_player_manager.h"
+#include "gameplay/game_play_manager_script.h"
+#include "market/market_manager_script.h"
 #include "engine/core/log.h"
+#include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "ui/easy_find_in_parent.h"
+#include "ui/localization_manager.h"
+#include "ui/localized_text_paragraph.h"
 #include "ui/vertical_layout_refresh.h"
 
 namespace sheep {
@@ -150,6 +158,70 @@ float NewLeagueIconSize(const LeagueTierObject& row, bool isNew) {
 
 void SetIconSquare(eng::ui::Image& image, float side) {
   if (eng::RectTransform* rect = image.node().rect()) rect->SetSizeDelta({side, side});
+}
+
+// The parts of a tier box, by index in its EasyFindInParent.
+enum TierBoxPart : size_t {
+  kBoxMarker = 0, kBoxConnector = 1, kBoxAbbreviation = 2, kBoxInnerMarker = 3, kBoxIcon = 4, kBoxName = 5,
+  kBoxEnglishName = 6, kBoxRing = 7, kBoxThresholdHolder = 8, kBoxThreshold = 9, kBoxAwardHolder = 10,
+  kBoxAward = 11, kBoxAwardToWin = 12, kBoxLeastScore = 13,
+};
+constexpr eng::Color kUnreachedColor{207 / 255.f, 224 / 255.f, 227 / 255.f, 1};
+constexpr eng::Color kReachedColor{241 / 255.f, 241 / 255.f, 241 / 255.f, 1};
+
+template <class T>
+T* BoxPart(const EasyFindInParent& box, size_t part) {
+  eng::Node* node = box.Part(part);
+  return node ? node->Get<T>() : nullptr;
+}
+
+void ShowPart(const EasyFindInParent& box, size_t part, bool on) {
+  if (eng::Node* node = box.Part(part)) node->SetActive(on);
+}
+
+void SetPartSquare(const EasyFindInParent& box, size_t part, float side) {
+  if (eng::Node* node = box.Part(part))
+    if (eng::RectTransform* rect = node->rect()) rect->SetSizeDelta({side, side});
+}
+
+void SetPartText(const EasyFindInParent& box, size_t part, std::string text) {
+  if (auto* label = BoxPart<eng::ui::Text>(box, part)) label->SetText(std::move(text));
+}
+
+float TierBoxIconSide(const LeagueTierObject& row) {
+  if (row.leagueTierEnum == LeagueTier::MasterLeague) return 440;
+  if (row.display_tier == 3) return 360;
+  if (row.display_tier == 2) return 280;
+  return 0;  // the template's size
+}
+
+// The names of the league types; Watch has none and leaves the title empty.
+struct GameTypeTitle {
+  GamePlayType type;
+  const char* key;
+  const char* english;
+};
+constexpr GameTypeTitle kGameTypeTitles[] = {
+    {GamePlayType::Count, "league_panel_game_type_count", "Count"},
+    {GamePlayType::Jump, "league_panel_game_type_jump", "Jump"},
+    {GamePlayType::SheepRush, "league_panel_game_type_sheep_rush", "Sheep Rush"},
+    {GamePlayType::TimeItRight, "league_panel_game_type_time_it_right", "Time It Right"},
+    {GamePlayType::HowMany, "league_panel_game_type_how_many", "How Many"},
+};
+
+void SetParagraph(LocalizedTextParagraph* paragraph, const char* key, const char* english) {
+  if (!paragraph) return;
+  paragraph->LocalizationKeys.clear();
+  paragraph->OriginalEnglishTexts.clear();
+  if (key) paragraph->LocalizationKeys.push_back(key), paragraph->OriginalEnglishTexts.push_back(english);
+  paragraph->RefreshLocalization();
+}
+
+void SetGameTypeTitle(LocalizedTextParagraph* paragraph, GamePlayType type) {
+  const auto* title = std::find_if(std::begin(kGameTypeTitles), std::end(kGameTypeTitles),
+                                   [&](const GameTypeTitle& t) { return t.type == type; });
+  const bool named = title != std::end(kGameTypeTitles);
+  SetParagraph(paragraph, named ? title->key : nullptr, named ? title->english : nullptr);
 }
 
 void SetLocalY(eng::Node& node, float y) {
@@ -338,7 +410,8 @@ void LeaguesManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(leagueTiersPanel_CurrentLeaguePointsText), v(leagueTiersPanel_TodayEarnedPointsText);
   v(leagueTiersPanel_HighestReachedPointsText), v(newLeagueBox_OldLeagueIconImage), v(newLeagueBox_NewLeagueIconImage);
   v(newLeagueBoxLeagueIconAnimator), v(newLeagueBox_LeagueAbbreviation), v(newLeagueBox_LeaguePointsText);
-  v(newLeagueBox_HighestEverInfoText);
+  v(newLeagueBox_HighestEverInfoText), v(createdLeagueTierBoxesInGrid);
+  v(leagueTiersPanelCurrentViewingGameTypeText), v(newLeagueBox_GameTypeText), v(newLeagueBox_newLeagueText);
   v(mainPanelInfoTextBoxesVerticalLayoutRefresh), v(leagueTiersPanelLeaugeTierBoxPrototype);
   v(countgame_leaguedisplays), v(jumpgame_leaguedisplays), v(sheeprushgame_leaguedisplays);
   v(timeitrightgame_leaguedisplays), v(howmanygame_leaguedisplays), v(watchgame_leaguedisplays);
@@ -457,6 +530,152 @@ void LeaguesManagerScript::SetLeagueTiersPanelPointsTexts(const LeagueScoreFacts
     text->SetText(std::to_string(entry.highest_league_point_reached) + kLeaguePointsSuffix);
 }
 
+void LeaguesManagerScript::BuildLeagueTierBoxes(const std::string& language) {
+  for (eng::Ref<EasyFindInParent>& old : createdLeagueTierBoxesInGrid)
+    if (EasyFindInParent* box = old.get()) eng::World::Current().Destroy(box->node());
+  createdLeagueTierBoxesInGrid.clear();
+  tierBoxesLanguage = language;
+  eng::Node* prototype = leagueTiersPanelLeaugeTierBoxPrototype.get();
+  if (!prototype) return;
+  for (int index = static_cast<int>(LeagueTier::Unranked); index < kLeagueTierCount; ++index) {
+    const LeagueTierObject& row = leagueTiersList[index];
+    eng::Node& clone = eng::Instantiate(*prototype, prototype->parent());
+    EasyFindInParent* box = clone.Get<EasyFindInParent>();
+    if (!box) {
+      eng::World::Current().Destroy(clone);
+      continue;
+    }
+    const bool ranked = IsRanked(row.leagueTierEnum);
+    SetPartText(*box, kBoxAbbreviation, row.abbreviation);
+    if (auto* icon = BoxPart<eng::ui::Image>(*box, kBoxIcon)) {
+      icon->sprite = row.league_icon;
+      icon->color = ranked ? eng::Color::White() : kUnrankedGrey;
+    }
+    if (const float side = TierBoxIconSide(row); side > 0) SetPartSquare(*box, kBoxIcon, side);
+    if (eng::Node* name = box->Part(kBoxName); name && name->Get<LocalizedTextParagraph>())
+      SetParagraph(name->Get<LocalizedTextParagraph>(), row.league_name_localization_key.c_str(),
+                   row.league_name_original_english.c_str());
+    else
+      SetPartText(*box, kBoxName, row.league_name_original_english);
+    SetPartText(*box, kBoxThreshold, std::to_string(index * kPointsPerLeague - 2 * kPointsPerLeague));
+    ShowPart(*box, kBoxThresholdHolder, ranked);
+    // The names are English to begin with; a second English line only helps other languages.
+    const bool english = language == LocalizationManager::kBaseLanguage;
+    ShowPart(*box, kBoxEnglishName, !english);
+    if (!english) SetPartText(*box, kBoxEnglishName, row.league_name_original_english);
+    if (row.leagueTierEnum == LeagueTier::Legendary3)
+      if (eng::RectTransform* rect = clone.rect()) rect->SetSizeDelta({rect->sizeDelta().x, 421.03f});
+    ShowPart(*box, kBoxConnector, row.leagueTierEnum != LeagueTier::MasterLeague);
+    ShowPart(*box, kBoxAwardHolder, ranked);
+    if (ranked) SetPartText(*box, kBoxAward, TierBoxAwardText(index * kPointsPerLeague - 2 * kPointsPerLeague));
+    clone.SetActive(true);
+    createdLeagueTierBoxesInGrid.push_back(box);
+  }
+}
+
+void LeaguesManagerScript::RefreshLeagueTierBox(EasyFindInParent& box, LeagueTier tier, LeagueTier current,
+                                                LeagueTier highest) const {
+  const int t = static_cast<int>(tier), c = static_cast<int>(current), h = static_cast<int>(highest);
+  const bool reached = t <= c;
+  auto* marker = BoxPart<eng::ui::Image>(box, kBoxMarker);
+  auto* inner = BoxPart<eng::ui::Image>(box, kBoxInnerMarker);
+  auto* ring = BoxPart<eng::ui::Image>(box, kBoxRing);
+  ShowPart(box, kBoxInnerMarker, true);
+  ShowPart(box, kBoxRing, false);
+  if (eng::Node* text = box.Part(kBoxAbbreviation)) text->transform().SetLocalPosition({0, 0, 0});
+  const eng::Color tint = reached ? kReachedColor : kUnreachedColor;
+  if (marker) marker->sprite = reached ? circle_vector : empty_circle_vector, marker->color = tint;
+  if (inner) inner->color = tint;
+  if (auto* text = BoxPart<eng::ui::Text>(box, kBoxAbbreviation))
+    text->color = {51 / 255.f, 51 / 255.f, 51 / 255.f, reached ? 1.f : 175 / 255.f};
+  ShowPart(box, kBoxAwardToWin, t > h);
+  // Holders fade: an unreached threshold, an award already won.
+  if (auto* fade = BoxPart<eng::ui::OpacityGroup>(box, kBoxThresholdHolder)) fade->SetAlpha(reached ? 1 : 0.65f);
+  if (auto* fade = BoxPart<eng::ui::OpacityGroup>(box, kBoxAwardHolder)) fade->SetAlpha(t > h ? 1 : 0.4f);
+  float side = t == c ? 110 : 80;
+  if (t == c) {
+    if (marker) marker->color = eng::Color::White();
+    if (inner) inner->color = eng::Color::White();
+    if (ring) ring->sprite = circle_vector;
+    ShowPart(box, kBoxRing, true);
+  }
+  if (t == h && IsRanked(highest)) {
+    const bool above = c < h;
+    if (marker) marker->sprite = above ? empty_star_vector : star_vector;
+    if (marker && !above) marker->color = eng::Color::White();
+    side *= above ? 1.4f : 1.3f;
+    if (!above && ring) ring->sprite = star_vector, ShowPart(box, kBoxRing, true);
+    ShowPart(box, kBoxInnerMarker, false);
+    if (eng::Node* text = box.Part(kBoxAbbreviation)) text->transform().SetLocalPosition({0, -8, 0});
+  }
+  SetPartSquare(box, kBoxMarker, side);
+  SetPartSquare(box, kBoxRing, side * 1.2f);
+  if (auto* connector = BoxPart<eng::ui::Image>(box, kBoxConnector)) connector->color = t >= c ? kUnreachedColor : kReachedColor;
+}
+
+std::string LeaguesManagerScript::TierBoxAwardText(int64_t threshold) const {
+  std::string text = kAwardPrefix;
+  const LeagueForPoints found = FindLeagueForPoints(threshold, -1);
+  if (!found.league) return text;
+  bool first = true;
+  for (const GameTypeLeaguesInfo_AllLeaguesInfo_ReachAward& award : found.league->reach_award_currency_array) {
+    // Amounts come as decimal text with a point, whatever the device's culture.
+    const std::optional<eng::Decimal> amount = eng::Decimal::Parse(award.count);
+    if (!first) text += kAwardSeparator;
+    text += MarketManagerScript::FormatCurrencyAmountText(award.name, amount.value_or(eng::Decimal()));
+    first = false;
+  }
+  return text;
+}
+
+void LeaguesManagerScript::RefreshLeagueTierBoxes(GamePlayType gameType, LeagueTier current) {
+  MainScript* hub = mainscript.get();
+  const std::optional<GameTypeLeaguesInfo>* table = hub ? &hub->GetPlayerData().game_type_leagues_info : nullptr;
+  const GameTypeLeaguesInfo_GameTypeLimits* limits = nullptr;
+  if (table && *table)
+    for (const GameTypeLeaguesInfo_GameTypeLimits& entry : (*table)->game_type_limits)
+      if (entry.game_type == static_cast<int>(gameType)) limits = &entry;
+  for (size_t k = 0; k < createdLeagueTierBoxesInGrid.size(); ++k) {
+    EasyFindInParent* box = createdLeagueTierBoxesInGrid[k].get();
+    if (!box) continue;
+    // Without a stored table or limits for the type there is no least score to show.
+    const bool least = k >= 1 && limits && k - 1 < limits->limits.size();
+    ShowPart(*box, kBoxLeastScore, least);
+    if (least) SetPartText(*box, kBoxLeastScore, std::to_string(limits->limits[k - 1].min_required_score));
+    RefreshLeagueTierBox(*box, static_cast<LeagueTier>(k + 1), current, leagueTiersPanelHighestTier);
+  }
+}
+
+void LeaguesManagerScript::FadeCelebrationSounds() {
+  MainScript* hub = mainscript.get();
+  GamePlayManagerScript* game = hub ? hub->gamePlayManagerScript.get() : nullptr;
+  AudioPlayerManager* player = hub ? hub->audioPlayerManagerScript.get() : nullptr;
+  if (!game || !player || !game->fireworksSoundEffectWasPlaying) return;
+  player->StopPooledEffect(game->fireworksSoundEffectHandle, 0.5f);
+  player->StopPooledEffect(game->crowdApplauseSoundEffectHandle, 0.5f);
+}
+
+void LeaguesManagerScript::OpenLeagueMapFromEndingScreen() {
+  MainScript* hub = mainscript.get();
+  GamePlayManagerScript* game = hub ? hub->gamePlayManagerScript.get() : nullptr;
+  if (!game) return;
+  ShowLeagueTiersPanel(game->currentGamePlayType, true);
+  FadeCelebrationSounds();
+}
+
+void LeaguesManagerScript::ClosingLeagueTiersPanel() {
+  MainScript* hub = mainscript.get();
+  GamePlayManagerScript* game = hub ? hub->gamePlayManagerScript.get() : nullptr;
+  AudioCommonSoundEffectsScript* sounds = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr;
+  if (!game || !game->fireworksSoundEffectWasPlaying) return;
+  FadeCelebrationSounds();
+  if (!sounds) return;
+  game->fireworksSoundEffectHandle =
+      sounds->PlaySoundEffectWithId(GamePlayManagerScript::kFireworksLoopSound, true);
+  game->crowdApplauseSoundEffectHandle =
+      sounds->PlaySoundEffectWithId(GamePlayManagerScript::kCrowdApplauseLoopSound, true);
+}
+
 void LeaguesManagerScript::ShowLeagueTiersPanel(GamePlayType gameType, bool playSound) {
   MainScript* hub = mainscript.get();
   if (!hub) return;
@@ -464,6 +683,7 @@ void LeaguesManagerScript::ShowLeagueTiersPanel(GamePlayType gameType, bool play
   if (eng::Node* view = leagueTiersPanel_MainView.get()) view->SetActive(true);
   if (eng::Node* view = leagueTiersPanel_NewLeagueView.get()) view->SetActive(false);
   currentViewingGameTypeInLeagueTiersPanel = gameType;
+  SetGameTypeTitle(leagueTiersPanelCurrentViewingGameTypeText.get(), gameType);
   const PlayerData& data = hub->GetPlayerData();
   const std::vector<LeagueScoreFacts> scores = ReadLeagueScoreFacts(data);
   auto entry = std::find_if(scores.begin(), scores.end(),
@@ -476,6 +696,13 @@ void LeaguesManagerScript::ShowLeagueTiersPanel(GamePlayType gameType, bool play
     SetLeagueTiersPanelPointsTexts(
         *found, current != userCalculatedGameLeagueTiers.end() ? current->second : LeagueTier::Unranked);
   }
+  const std::string language = data.language.value_or("");
+  if (createdLeagueTierBoxesInGrid.size() != static_cast<size_t>(kLeagueTierCount - 1) ||
+      tierBoxesLanguage != language)
+    BuildLeagueTierBoxes(language);
+  auto calculated = userCalculatedGameLeagueTiers.find(gameType);
+  RefreshLeagueTierBoxes(gameType,
+                         calculated != userCalculatedGameLeagueTiers.end() ? calculated->second : LeagueTier::Unranked);
   if (eng::Node* panel = leagueTiersPanel.get()) panel->SetActive(true);
   if (!playSound) return;
   if (AudioCommonSoundEffectsScript* sounds = hub->audioCommonSoundEffectsScript.get())
@@ -499,6 +726,10 @@ void LeaguesManagerScript::ShowNewLeagueResult(GamePlayType gameType, LeagueTier
     icon->sprite = newRow->league_icon;
   }
   if (eng::ui::Text* text = newLeagueBox_LeagueAbbreviation.get(); text && newRow) text->SetText(newRow->abbreviation);
+  SetGameTypeTitle(newLeagueBox_GameTypeText.get(), gameType);
+  if (newRow)
+    SetParagraph(newLeagueBox_newLeagueText.get(), newRow->league_name_localization_key.c_str(),
+                 newRow->league_name_original_english.c_str());
   if (eng::Node* info = newLeagueBox_HighestEverInfoText.get()) info->SetActive(showHighestEverInfo);
   MainScript* hub = mainscript.get();
   if (eng::ui::Text* text = newLeagueBox_LeaguePointsText.get(); text && hub) {

@@ -21,6 +21,8 @@
 
 namespace sheep {
 
+class EasyFindInParent;
+class LocalizedTextParagraph;
 class MainScript;
 class VerticalLayoutRefresh;
 struct PlayerData;
@@ -155,11 +157,25 @@ class LeaguesManagerScript : public eng::Component {
   GamePlayType currentViewingGameTypeInLeagueTiersPanel = GamePlayType::Count;
   // The highest tier of the type the panel showed last.
   LeagueTier leagueTiersPanelHighestTier = LeagueTier::Unranked;
+  // Marker pictures of the tier boxes.
+  Picture circle_vector, empty_circle_vector, star_vector, empty_star_vector;
+  // One box per tier row from Unranked up, cloned beside the template.
+  std::vector<eng::Ref<EasyFindInParent>> createdLeagueTierBoxesInGrid;
+  std::string tierBoxesLanguage;
+  // The viewed game type's name above the map and in the new-league view.
+  eng::Ref<LocalizedTextParagraph> leagueTiersPanelCurrentViewingGameTypeText, newLeagueBox_GameTypeText,
+      newLeagueBox_newLeagueText;
 
   void OpenLeagueTiersPanel(int game_type_index);
   void OpenNextGameTypeInLeagueTiersPanel(bool next);
   void SwitchToLeagueMap();
   void ShowLeagueTiersPanel(GamePlayType gameType, bool playSound);
+  // From the ending screen: the type just played; the celebration sounds fade
+  // while the panel is up and come back when it closes.
+  void OpenLeagueMapFromEndingScreen();
+  void ClosingLeagueTiersPanel();
+  static constexpr const char* kAwardPrefix = "First reach: ";
+  static constexpr const char* kAwardSeparator = ", ";
 
   // ---- The new-league view ----
   static constexpr const char* kNewLeagueSound = "new_league_reached";
@@ -177,6 +193,11 @@ class LeaguesManagerScript : public eng::Component {
  private:
   void BuildLeagueTiersList();
   void SetLeagueTiersPanelPointsTexts(const LeagueScoreFacts& entry, LeagueTier current);
+  void BuildLeagueTierBoxes(const std::string& language);
+  void RefreshLeagueTierBox(EasyFindInParent& box, LeagueTier tier, LeagueTier current, LeagueTier highest) const;
+  void RefreshLeagueTierBoxes(GamePlayType gameType, LeagueTier current);
+  std::string TierBoxAwardText(int64_t threshold) const;
+  void FadeCelebrationSounds();
   eng::DateTime Now() const;
 };
 

@@ -8,12 +8,17 @@
 
 #include "core/main_script.h"
 #include "core/player_data.h"
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/server_answers.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "gameplay/game_play_manager_script.h"
 #include "gameplay/leagues_manager_script.h"
+#include "market/market_manager_script.h"
+#include "ui/easy_find_in_parent.h"
+#include "ui/localized_text_paragraph.h"
 #include "support/engine_fixture.h"
 
 using namespace sheep;
@@ -265,11 +270,12 @@ class LeaguesManagerTest : public EngineTest {
     engine->Step();
   }
 
-  void Played(int64_t timesPlayed, eng::DateTime day, int64_t points) {
+  void Played(int64_t timesPlayed, eng::DateTime day, int64_t points, int64_t highest = 0) {
     PlayerData& data = hub->GetPlayerData();
     const std::string doc = R"({"user_game_scores_info":[{"game_type":0,"times_played":)" +
                             std::to_string(timesPlayed) + R"(,"date_as_today_for_scores":")" + day.ToIso8601() +
-                            R"(","league_point":)" + std::to_string(points) + "}]}";
+                            R"(","league_point":)" + std::to_string(points) +
+                            R"(,"highest_league_point_reached":)" + std::to_string(highest) + "}]}";
     data.user_game_type_scores_info_result.emplace();
     ASSERT_TRUE(eng::json::ReadLenient(*eng::json::Parse(doc).doc, *data.user_game_type_scores_info_result,
                                        [](const std::string&) {}));
@@ -417,6 +423,142 @@ TEST_F(LeaguesManagerTest, MapStonesAreLaidOutByRankGroupAndDisplayTier) {
   leagues->CalculateLeagueTiers(true);
   EXPECT_EQ(icon.color, (eng::Color{0.5f, 0.5f, 0.5f, 1})) << "Unranked";
   EXPECT_EQ(stone.sprite, leagues->leagueStoneDisplaySpritesList[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// The tier box template with its fourteen parts, as the scene lays it out.
+class LeagueTierBoxesTest : public LeaguesManagerTest {
+ protected:
+  LeagueTierBoxesTest() {
+    eng::Node& list = eng::NewUiObject("TierBoxes", canvas);
+    eng::Node& box = eng::NewUiObject("TierBoxTemplate", &list, false);
+    auto& parts = box.Add<EasyFindInParent>();
+    for (int part = 0; part < 14; ++part) {
+      eng::Node& node = eng::NewUiObject("Part" + std::to_string(part), &box);
+      if (part == 0 || part == 1 || part == 3 || part == 4 || part == 7) node.Add<eng::ui::Image>();
+      if (part == 8 || part == 10) node.Add<eng::ui::OpacityGroup>();
+      if (part == 2 || part == 5 || part == 6 || part == 9 || part == 11 || part == 13) node.Add<eng::ui::Text>();
+      parts.easyAccess.push_back(&node);
+    }
+    leagues->leagueTiersPanelLeaugeTierBoxPrototype = &box;
+    for (auto* picture : {&leagues->circle_vector, &leagues->empty_circle_vector, &leagues->star_vector,
+                          &leagues->empty_star_vector})
+      *picture = Picture();
+    GameTypeLeaguesInfo table = UsualTable();
+    table.all_leagues_info[1].reach_award_currency_array = {{"cash", "2.5"}, {"nope", "1"}};  // Iron 2
+    hub->GetPlayerData().game_type_leagues_info = table;
+  }
+  EasyFindInParent& BoxOf(LeagueTier tier) {
+    return *leagues->createdLeagueTierBoxesInGrid.at(static_cast<size_t>(tier) - 1);
+  }
+  eng::Node& PartOf(LeagueTier tier, size_t part) { return *BoxOf(tier).Part(part); }
+  eng::ui::Image& ImageOf(LeagueTier tier, size_t part) { return *PartOf(tier, part).Get<eng::ui::Image>(); }
+  const std::string& TextOf(LeagueTier tier, size_t part) { return PartOf(tier, part).Get<eng::ui::Text>()->text(); }
+  float SideOf(LeagueTier tier, size_t part) { return PartOf(tier, part).rect()->sizeDelta().x; }
+};
+
+TEST_F(LeagueTierBoxesTest, OneBoxPerTierIsBuiltOnceAndRebuiltWhenTheLanguageChanges) {
+  auto* title = &eng::NewUiObject("Title", canvas).Add<LocalizedTextParagraph>();
+  leagues->leagueTiersPanelCurrentViewingGameTypeText = title;
+  hub->GetPlayerData().language = "English";
+  Played(2, hub->GetServerCorrectedNow(), 150);
+  leagues->OpenLeagueTiersPanel(0);
+  ASSERT_EQ(leagues->createdLeagueTierBoxesInGrid.size(), 26u);
+  EXPECT_FALSE(leagues->leagueTiersPanelLeaugeTierBoxPrototype->activeSelf()) << "the template stays hidden";
+  EXPECT_EQ(TextOf(LeagueTier::Unranked, 2), "-");
+  EXPECT_EQ(TextOf(LeagueTier::Unranked, 9), "-100");
+  EXPECT_FALSE(PartOf(LeagueTier::Unranked, 8).activeSelf());
+  EXPECT_FALSE(PartOf(LeagueTier::Unranked, 10).activeSelf()) << "no award below the first league";
+  EXPECT_EQ(ImageOf(LeagueTier::Unranked, 4).color, (eng::Color{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(TextOf(LeagueTier::Iron1, 9), "0");
+  EXPECT_EQ(TextOf(LeagueTier::MasterLeague, 9), "2400");
+  EXPECT_EQ(TextOf(LeagueTier::MasterLeague, 2), "M");
+  EXPECT_FALSE(PartOf(LeagueTier::MasterLeague, 1).activeSelf()) << "no connector above the top";
+  EXPECT_TRUE(PartOf(LeagueTier::Legendary3, 1).activeSelf());
+  EXPECT_EQ(SideOf(LeagueTier::MasterLeague, 4), 440);
+  EXPECT_EQ(SideOf(LeagueTier::Gold3, 4), 360);
+  EXPECT_EQ(SideOf(LeagueTier::Gold2, 4), 280);
+  EXPECT_FALSE(PartOf(LeagueTier::Gold2, 6).activeSelf()) << "no second English name in English";
+  EXPECT_EQ(TextOf(LeagueTier::Iron2, 11), "First reach: 2.5 <sprite name=\"cash\">, " +
+                                               MarketManagerScript::FormatCurrencyAmountText("nope", eng::Decimal()));
+  EXPECT_EQ(TextOf(LeagueTier::Iron1, 11), "First reach: ");
+  EXPECT_EQ(title->LocalizationKeys, std::vector<std::string>{"league_panel_game_type_count"});
+  leagues->OpenLeagueTiersPanel(static_cast<int>(GamePlayType::Watch));
+  EXPECT_TRUE(title->LocalizationKeys.empty()) << "Watch has no league title";
+
+  const std::vector<eng::Ref<EasyFindInParent>> first = leagues->createdLeagueTierBoxesInGrid;
+  leagues->OpenNextGameTypeInLeagueTiersPanel(true);
+  EXPECT_EQ(leagues->createdLeagueTierBoxesInGrid, first) << "same language: the boxes are reused";
+
+  hub->GetPlayerData().language = "German";
+  leagues->OpenLeagueTiersPanel(0);
+  ASSERT_EQ(leagues->createdLeagueTierBoxesInGrid.size(), 26u);
+  EXPECT_NE(leagues->createdLeagueTierBoxesInGrid.front(), first.front()) << "rebuilt in the new language";
+  engine->Step();
+  EXPECT_FALSE(first.front()) << "the old boxes are gone";
+  EXPECT_TRUE(PartOf(LeagueTier::Gold2, 6).activeSelf());
+  EXPECT_EQ(TextOf(LeagueTier::Gold2, 6), "Gold 2");
+}
+
+TEST_F(LeagueTierBoxesTest, BoxesMarkTheReachedTiersTheCurrentOneAndTheHighestEver) {
+  Played(2, hub->GetServerCorrectedNow(), 1050, 1250);  // Gold 2 now, Platinum 1 at best
+  leagues->OpenLeagueTiersPanel(0);
+  ASSERT_EQ(leagues->createdLeagueTierBoxesInGrid.size(), 26u);
+  EXPECT_EQ(ImageOf(LeagueTier::Gold1, 0).sprite, leagues->circle_vector);
+  EXPECT_EQ(ImageOf(LeagueTier::Gold1, 0).color, (eng::Color{241 / 255.f, 241 / 255.f, 241 / 255.f, 1}));
+  EXPECT_EQ(SideOf(LeagueTier::Gold1, 0), 80);
+  EXPECT_FALSE(PartOf(LeagueTier::Gold1, 7).activeSelf());
+  EXPECT_EQ(SideOf(LeagueTier::Gold2, 0), 110) << "the current tier is enlarged";
+  EXPECT_TRUE(PartOf(LeagueTier::Gold2, 7).activeSelf()) << "with a ring";
+  EXPECT_FLOAT_EQ(SideOf(LeagueTier::Gold2, 7), 132);
+  EXPECT_EQ(ImageOf(LeagueTier::Gold3, 0).sprite, leagues->empty_circle_vector);
+  EXPECT_EQ(ImageOf(LeagueTier::Platinum1, 0).sprite, leagues->empty_star_vector);
+  EXPECT_FLOAT_EQ(SideOf(LeagueTier::Platinum1, 0), 112);
+  EXPECT_FALSE(PartOf(LeagueTier::Platinum1, 3).activeSelf());
+  EXPECT_FALSE(PartOf(LeagueTier::Platinum1, 12).activeSelf()) << "won up to the highest tier";
+  EXPECT_TRUE(PartOf(LeagueTier::Platinum2, 12).activeSelf()) << "still to win above it";
+  EXPECT_FLOAT_EQ(PartOf(LeagueTier::Platinum1, 10).Get<eng::ui::OpacityGroup>()->alpha(), 0.4f);
+  EXPECT_FLOAT_EQ(PartOf(LeagueTier::Platinum2, 10).Get<eng::ui::OpacityGroup>()->alpha(), 1);
+  EXPECT_FLOAT_EQ(PartOf(LeagueTier::Gold3, 8).Get<eng::ui::OpacityGroup>()->alpha(), 0.65f);
+  EXPECT_FLOAT_EQ(PartOf(LeagueTier::Gold2, 8).Get<eng::ui::OpacityGroup>()->alpha(), 1);
+  EXPECT_EQ(TextOf(LeagueTier::Iron2, 13), "10") << "least score of the second league";
+  EXPECT_FALSE(PartOf(LeagueTier::Unranked, 13).activeSelf());
+
+  Played(2, hub->GetServerCorrectedNow(), 1250, 1250);  // current equals highest
+  leagues->OpenLeagueTiersPanel(0);
+  EXPECT_EQ(ImageOf(LeagueTier::Platinum1, 0).sprite, leagues->star_vector);
+  EXPECT_FLOAT_EQ(SideOf(LeagueTier::Platinum1, 0), 143);
+  EXPECT_EQ(ImageOf(LeagueTier::Platinum1, 7).sprite, leagues->star_vector);
+  EXPECT_TRUE(PartOf(LeagueTier::Platinum1, 7).activeSelf());
+  EXPECT_EQ(ImageOf(LeagueTier::Gold2, 0).sprite, leagues->circle_vector);
+  EXPECT_EQ(SideOf(LeagueTier::Gold2, 0), 80) << "no longer current";
+
+  hub->GetPlayerData().game_type_leagues_info->game_type_limits.clear();
+  leagues->OpenLeagueTiersPanel(0);
+  EXPECT_FALSE(PartOf(LeagueTier::Iron2, 13).activeSelf()) << "no least score without limits";
+}
+
+TEST_F(LeagueTierBoxesTest, ClosingThePanelRestartsTheCelebrationOnlyIfItWasPlaying) {
+  auto& game = eng::NewObject("Game", nullptr, false).Add<GamePlayManagerScript>();
+  game.currentGamePlayType = GamePlayType::Jump;
+  hub->gamePlayManagerScript = &game;
+  auto& sounds = eng::NewObject("Sounds").Add<AudioCommonSoundEffectsScript>();
+  for (const char* name : {GamePlayManagerScript::kFireworksLoopSound, GamePlayManagerScript::kCrowdApplauseLoopSound,
+                           LeaguesManagerScript::kLeagueTiersPanelSound})
+    sounds.soundEffectsList.push_back({name, std::shared_ptr<const eng::AudioClip>(), 1});
+  hub->audioCommonSoundEffectsScript = &sounds;
+  leagues->OpenLeagueMapFromEndingScreen();
+  EXPECT_EQ(leagues->currentViewingGameTypeInLeagueTiersPanel, GamePlayType::Jump) << "the type just played";
+  EXPECT_EQ(sounds.playCount(), 1u) << "the panel's sound";
+  leagues->ClosingLeagueTiersPanel();
+  EXPECT_EQ(sounds.playCount(), 1u) << "no celebration to restart";
+  game.fireworksSoundEffectWasPlaying = true;
+  leagues->ClosingLeagueTiersPanel();
+  EXPECT_EQ(sounds.playCount(), 3u) << "both celebration sounds again";
+  EXPECT_TRUE(sounds.lastPlay().loop);
 }
 
 }  // namespace
