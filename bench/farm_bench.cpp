@@ -28,6 +28,7 @@
 #include "farm/slideable_panel_script.h"
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_sheep_object_script.h"
+#include "run_times_reporter.h"
 
 namespace {
 
@@ -146,16 +147,6 @@ void BM_CatalogueLookupAllAddresses(benchmark::State& state) {
 BENCHMARK(BM_FarmPanFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueLookupAllAddresses)->Unit(benchmark::kMicrosecond);
 
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;  // in each benchmark's unit
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,7 +155,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Fixture fixture;
   g_fixture = &fixture;
-  FigureReporter reporter;
+  RunTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   g_fixture = nullptr;
   double frame = reporter.times["BM_FarmPanFrame"], lookup = reporter.times["BM_CatalogueLookupAllAddresses"];

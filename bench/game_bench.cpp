@@ -23,6 +23,7 @@
 #include "engine/ui/draw_list.h"
 #include "farm/jumping_area_manager_script.h"
 #include "gameplay/game_play_manager_script.h"
+#include "run_times_reporter.h"
 
 namespace {
 
@@ -109,16 +110,6 @@ void BM_JumpGameFrame30Sheep(benchmark::State& state) {
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpGameFrame30Sheep)->Unit(benchmark::kMillisecond);
 
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;  // ms
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +118,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Fixture fixture;
   g_fixture = &fixture;
-  FigureReporter reporter;
+  RunTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   g_fixture = nullptr;
   double empty = reporter.times["BM_EmptyFrame"], game = reporter.times["BM_JumpGameFrame30Sheep"];

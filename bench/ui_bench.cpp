@@ -21,6 +21,7 @@
 #include "ui/localization_manager.h"
 #include "ui/tolvern_warning_manager.h"
 #include "ui/vertical_layout_refresh.h"
+#include "run_times_reporter.h"
 
 namespace {
 
@@ -128,16 +129,6 @@ void BM_Relayout1000RowList(benchmark::State& state) {
 BENCHMARK(BM_OpenAndLayOutDialog50Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relayout1000RowList)->Unit(benchmark::kMillisecond);
 
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;  // in each benchmark's unit (ms)
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,7 +137,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Fixture fixture;
   g_fixture = &fixture;
-  FigureReporter reporter;
+  RunTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (auto it = reporter.times.find("BM_OpenAndLayOutDialog50Rows"); it != reporter.times.end())
     std::printf("50-row dialog, open and lay out: %.3f ms (target: under %.0f ms) %s\n", it->second, kTargetMs,

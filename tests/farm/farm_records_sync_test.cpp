@@ -377,13 +377,7 @@ class FarmRecordsLoopbackTest : public testing_support::EngineTest {
     });
     engine->world().LoadSceneNow("FarmLoopback");
     PlayerData& d = data();
-    d.was_signed_in = d.was_signed_in_as_guest = true;
-    d.guestRefreshToken = "refresh-secret-7";
-    GetUserResultObject user;
-    user.uid = "w-u7";
-    user.user_id = "u7";
-    d.user = user;
-    d.appUser = AppUserObject{};
+    testing_support::RestoreSignedInGuest(d, "refresh-secret-7", "w-u7", "u7");
     engine->Frame();
   }
   MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }

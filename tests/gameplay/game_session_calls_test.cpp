@@ -392,13 +392,7 @@ class GameSessionCallsLoopbackTest : public EngineTest {
     });
     engine->world().LoadSceneNow("GameSessionCallsLoopback");
     PlayerData& data = hub().GetPlayerData();
-    data.was_signed_in = data.was_signed_in_as_guest = true;
-    data.guestRefreshToken = "refresh-secret-7";
-    GetUserResultObject user;
-    user.uid = "w-u7";
-    user.user_id = "u7";
-    data.user = user;
-    data.appUser = AppUserObject{};
+    testing_support::RestoreSignedInGuest(data, "refresh-secret-7", "w-u7", "u7");
     engine->Frame();
   }
   void TearDown() override { eng::Natives::Clear(); }

@@ -84,6 +84,19 @@ inline void SignInGuestWithFreshToken(sheep::PlayerData& data, sheep::UserBaseFu
   account.lastTokenChangeTime = account.last_time_guest_token_renewed;
 }
 
+// The saved player of a guest who signed in before: the refresh token, the
+// user record and an empty app-user record, as a restart finds them.
+inline void RestoreSignedInGuest(sheep::PlayerData& data, const std::string& refreshToken, const std::string& uid,
+                                 const std::string& userId) {
+  data.was_signed_in = data.was_signed_in_as_guest = true;
+  data.guestRefreshToken = refreshToken;
+  sheep::GetUserResultObject user;
+  user.uid = uid;
+  user.user_id = userId;
+  data.user = user;
+  data.appUser = sheep::AppUserObject{};
+}
+
 // Every text under a node, one a line, in tree order.
 inline std::string TextsUnder(const eng::Node* node) {
   if (!node) return {};
