@@ -51,6 +51,12 @@ void BuildTypeIcons(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node
   eng::Node& holder = b.Ui("PlayTypeIcons", &ui, false);
   for (const TypeLook& look : kTypeLooks)
     game.playTypeIcons.push_back(&Box(b, holder, look.name, {0, 0}, {120, 120}, look.color));
+  std::shared_ptr<const eng::ui::Sprite>* pictures[] = {&game.playTypeCountIcon, &game.playTypeJumpIcon,
+                                                        &game.playTypeSheepRushIcon, &game.playTypeTimeItRightIcon,
+                                                        &game.playTypeHowManyIcon};
+  for (size_t i = 0; i < std::size(pictures); ++i)
+    *pictures[i] = FlatSprite(std::string("play_type_icon_") + kTypeLooks[i].name, FlatShape::Square,
+                              kTypeLooks[i].color);
 }
 
 // The six game buttons of the main menu.
@@ -353,6 +359,13 @@ void BuildEndingScreen(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::N
   score.bold = true;
   score.color = eng::Color::White();
   game.endingScreenScoreText = &score.node();
+  eng::ui::Text& best = Label(b, content, "BestScoresText", "", 36, {0, 318}, {900, 50});
+  best.color = {0.90f, 0.95f, 0.88f, 1};
+  auto& bestScores = b.Add<LocalizedTextParagraph>(best.node());
+  bestScores.LocalizationKeys = {"ending_screen_todays_best", "", "ending_screen_best_score", ""};
+  bestScores.OriginalEnglishTexts = {"Today's best:", "-", "Best:", "-"};
+  bestScores.autoSingleSpaceBetween = true;
+  game.gameEndingScreenBestScoresLocalizedText = &bestScores;
   BuildEndingScreenDetails(b, game, content);
   BuildEndingScreenButtons(b, game, content);
 }

@@ -3,6 +3,7 @@
 #include "app/scene_parts.h"
 
 #include "app/asset_templates.h"
+#include "app/feature_scenes.h"
 #include "app/game_scene.h"
 #include "app/leagues_scene.h"
 
@@ -634,6 +635,13 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   BuildGameWorld(b, hub);
   BuildGamePlay(b, hub);
   BuildLeagues(b, hub);
+  BuildCountPlay(b, hub);
+  BuildHowManyAndClock(b, hub);
+  BuildWatchAndContinue(b, hub);
+  BuildFloatingPoints(b, hub);
+  BuildBuildingUpgrades(b, hub);
+  BuildBuildingInfoBox(b, hub);
+  BuildCertificatePanels(b, hub);
 
   AddWebview(b, hub, canvas);
 
@@ -650,6 +658,7 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   hub.tolvernWarningManager = &dialogs;
   BuildDialogTemplates(canvas, dialogs);
   BuildItemPreviewTemplate(canvas, market);
+  BuildMarketDialogs(b, hub);
   auto& banners = b.Add<DisplayNotificationManager>(services);
   hub.displaynotificationmanager = &banners;
   BuildNotificationTemplates(canvas, banners);

@@ -1,5 +1,9 @@
 #include "app/scene_parts.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "engine/gfx/image.h"
 #include "engine/scene/node.h"
 
 namespace sheep::app {
@@ -30,6 +34,43 @@ eng::ui::Button& TextButton(eng::SceneBuilder& b, eng::Node& parent, const char*
   eng::Node& n = Box(b, parent, name, at, size, color);
   Label(b, n, "Label", label, 40, {0, 0}, {size.x - 20, size.y - 20});
   return b.Add<eng::ui::Button>(n);
+}
+
+namespace {
+
+// Whether a pixel centre at (x, y) in -1..1 lies on the shape.
+bool OnShape(FlatShape shape, float x, float y) {
+  const float round = std::sqrt(x * x + y * y), pointed = std::fabs(x) + std::fabs(y);
+  switch (shape) {
+    case FlatShape::Disc: return round <= 1;
+    case FlatShape::Ring: return round <= 1 && round >= 0.72f;
+    case FlatShape::Diamond: return pointed <= 1;
+    case FlatShape::DiamondOutline: return pointed <= 1 && pointed >= 0.7f;
+    case FlatShape::Square: return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<const eng::ui::Sprite> FlatSprite(const std::string& name, FlatShape shape, eng::Color color) {
+  constexpr int kSide = 32;
+  auto image = std::make_shared<eng::Image>();
+  image->width = image->height = kSide;
+  image->pixels.assign(static_cast<size_t>(kSide) * kSide * 4, 0);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float u = (x + 0.5f) / kSide * 2 - 1, v = (y + 0.5f) / kSide * 2 - 1;
+      if (!OnShape(shape, u, v)) continue;
+      uint8_t* p = &image->pixels[(static_cast<size_t>(y) * kSide + x) * 4];
+      p[0] = static_cast<uint8_t>(color.r * 255), p[1] = static_cast<uint8_t>(color.g * 255);
+      p[2] = static_cast<uint8_t>(color.b * 255), p[3] = static_cast<uint8_t>(color.a * 255);
+    }
+  auto sprite = std::make_shared<eng::ui::Sprite>();
+  sprite->name = name;
+  sprite->width = sprite->height = kSide;
+  sprite->image = std::move(image);
+  return sprite;
 }
 
 }  // namespace sheep::app

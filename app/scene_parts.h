@@ -1,12 +1,14 @@
 #pragma once
 // Small builders the app's scene parts share: coloured boxes, labels and
 // labelled buttons placed in their parent.
+#include <memory>
 #include <string>
 
 #include "engine/gfx/color.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/sprite.h"
 
 namespace sheep::app {
 
@@ -21,5 +23,10 @@ eng::ui::Text& Label(eng::SceneBuilder& b, eng::Node& parent, const char* name, 
 // A labelled button; the caller binds it.
 eng::ui::Button& TextButton(eng::SceneBuilder& b, eng::Node& parent, const char* name, const std::string& label,
                             eng::Vec2 at, eng::Vec2 size = {440, 120}, eng::Color color = kButtonCream);
+
+// Stand-in pictures drawn in code: a filled or outlined disc or diamond (the
+// diamond stands for a star), or a filled square.
+enum class FlatShape { Disc, Ring, Diamond, DiamondOutline, Square };
+std::shared_ptr<const eng::ui::Sprite> FlatSprite(const std::string& name, FlatShape shape, eng::Color color);
 
 }  // namespace sheep::app

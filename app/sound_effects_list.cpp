@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_sheep_object_script.h"
@@ -48,6 +49,13 @@ const SoundRow kSounds[] = {
     {M::kJumpGoodSound, "jump_good.wav", 0.4, 0.8f},
     {M::kJumpMissSound, "jump_miss.wav", 0.4, 0.7f},
     {M::kSheepRushTapSound, "sheep_rush_tap.wav", 0.2, 0.7f},
+    {GameFloatingScreenPointManagerScript::kCollectSound, "floating_point_collect.wav", 0.4, 0.8f},
+    {M::kCountPerfectSound, "count_perfect.wav", 0.4, 0.9f},
+    {M::kCountGoodSound, "count_good.wav", 0.4, 0.8f},
+    {M::kCountMissSound, "count_miss.wav", 0.5, 0.7f},
+    {M::kWatchOptionOnSound, "switch_on.wav", 0.3, 0.8f},
+    {M::kWatchOptionOffSound, "switch_off.wav", 0.3, 0.8f},
+    {M::kContinueGameOverSound, "continue_game_over.wav", 1.2, 0.9f},
     {M::kConsolationSounds[0], "consolation_1.wav", 1.5, 0.8f},
     {M::kConsolationSounds[1], "consolation_2.wav", 1.5, 0.8f},
     {M::kConsolationSounds[2], "consolation_3.wav", 1.5, 0.8f},
@@ -67,6 +75,11 @@ const SoundRow kSounds[] = {
     {F::kFarmEntrySounds[4], "farm_enter_5.wav", 1.2, 0.7f},
     {F::kFarmEntrySounds[5], "farm_enter_6.wav", 1.2, 0.7f},
     {F::kFarmExitSound, "farm_exit.wav", 0.8, 0.7f},
+    {F::kConstructionStartSound, "construction_start.wav", 1.5, 1.0f},
+    {F::kConstructionEndSound, "construction_end.wav", 1.5, 1.0f},
+    {F::kCollectRevenueSound, "collect_revenue.wav", 1.0, 1.0f},
+    {F::kBuildingInfoBoxOpenSound, "building_info_open.wav", 0.4, 0.8f},
+    {FarmCertStarsScript::kPanelOpenSound, "cert_panel_open.wav", 0.6, 0.8f},
 
     // The ending screen.
     {M::kNewBestHeaderSound, "ending_new_best.wav", 2.0, 0.9f},
@@ -77,6 +90,7 @@ const SoundRow kSounds[] = {
     // Leagues.
     {L::kLeagueTiersPanelSound, "league_panel_open.wav", 0.8, 0.8f},
     {L::kNewLeagueSound, "new_league.wav", 2.0, 0.9f},
+    {M::kLeagueReachAwardSound, "league_reach_award.wav", 1.5, 0.9f},
 };
 
 }  // namespace

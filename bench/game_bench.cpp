@@ -1,8 +1,10 @@
-// One frame of a Jump game in the app's own scene with 30 sheep on screen,
-// on the manual clock: routines, game logic, layout and both draw lists.
-// The same scene's frame with no game running is measured in the same run;
-// both figures are printed at the end next to the target of 0.5 ms a game
-// frame (30x headroom in a phone's 16.6 ms).
+// One frame of a game of each type in the app's own scene, on the manual
+// clock, at its busiest: Jump with 30 sheep on screen, the others with their
+// own input every few frames and floating rewards about. A frame is the
+// routines, game logic, layout and both draw lists. The same scene's frame
+// with no game running is measured in the same run; every figure is printed
+// at the end next to the target of 0.5 ms a game frame (30x headroom in a
+// phone's 16.6 ms).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -29,7 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr double kTargetMs = 0.5;
-constexpr int kJumpType = 1;
 
 struct Fixture {
   Fixture() {
@@ -52,11 +53,11 @@ struct Fixture {
 
   sheep::GamePlayManagerScript& game() { return *hub->gamePlayManagerScript; }
 
-  // A Jump game in play with the line doubled to 30 sheep.
-  void StartGame() {
-    game().StartGameMode(kJumpType);
+  // A game in play; Jump with the line doubled to 30 sheep.
+  void StartGame(sheep::GamePlayType type) {
+    game().StartGameMode(static_cast<int>(type));
     engine->RunFor(2.5);
-    hub->jumpingAreaManagerScript->DrawGameSheeps(2);
+    if (type == sheep::GamePlayType::Jump) hub->jumpingAreaManagerScript->DrawGameSheeps(2);
     engine->RunFor(1);
   }
   void EndGame() {
@@ -86,20 +87,37 @@ void BM_EmptyFrame(benchmark::State& state) {
   for (auto _ : state) f.Frame();
 }
 
-// Holds and releases the jump button every 40 frames, so sheep keep jumping,
-// walking off, fading and coming back while the clock and targets run.
-void BM_JumpGameFrame30Sheep(benchmark::State& state) {
+// What the player does in frame n of a game: Jump holds and releases every
+// 40 frames, so sheep keep jumping, walking off, fading and coming back;
+// Count, SheepRush and TimeItRight tap at their own pace; HowMany answers with
+// the first button whenever the row is up; Watch runs by itself with its
+// floating rewards on.
+void Play(sheep::GamePlayManagerScript& game, sheep::GamePlayType type, int n) {
+  using T = sheep::GamePlayType;
+  const int period = type == T::Jump ? 40 : type == T::SheepRush ? 6 : type == T::Count ? 20 : 30;
+  if (type == T::HowMany) {
+    if (n % period == 0 && !game.howManyNumberButtons.empty())
+      if (eng::ui::Button* button = game.howManyNumberButtons.front().get()) button->onClick.Invoke();
+    return;
+  }
+  if (type == T::Watch) return;
+  if (n % period == 0) game.PressJumpButton();
+  if (n % period == (type == T::Jump ? 25 : 2)) game.ReleaseJumpButton();
+}
+
+void BM_GameFrame(benchmark::State& state, sheep::GamePlayType type) {
   auto& f = F();
-  f.StartGame();
+  if (type == sheep::GamePlayType::Watch && !f.hub->GetPlayerData().watchSheepSpawnFloatingPointsOn)
+    f.game().ToggleWatchSheepGameTypeFloatingPointsMode();
+  f.StartGame(type);
   int frame = 0;
   for (auto _ : state) {
-    if (frame % 40 == 0) f.game().PressJumpButton();
-    if (frame % 40 == 25) f.game().ReleaseJumpButton();
-    ++frame;
+    Play(f.game(), type, frame++);
     f.Frame();
-    if (!f.game().inGame) {  // the time limit ran out: play on in a new game
+    if (!f.game().inGame || f.game().waitingForContinueGameWithGemPrompt) {  // over: play on in a new game
       state.PauseTiming();
-      f.StartGame();
+      f.EndGame();
+      f.StartGame(type);
       state.ResumeTiming();
     }
   }
@@ -107,8 +125,18 @@ void BM_JumpGameFrame30Sheep(benchmark::State& state) {
   f.EndGame();
 }
 
+struct TypeRun {
+  sheep::GamePlayType type;
+  const char* name;
+};
+constexpr TypeRun kTypeRuns[] = {
+    {sheep::GamePlayType::Jump, "BM_JumpGameFrame30Sheep"}, {sheep::GamePlayType::Count, "BM_CountGameFrame"},
+    {sheep::GamePlayType::SheepRush, "BM_SheepRushGameFrame"},
+    {sheep::GamePlayType::TimeItRight, "BM_TimeItRightGameFrame"},
+    {sheep::GamePlayType::HowMany, "BM_HowManyGameFrame"}, {sheep::GamePlayType::Watch, "BM_WatchGameFrame"},
+};
+
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JumpGameFrame30Sheep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -118,13 +146,18 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Fixture fixture;
   g_fixture = &fixture;
+  for (const TypeRun& run : kTypeRuns)
+    benchmark::RegisterBenchmark(run.name, BM_GameFrame, run.type)->Unit(benchmark::kMillisecond);
   RunTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   g_fixture = nullptr;
-  double empty = reporter.times["BM_EmptyFrame"], game = reporter.times["BM_JumpGameFrame30Sheep"];
-  if (empty > 0 && game > 0)
-    std::printf("game frame with 30 sheep: %.3f ms, empty frame of the same scene: %.3f ms (%.1fx); target %.1f ms: %s\n",
-                game, empty, game / empty, kTargetMs, game < kTargetMs ? "met" : "missed");
+  const double empty = reporter.times["BM_EmptyFrame"];
+  for (const TypeRun& run : kTypeRuns) {
+    const double frame = reporter.times[run.name];
+    if (empty > 0 && frame > 0)
+      std::printf("%s: %.3f ms, empty frame of the same scene: %.3f ms (%.1fx); target %.1f ms: %s\n", run.name,
+                  frame, empty, frame / empty, kTargetMs, frame < kTargetMs ? "met" : "missed");
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -31,6 +31,7 @@ class DeviceScreenSizeManager;
 class GamePlayManagerScript;
 class LeaguesManagerScript;
 class FarmManagerScript;
+class MarketManagerScript;
 class JumpingAreaManagerScript;
 class TutorialManagerScript;
 class AudioCommonSoundEffectsScript;
@@ -65,7 +66,8 @@ class MainScript : public eng::Component {
   eng::Ref<OtherAppSettingsScript> otherAppSettingsScript;
   eng::Ref<InputInfoScript> inputInfoScript;
   eng::Ref<DeviceScreenSizeManager> deviceScreenSizeManager;
-  eng::Ref<eng::Component> admobManagerScript, marketManagerScript, dailyQuestionsBoxScript,
+  eng::Ref<MarketManagerScript> marketManagerScript;
+  eng::Ref<eng::Component> admobManagerScript, dailyQuestionsBoxScript,
       dailyObjectivesManagerScript, decorationsManagerScript, lightBulbCabinetScript, sheepsInventoryManagerScript;
   eng::Ref<LeaguesManagerScript> leaguesManagerScript;
   eng::Ref<GamePlayManagerScript> gamePlayManagerScript;

@@ -15,7 +15,37 @@ int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_M
 
 }  // namespace
 
-void FarmCertStarsScript::VisitRefs(eng::RefVisitor& v) { v(mainscript); }
+void FarmCertStarsScript::VisitRefs(eng::RefVisitor& v) {
+  v(mainscript);
+  v(farmCertsPanel);
+  v(farmCertsPanelAllListView);
+  v(farmCertsPanelSingleCertView);
+  v(certPanelCloseAllButton);
+  v(certPanelCloseSingleButton);
+  v(singleCertView_certLogo);
+  v(singleCertView_certName);
+  v(singleCertView_userName);
+  v(singleCertView_starCountText);
+  v(singleCertView_ObjectivePrototype);
+  v(singleCertView_completeTheObjectivesInfoText);
+  v(singleCertView_purchaseButton);
+  v(singleCertView_purchaseButtonText);
+  v(singleCertView_certIsAtMaxLevelInfoText);
+  v(singleCertViewScrollRect);
+  v(singleCertView_AdditionalStarsList);
+  v(singleCertView_objectivesVerticalLayoutRefresh);
+  v(singleCertView_certVerticalLayoutRefresh);
+  v(certSingleView_levelUpgradeStarDanceAnimator);
+  v(singleCertViewObjectiveRows);
+  v(starMapPointBoxPrototype);
+  v(starMapParentContentTransform);
+  v(starMapHorizontanLayoutGroup);
+  v(mapCertSignStarCountText);
+  v(certListViewStarCountTexts);
+  v(certAllViewListButtonEasyFinds);
+  v(farmCertSign_buttonIconsGrid);
+  v(starMapPointBoxes);
+}
 
 int FarmCertStarsScript::CountEarnedCertAwards(const std::string& award_type, int secondary_type,
                                                bool recompute_total) {

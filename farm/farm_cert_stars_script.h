@@ -1,14 +1,28 @@
 #pragma once
 // The farm's certificates as a whole: the total of the user's stars over the
 // six certificates moves the player along the star map, and the awards on
-// the map's points up to that total are earned.
+// the map's points up to that total are earned. The certificate panel (list
+// and single view) buys stars; the star map shows the points and their awards.
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/anim/animator.h"
+#include "engine/async/task.h"
+#include "engine/audio/audio_source.h"
+#include "engine/gfx/color.h"
 #include "engine/scene/component.h"
+#include "engine/scene/node.h"
+#include "engine/ui/sprite.h"
+#include "farm/cert_records.h"
 
 namespace sheep {
 
 class MainScript;
+class VerticalLayoutRefresh;
+struct ModularApiCallResult;
 
 class FarmCertStarsScript : public eng::Component {
  public:
@@ -23,7 +37,98 @@ class FarmCertStarsScript : public eng::Component {
   // otherwise the last count is used.
   int CountEarnedCertAwards(const std::string& award_type, int secondary_type, bool recompute_total);
 
+  void Start() override;
   void VisitRefs(eng::RefVisitor& v) override;
+
+  // ---- Certificate panels and star purchase (farm/cert_panels.cpp) ----
+  eng::Ref<eng::Node> farmCertsPanel, farmCertsPanelAllListView, farmCertsPanelSingleCertView,
+      certPanelCloseAllButton, certPanelCloseSingleButton;
+  eng::Ref<eng::Node> singleCertView_certLogo, singleCertView_certName, singleCertView_userName,
+      singleCertView_starCountText, singleCertView_ObjectivePrototype, singleCertView_completeTheObjectivesInfoText,
+      singleCertView_purchaseButton, singleCertView_purchaseButtonText, singleCertView_certIsAtMaxLevelInfoText,
+      singleCertViewScrollRect;
+  std::vector<eng::Ref<eng::Node>> singleCertView_AdditionalStarsList;
+  eng::Ref<VerticalLayoutRefresh> singleCertView_objectivesVerticalLayoutRefresh,
+      singleCertView_certVerticalLayoutRefresh;
+  std::shared_ptr<const eng::AudioClip> certDoneSoundEffect;
+  eng::Ref<eng::Animator> certSingleView_levelUpgradeStarDanceAnimator;
+  // One logo per certificate, in certificate order.
+  std::shared_ptr<const eng::ui::Sprite> beautiful_farms_comitee_cert_icon_logo,
+      global_sheeps_foundation_cert_icon_logo, worker_rights_foundation_cert_icon_logo, global_food_institute_cert_icon_logo,
+      sheep_education_fund_certificate_icon_logo, unique_sheeps_contest_cert_icon_logo;
+
+  std::string currentlyViewingSingleCertName;  // empty on the list view
+  std::vector<eng::Ref<eng::Node>> singleCertViewObjectiveRows;
+
+  static constexpr const char* kPanelOpenSound = "cert_panel_open";
+  static constexpr const char* kStarDanceState = "star_dance";
+  static constexpr const char* kPriceSeparator = "  ";
+  static constexpr const char* kPricePlaceholder = "{price}";
+  static constexpr const char* kUserNameFallback = "Farmer";
+  static constexpr const char* kCertificatePurchaseTutorialState = "farm_certificate_purchase_available";
+  static constexpr float kReopenAfterRefusalSeconds = 3;
+
+  void OpenFarmCertsPanel();
+  void OpenSingleCertView(const std::string& cert_name);
+  // Pays and adds the star locally, then sends; the handle runs until the answer is taken in.
+  eng::RoutineHandle BuyFarmCertNextLevelCall(const std::string& cert_name);
+  eng::RoutineHandle OpenSingleCertViewAfterDelay(const std::string& cert_name, float seconds);
+  // ---- end of certificate panels and star purchase ----
+
+  // ---- Star map and certificate awards (farm/star_map.cpp) ----
+  eng::Ref<eng::Node> starMapPointBoxPrototype, starMapParentContentTransform, starMapHorizontanLayoutGroup;
+  std::shared_ptr<const eng::ui::Sprite> circleVector, emptyCircleVector;
+  std::shared_ptr<const eng::ui::Sprite> decorationIconSprite, roadBatchIconSprite, gemMineCartIconSprite,
+      tollBoothIconSprite, hotelIconSprite, drumRollerMachineSprite, decorationShippingBoxSprite;
+  eng::Ref<eng::Node> mapCertSignStarCountText;
+  // The six list-view counters and list rows, in certificate order; a row's
+  // quick-access entry 2 is its "buy available" badge.
+  std::vector<eng::Ref<eng::Node>> certListViewStarCountTexts, certAllViewListButtonEasyFinds;
+  eng::Ref<eng::Node> farmCertSign_buttonIconsGrid;
+
+  std::vector<eng::Ref<eng::Node>> starMapPointBoxes;
+  bool starMapPositionedOnce = false;
+  float starMapExtraWidth = 0, starMapExtraWidthReached = 0;
+  bool anyCertificatePurchaseAvailable = false;
+
+  static constexpr int kStarMapPoints = 30;
+  // The received-items box header of a claimed skin (any header kind the market does not know).
+  static constexpr const char* kReceivedSkinHeader = "cert_award_skin";
+
+  struct AwardSprite {
+    std::shared_ptr<const eng::ui::Sprite> sprite;
+    eng::Color tint;
+  };
+
+  eng::RoutineHandle ReDrawCurrentStarsMap(bool force_rebuild, bool force_reposition, bool called_from_user_refresh);
+  void ReDrawCurrentStarsMapCallFromUserRefresh();
+  eng::Task<AwardSprite> GetAwardSpriteForCertAwardType(std::string award_type, int secondary_type);
+  eng::RoutineHandle OpenPreRewardInfo(FarmCertStarAward award_info, bool award_reached);
+  void CheckForUnclaimedDecorationSkinAwards();
+  eng::RoutineHandle ClaimDecorationSkinAwardCall(int decoration_skin_id, std::string header_text,
+                                                  std::string header_text_localization_key);
+  void OpenFarmCertsPanelFromSign();
+  // ---- end of star map and certificate awards ----
+
+ private:
+  eng::Task<> BuyFarmCertNextLevelRoutine(std::string cert_name);
+  eng::Task<> OpenSingleCertViewAfterDelayRoutine(std::string cert_name, float seconds);
+  void ApplyStarPurchaseAnswer(const std::string& cert_name, const ModularApiCallResult& r,
+                               const std::vector<GameGeneralCertStarLevelsInfo_Cert_StarLevel_Currency>& price);
+  void OpenMissingCurrenciesForStar(const std::string& cert_name,
+                                    const std::vector<GameGeneralCertStarLevelsInfo_Cert_StarLevel_Currency>& price);
+  void ShowObjectiveRows(const CertStarStatus& status);
+  void ShowPurchaseButton(const std::string& cert_name, const CertStarStatus& status);
+  eng::Task<> ReDrawCurrentStarsMapRoutine(bool force_rebuild, bool force_reposition, bool called_from_user_refresh);
+  eng::Task<> DrawPointAwards(eng::Node& box, int index, bool reached);
+  void RebuildStarMapPointBoxes();
+  void UpdateStarMapContentWidth();
+  void ShowStarCountersAndHints(const std::vector<CertStarStatus>& statuses, int total);
+  eng::Task<> OpenPreRewardInfoRoutine(FarmCertStarAward award_info, bool award_reached);
+  eng::Task<> ClaimDecorationSkinAwardRoutine(int decoration_skin_id, std::string header_text,
+                                              std::string header_text_localization_key);
+  // Skins whose claim is on the way: a draw while one waits sends no second claim.
+  std::set<int> claimsInFlight_;
 };
 
 }  // namespace sheep

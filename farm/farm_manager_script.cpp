@@ -17,6 +17,7 @@ void FarmManagerScript::VisitRefs(eng::RefVisitor& v) {
   VisitFarmViewRefs(v);
   VisitJumpingAreaSettingsRefs(v);
   VisitRecordsSyncRefs(v);
+  VisitBuildingUpgradesRefs(v);
   v(buildingDatabaseScript);
 }
 

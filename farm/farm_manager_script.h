@@ -2,7 +2,9 @@
 // The farm manager: the farm view's panels and the effect templates the
 // farm's objects share.
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "farm/building_top_icon_button.h"
 #include "farm/cert_records.h"
 #include "farm/farm_records.h"
+#include "ui/tolvern_warning_manager.h"
 
 namespace sheep {
 
@@ -27,6 +30,7 @@ class FarmCertStarsScript;
 class VerticalLayoutRefresh;
 class LocalizedTextParagraph;
 class BuildingsDatabaseScript;
+enum class GenericType : int32_t;
 
 class FarmManagerScript : public eng::Component {
  public:
@@ -102,8 +106,6 @@ class FarmManagerScript : public eng::Component {
   void ShowBuildingTopIcons(bool show, int kind, const std::string& iconKind, std::function<void()> action,
                             int slot);
   void RefreshMainMenuFarmButtonShownIcons();
-  // Stands in for the building info box until it is built: notes the tapped place.
-  void OpenBuildingInfoBox(int building_type, int building_slot_index);
   // The prop settings dialog's close: save the levels, then back to the area's box.
   void SaveJumpingAreaPropsAndReopenInfoBox();
   // The icon row of a place, or null for a kind or slot that has none.
@@ -178,6 +180,8 @@ class FarmManagerScript : public eng::Component {
   void CheckIfNewVersionForGeneralBuildingLevelInfo();
   void FetchGeneralBuildingLevelInfoFromServer();
   void CheckIfUserBuildingSkinsInventoryInfoSameAsServer();
+  // The two fields every building call sends: the kind and the slot as decimal text.
+  static std::map<std::string, std::string> BuildingCallForm(int building_type, int building_slot_index);
   void FetchUserBuildingSkinsInventoryInfoFromServer();
   void VisitRecordsSyncRefs(eng::RefVisitor& v);
 
@@ -194,6 +198,108 @@ class FarmManagerScript : public eng::Component {
 
  public:
   // ---- end of farm records and server sync ----
+
+  // ---- Building upgrades and building revenue (farm/building_upgrades.cpp, farm/building_revenue.cpp) ----
+  using UpgradePrice = std::vector<GameGeneralBuildingLevelInfo_BuildingLevelInfo_Currency>;
+  struct BuildingUpgradeInfo {
+    bool can_upgrade = false;
+    int min_farm_house_level = 0;  // 0: no condition
+    double seconds = 0;
+    UpgradePrice price;  // a copy the caller may change
+    int range_index = 0;  // the construction range holding the current level
+  };
+  struct BuildingRevenue {
+    double amount = 0;
+    bool over_capacity = false;  // the earnings strictly exceed the capacity
+  };
+  // Scene settings: the sounds by their names in the common sound list, and
+  // the construction animation's templates (hidden; cloned into the tile's
+  // animation layer).
+  static constexpr const char* kConstructionStartSound = "construction_start";
+  static constexpr const char* kConstructionEndSound = "construction_end";
+  static constexpr const char* kCollectRevenueSound = "collect_revenue";
+  eng::Ref<eng::Node> constructionStartAnim_GroundTransformPrototype, constructionStartAnim_GlowUpTransformPrototype,
+      constructionStartAnim_GlowDownTransformPrototype;
+  // Real time since start of the last construction-end sound; 0: never.
+  float lastConstructionEndSoundTime = 0;
+
+  BuildingUpgradeInfo GetBuildingUpgradeInfo(int building_type, int level) const;
+  static double GetFinishUpgradeGemCost(double remaining_seconds);
+  // Both change the local record first, then send; the handle runs until the answer is taken in.
+  eng::RoutineHandle BuyUpgradeBuildingCall(int building_type, int building_slot_index);
+  eng::RoutineHandle FinishUpgradeBuildingWithGemCall(int building_type, int building_slot_index,
+                                                      double needed_gems_to_finish);
+  void CheckIfBuildingUpgradesHasFinished();
+  void PlayConstructionAnimation(bool start, int building_type, int building_slot_index);
+  // (0, false) for a kind that earns nothing, no record or no collection time yet.
+  BuildingRevenue GetBuildingRevenue(int building_type) const;
+  void CheckDailyRevenueFromBuildings();
+  eng::RoutineHandle CollectBuildingRevenueCall(int building_type, int building_slot_index);
+  void VisitBuildingUpgradesRefs(eng::RefVisitor& v);
+
+ private:
+  eng::Task<> BuyUpgradeBuildingRoutine(int building_type, int building_slot_index, UpgradePrice price,
+                                        int min_farm_house_level);
+  eng::Task<> FinishUpgradeBuildingWithGemRoutine(int building_type, int building_slot_index, double gems);
+  eng::Task<> CollectBuildingRevenueRoutine(int building_type, int building_slot_index);
+  eng::Task<> DelayedConstructionEndSoundRoutine();
+  void PlayConstructionEndSound();
+  // The prompt for gems short of a finish; its purchase reopens the finish prompt.
+  void OpenMissingGemsForFinish(int building_type, int building_slot_index, double gems);
+  // The balances again from the server, after a payment whose outcome is unknown or refused.
+  void RefreshCurrenciesFromServer();
+  // Refetches what a refused or unanswered purchase may have left wrong locally.
+  void RepairAfterRefusedUpgrade();
+  void FinishUpgradeCall();
+
+ public:
+  // ---- end of building upgrades and building revenue ----
+
+  // ---- Building info box and building skin chooser (farm/building_info_box.cpp, farm/building_skin_chooser.cpp) ----
+  // Row tags by which the tutorial finds the open box's buttons.
+  static constexpr const char* UpgradeButtonTag = "building_info_upgrade";
+  static constexpr const char* CollectButtonTag = "building_info_collect";
+  static constexpr const char* SkinsButtonTag = "building_info_skins";
+  static constexpr const char* FenceSkinsButtonTag = "building_info_fence_skins";
+  static constexpr const char* BarnButtonTag = "building_info_barn";
+  static constexpr const char* kBuildingInfoBoxOpenSound = "building_info_open";
+  // The box opened last; the tutorial waits for a kind here and then sets it to -1.
+  int lastOpenedBuildingInfoBox_buildingType = -1;
+  int lastOpenedBuildingInfoBox_buildingSlotIndex = -1;
+  WarningRows lastOpenedBuildingUpgradeBoxTextObjects;
+
+  // A snapshot of the building's record, stats and upgrade state; the buttons hand over to their operations.
+  void OpenBuildingInfoBox(int building_type, int building_slot_index);
+  // The price is the one the box showed; cancelling reopens the box with fresh values.
+  void OpenFinishUpgradeWithGemsPrompt(int building_type, int building_slot_index, double needed_gems);
+  // The kind's owned skins, latest first, then its default skin.
+  void OpenBuildingSkinChooser(int building_type, int building_slot_index);
+  // Rebuilds the chooser for the building it was opened for last (a fresh inventory arrived).
+  void ReopenBuildingSkinChooser();
+  // Changes the local record first, then sends; the handle runs until the farm is redrawn.
+  eng::RoutineHandle ChangeBuildingSkinCall(int building_type, int building_slot_index, int building_skin_id);
+
+  // One entry of the skin chooser panel, filled the same way by every chooser on it.
+  struct SkinChooserPanelEntry {
+    std::string header_text, header_text_localization_key;
+    GenericType genericType{};
+    int catalogue_type = 0, skin_id = 0;  // the catalogue key of the entry's picture
+    std::function<void()> onChoose;
+  };
+  // Empties the grid and hides the item template and its picture part (the
+  // clones show their picture once the catalogue has set it); false without the panel.
+  bool PrepareBuildingSkinChooserPanelGrid();
+  void AddBuildingSkinChooserPanelEntry(const SkinChooserPanelEntry& entry);
+  void SetBuildingSkinChooserPanelTitle(const std::string& english, const std::string& key);
+  void ShowBuildingSkinChooserPanel(bool showNoItemWarning);
+
+ private:
+  eng::Task<> ChangeBuildingSkinRoutine(int building_type, int building_slot_index, int building_skin_id);
+  int skinChooserBuildingType = 0;
+  int skinChooserBuildingSlotIndex = 0;
+
+ public:
+  // ---- end of the building info box and building skin chooser ----
 
   // ---- Asset catalogue (farm/buildings_database_script.cpp) ----
   eng::Ref<BuildingsDatabaseScript> buildingDatabaseScript;

@@ -24,15 +24,9 @@ namespace {
 
 // Duties of the farm's other features and of the leagues that run at these
 // moments; each fills in when its feature lands.
-void CheckIfBuildingUpgradesHasFinished(FarmManagerScript&) {}  // comes with the building upgrades
-void CheckDailyRevenueFromBuildings(FarmManagerScript&) {}      // comes with the building revenue
 void CheckHowManyTrashToShow(FarmManagerScript&) {}             // comes with the trash props
 void CalculateLeagueTiers(MainScript& hub, bool redraw) {
   if (LeaguesManagerScript* leagues = hub.leaguesManagerScript.get()) leagues->CalculateLeagueTiers(redraw);
-}
-// Comes with the building skin chooser; until then it only notes the moment.
-void ReopenBuildingSkinChooser(FarmManagerScript&) {
-  eng::Log::Info("farm: the building skin chooser would open again");
 }
 
 MarketManagerScript* Market(MainScript& hub) {
@@ -124,8 +118,8 @@ void FarmManagerScript::Start() {
   }
   DrawFarmBuildings();
   CheckIfNewVersionForGeneralBuildingLevelInfo();
-  CheckIfBuildingUpgradesHasFinished(*this);
-  CheckDailyRevenueFromBuildings(*this);
+  CheckIfBuildingUpgradesHasFinished();
+  CheckDailyRevenueFromBuildings();
   StartRoutine(DailyRevenueCheckRoutine(), "DailyRevenueCheckRoutine");
   CheckHowManyTrashToShow(*this);
   StartRoutine(TrashCountCheckRoutine(), "TrashCountCheckRoutine");
@@ -134,7 +128,7 @@ void FarmManagerScript::Start() {
 
 eng::Task<> FarmManagerScript::DailyRevenueCheckRoutine() {
   for (;;) {
-    CheckDailyRevenueFromBuildings(*this);
+    CheckDailyRevenueFromBuildings();
     co_await eng::Seconds{kDailyRevenueCheckSeconds};
   }
 }
@@ -144,6 +138,11 @@ eng::Task<> FarmManagerScript::TrashCountCheckRoutine() {
     co_await eng::Seconds{kTrashCountCheckSeconds};
     CheckHowManyTrashToShow(*this);
   }
+}
+
+std::map<std::string, std::string> FarmManagerScript::BuildingCallForm(int building_type, int building_slot_index) {
+  return {{protocol::farm::kFieldBuildingType, std::to_string(building_type)},
+          {protocol::farm::kFieldBuildingSlotIndex, std::to_string(building_slot_index)}};
 }
 
 void FarmManagerScript::CheckIfSavedBuildingsStateSameAsServer() {
@@ -213,7 +212,7 @@ eng::Task<> FarmManagerScript::FetchUserBuildingsInfoRoutine() {
   }
   DrawFarmBuildings();
   CheckIfNewVersionForGeneralBuildingLevelInfo();
-  CheckIfBuildingUpgradesHasFinished(*this);
+  CheckIfBuildingUpgradesHasFinished();
   RefreshMainMenuFarmButtonShownIcons();
 }
 
@@ -268,7 +267,7 @@ eng::Task<> FarmManagerScript::FetchUserBuildingSkinsInventoryInfoRoutine() {
     market->DrawMarketDailyOffersGrid();
   }
   eng::Node* chooser = buildingSkinChooserPanel.get();
-  if (chooser && chooser->activeInHierarchy()) ReopenBuildingSkinChooser(*this);
+  if (chooser && chooser->activeInHierarchy()) ReopenBuildingSkinChooser();
 }
 
 }  // namespace sheep

@@ -182,11 +182,6 @@ void FarmManagerScript::WireBuildingTileButtons() {
     wire(extraBuildingBottomTileScriptsList[i], kExtraBuilding, static_cast<int>(i));
 }
 
-void FarmManagerScript::OpenBuildingInfoBox(int building_type, int building_slot_index) {
-  eng::Log::Info("FarmManagerScript: building tapped, kind " + std::to_string(building_type) + " slot " +
-                 std::to_string(building_slot_index));
-}
-
 void FarmManagerScript::SaveJumpingAreaPropsAndReopenInfoBox() {
   SaveJumpingAreaGeneratedPropSettingsCall();
   OpenBuildingInfoBox(kJumpingArea, 0);

@@ -245,50 +245,14 @@ std::vector<FenceChoice> FenceChoices(const PlayerData& data) {
   return choices;
 }
 
-void SetLabel(eng::Node* label, const FenceChoice& choice) {
-  if (!label) return;
-  if (auto* text = label->Get<eng::ui::Text>()) text->SetText(choice.header_text);
-  if (auto* localized = label->Get<LocalizedText>()) {
-    localized->OriginalEnglishText = choice.header_text;
-    localized->LocalizationKey = choice.header_text_localization_key;
-    localized->RefreshLocalization();
-  }
-}
-
-// Keeps the catalogue picture's proportions on the image.
-void KeepProportions(eng::Node& image, eng::Vec2 scale) {
-  eng::Vec3 s = image.transform().localScale();
-  if (scale.x > scale.y)
-    s.y *= scale.y / scale.x;
-  else if (scale.y != 0)
-    s.x *= scale.x / scale.y;
-  s.z = 0;
-  image.transform().SetLocalScale(s);
-}
-
-// One clone of the item template in the grid; its click changes the fence
+// One entry of the farm's skin chooser panel; its click changes the fence
 // while the area still exists.
-void AddFenceChoice(FarmManagerScript& farm, const eng::Node& templ, const FenceChoice& choice,
-                    eng::Ref<JumpingAreaManagerScript> area) {
-  eng::Node& item = eng::Instantiate(templ, farm.buildingSkinChooserPanelSkinsGrid.get());
-  const auto* parts = item.Get<EasyFindInParent>();
-  SetLabel(parts ? parts->Part(0) : nullptr, choice);
-  eng::Node* picture = parts ? parts->Part(1) : nullptr;
-  auto* image = picture ? picture->Get<eng::ui::Image>() : nullptr;
-  if (BuildingsDatabaseScript* catalogue = farm.buildingDatabaseScript.get()) {
-    const BuildingDatabaseObject* entry = catalogue->FindBuildingDatabaseObject(
-        GenericType::Decoration, J::kFenceDecorationType, choice.decoration_skin_id, {image}, {}, true);
-    // The market's late correction of non-square pictures follows here once the market has it.
-    if (entry && picture) KeepProportions(*picture, entry->scale);
-  }
-  if (auto* button = item.Get<eng::ui::Button>()) {
-    button->onClick.RemoveAll();
-    const int skinId = choice.decoration_skin_id;
-    button->onClick.Add([area, skinId] {
-      if (JumpingAreaManagerScript* a = area.get()) a->ChangeFenceSkinCall(skinId);
-    });
-  }
-  item.SetActive(true);
+void AddFenceChoice(FarmManagerScript& farm, const FenceChoice& choice, eng::Ref<JumpingAreaManagerScript> area) {
+  const int skinId = choice.decoration_skin_id;
+  farm.AddBuildingSkinChooserPanelEntry({choice.header_text, choice.header_text_localization_key,
+                                         GenericType::Decoration, J::kFenceDecorationType, skinId, [area, skinId] {
+                                           if (JumpingAreaManagerScript* a = area.get()) a->ChangeFenceSkinCall(skinId);
+                                         }});
 }
 
 }  // namespace
@@ -325,22 +289,11 @@ void JumpingAreaManagerScript::OpenFenceSkinChooser() {
     return;
   }
   farm->CheckIfUserDecorationSkinsInventoryInfoSameAsServer();
-  farm->ClearBuildingSkinChooserPanelGrid();
-  eng::Node& templ = *farm->buildingSkinChooserPanelSkinItemPrototype;
-  templ.SetActive(false);
-  // The clones' pictures show once the catalogue has set them.
-  if (const auto* parts = templ.Get<EasyFindInParent>(); parts && parts->Part(1)) parts->Part(1)->SetActive(false);
-
+  farm->PrepareBuildingSkinChooserPanelGrid();
   const std::vector<FenceChoice> choices = FenceChoices(hub->GetPlayerData());
-  for (const FenceChoice& choice : choices) AddFenceChoice(*farm, templ, choice, this);
-  if (farm->buildingSkinChooserPanel_NoItemWarning) farm->buildingSkinChooserPanel_NoItemWarning->SetActive(choices.empty());
-  if (LocalizedTextParagraph* title = farm->buildingSkinChooserPanelHeaderText.get()) {
-    title->LocalizationKeys = {kFenceChooserTitleKey};
-    title->OriginalEnglishTexts = {kFenceChooserTitle};
-    title->RefreshLocalization();
-  }
-  if (farm->buildingSkinChooserPanel) farm->buildingSkinChooserPanel->SetActive(true);
-  if (farm->buildingSkinChooserPanelVerticalLayoutRefresh) farm->buildingSkinChooserPanelVerticalLayoutRefresh->SetDirty();
+  for (const FenceChoice& choice : choices) AddFenceChoice(*farm, choice, this);
+  farm->SetBuildingSkinChooserPanelTitle(kFenceChooserTitle, kFenceChooserTitleKey);
+  farm->ShowBuildingSkinChooserPanel(choices.empty());
 }
 
 eng::RoutineHandle JumpingAreaManagerScript::ChangeFenceSkinCall(int decoration_skin_id) {

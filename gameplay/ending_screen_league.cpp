@@ -1,8 +1,11 @@
 // The ending screen's league icon: the tier the player holds in the game's
 // type, drawn larger for the higher display tiers.
+#include <vector>
+
 #include "core/main_script.h"
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/leagues_manager_script.h"
+#include "market/market_manager_script.h"
 
 namespace sheep {
 namespace {
@@ -43,6 +46,26 @@ void GamePlayManagerScript::RefreshEndingScreenLeagueIcon() {
         }
   }
   if (eng::ui::Text* abbreviation = gameEndingScreen_LeagueAbbreviationText.get()) abbreviation->SetText(row->abbreviation);
+}
+
+}  // namespace sheep
+
+namespace sheep {
+
+eng::Task<> GamePlayManagerScript::LeagueReachAwardRoutine(int leaguePoints) {
+  eng::Seconds wait{kLeagueReachAwardDelay};
+  co_await wait;
+  MainScript* hub = mainscript.get();
+  LeaguesManagerScript* leagues = hub ? hub->leaguesManagerScript.get() : nullptr;
+  MarketManagerScript* market = hub ? hub->marketManagerScript.get() : nullptr;
+  if (!leagues || !market) co_return;
+  const LeagueForPoints found = leagues->FindLeagueForPoints(leaguePoints, -1);
+  if (!found.league) co_return;
+  std::vector<MarketItemViewObject> views;
+  // The server credits the award with the submission; the box only names the amounts.
+  for (const GameTypeLeaguesInfo_AllLeaguesInfo_ReachAward& award : found.league->reach_award_currency_array)
+    views.push_back(market->MakeItemViewFromCurrency({award.name, kLeagueReachAwardCountPlaceholder, award.count}, false));
+  market->ShowReceivedItemsBox(views, {}, MarketManagerScript::kHeaderKindLeagueReward, kLeagueReachAwardSound);
 }
 
 }  // namespace sheep

@@ -4,11 +4,8 @@
 #include <string>
 
 #include "core/main_script.h"
-#include "engine/core/log.h"
-#include "engine/gfx/jpeg_encode.h"
-#include "engine/gfx/screen_capture.h"
-#include "engine/native/share_sheet.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/screen_share.h"
 #include "ui/fit_height_if_smaller.h"
 
 namespace sheep {
@@ -70,15 +67,7 @@ void GamePlayManagerScript::SetEndingScreenShareLayout(bool shareLayout, bool st
 eng::Task<> GamePlayManagerScript::ShareScreenshotRoutine() {
   eng::EndOfFrame drawn;
   co_await drawn;
-  std::unique_ptr<eng::Painter> capture = eng::CaptureScreen();
-  std::optional<std::vector<uint8_t>> jpeg = capture ? eng::EncodeJpeg(*capture) : std::nullopt;
-  if (jpeg) {
-    eng::SystemShareSheet().Share({std::move(*jpeg), "image/jpeg", ""}, [](eng::ShareResultCode code) {
-      eng::Log::Info("share sheet closed with result code " + std::to_string(static_cast<int>(code)));
-    });
-  } else {
-    eng::Log::Warn("the ending screen capture could not be encoded; nothing shared");
-  }
+  ShareScreenCaptureAsJpeg("ending screen");
   SetEndingScreenShareLayout(false, true);
 }
 

@@ -15,6 +15,7 @@ void GamePlayManagerScript::VisitRefs(eng::RefVisitor& v) {
            &topPanelButtonsAllTypes, &topPanelButtonsWatch, &countMapLines, &countButtons, &timeItRightClock,
            &howManyNumberButtonsBox, &watchJumpFrequencySlider, &switchGameTypeGridHolder, &pauseBoxHolder,
            &gameEndingScreen_YourScoreHeaderText, &gameEndingScreen_YourScoreHeaderTextBackground,
+           &gameEndingScreenBestScoresLocalizedText,
            // score, time and lives
            &gameScoreBoxHolderTransform, &gameScoreText, &gameScoreShadowText, &comboAmountTextHolder,
            &comboAmountLocalizedText, &comboAmountTextAnimator, &nextScoreTargetTextBoxHolder, &nextScoreTargetText,
@@ -27,6 +28,18 @@ void GamePlayManagerScript::VisitRefs(eng::RefVisitor& v) {
            &AchievedPointPrototypeCritical, &AchievedPointPrototypeGood, &AchievedPointPrototypeNormal,
            &sheepJumpHoldEffectOnMap, &tooFastJumpScoreWarningTextPrototype, &miscTemporaryAnimationsHolderTransform,
            &TryHoldingDownWarningTransform,
+           // Watch mode and the paid continue
+           &continueGameWithGemPromptAnimator, &continueGameWithGemTextInfoLocalizedText,
+           &continueGameWithGemAcceptButtonLocalizedText, &continueGameWithGemPromptTimeBarImage,
+           // count play
+           &sheepCircleEdgeImageTransformPrototype, &countGameTypeLeftSadFaceAnimHolder,
+           &countGameTypeRightSadFaceAnimHolder,
+           // HowMany and TimeItRight play
+           &howManyGameTypeNumberButtonPrototype, &howManyNumberButtonsVisualAnimationsHolder,
+           &howManyGameTypeNumberGridAnimator, &timeItClockRotatingHand, &timeItClockVisualAnimationsHolder,
+           &timeItClockTargetImage,
+           // floating rewards
+           &gameFloatingScreenPointManagerScript,
            // ending screen
            &scoreDetailsStatSpreadTextPrototype, &endingScreenPerformanceReviewText,
            &endingScreenPerformanceReviewHolder, &gameEndingScreenScrollRect, &gameEndingScreenPanelHolderUnderEdge,
@@ -53,6 +66,7 @@ void GamePlayManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(hiddenAtStart);
   v(playTypeIcons);
   v(scoreDetailRows);
+  v(howManyNumberButtons);
   watchAutoModeToggle.VisitRefs(v);
   watchVaryingHeightToggle.VisitRefs(v);
   watchFloatingPointsToggle.VisitRefs(v);

@@ -7,11 +7,15 @@
 //   game_session.cpp      start, play start, pause, exit, menus, type grid
 //   score_time_lives.cpp  counters, their boxes, stages, floating texts
 //   jump_play.cpp         the jump button's press and release, Jump, SheepRush
+//   count_play.cpp        Count: timing windows, taps, misses, circles
 //   sheep_line.cpp        the turn order, line places and jump sequence
 //   game_session_calls.cpp, ending_screen.cpp  what the end of a game hands on
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "barn_audio/pooled_effect_handle.h"
@@ -22,6 +26,8 @@
 #include "engine/scene/node.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/sprite.h"
+#include "gameplay/floating_point_objects.h"
 #include "gameplay/gameplay_records.h"
 
 namespace sheep {
@@ -76,6 +82,9 @@ class GamePlayManagerScript : public eng::Component {
   eng::Ref<eng::ui::Slider> watchJumpFrequencySlider;
   bool ignoreSliderChange = false;
   std::vector<eng::Ref<eng::Node>> playTypeIcons;  // Count, Jump, SheepRush, TimeItRight, HowMany, Watch
+  // The league types' pictures, for panels that show a type's icon as a picture.
+  std::shared_ptr<const eng::ui::Sprite> playTypeCountIcon, playTypeJumpIcon, playTypeSheepRushIcon,
+      playTypeTimeItRightIcon, playTypeHowManyIcon;
   // Shown while their open flags are set.
   eng::Ref<eng::Node> switchGameTypeGridHolder, pauseBoxHolder;
   eng::Ref<LocalizedTextParagraph> gameEndingScreen_YourScoreHeaderText;
@@ -231,6 +240,156 @@ class GamePlayManagerScript : public eng::Component {
   // The hold ratio at the given game time: 0 to 1 in the first second, back to 0 in the next.
   float HoldRatioAt(float gameTime) const;
 
+  // ---- Count play (count_play.cpp) ----
+  // The circle every game sheep carries, kept under this key on the sheep;
+  // its animator (part 0 of the circle) has an active flag and an end trigger.
+  static constexpr const char* kCountCircleEntry = "count_circle";
+  static constexpr const char* kCountCircleActiveFlag = "Active";
+  static constexpr const char* kCountCircleEndTrigger = "End";
+  static constexpr const char* kCountPerfectSound = "count_perfect";
+  static constexpr const char* kCountGoodSound = "count_good";
+  static constexpr const char* kCountMissSound = "count_miss";
+  // One timing window per sheep in the air, in real-time seconds.
+  struct CountSheepWindow {
+    float start = 0, end = 0;
+  };
+  std::map<int, CountSheepWindow> countSheepWindows;
+  std::map<int, eng::RoutineSlot> countCircleRoutines;  // the routine that ends each sheep's circle
+  float lastCountLifeLossTime = -1e9f;                   // real time; far back, so a first miss costs a life
+  eng::Ref<eng::Node> sheepCircleEdgeImageTransformPrototype;
+  eng::Ref<eng::Node> countGameTypeLeftSadFaceAnimHolder, countGameTypeRightSadFaceAnimHolder;
+  eng::RoutineSlot countJumpManagerRoutine_, countExpiryCheckerRoutine_;
+
+  // Drops the open windows and the circles, then (re)starts the jump manager and the expiry checker.
+  void StartCountPlay();
+  eng::Task<> CountGameTypeSheepJumpManager();
+  eng::Task<> CountGameTypeCountExpiryTimesChecker();
+  // A release in a Count game: judges the window that ends first, or a tap with none open.
+  void CountTap();
+  void HandleCountTap(bool tapped, int sheepIndex, bool noSheep, bool inWindow, float ratio);
+  void ResetCountSheepCircles();
+  eng::Task<> EndSheepCircleAnimationRoutine(eng::Ref<eng::Node> circle, float delay);
+  // The rules at play time t: window length, gap bounds, perfect points and the miss penalty.
+  static float CountWindowLength(float t, bool tutorial);
+  static std::pair<float, float> CountGapBounds(float t, bool tutorial);
+  static int64_t CountPerfectPoints(float t, float ratio);
+  static int64_t CountMissPenalty(float t, bool tutorial);
+  // ---- end of Count play ----
+
+  // ---- HowMany play (how_many_play.cpp) ----
+  // The button row's animator flag; the row is visible while it is on.
+  static constexpr const char* kHowManyRowShownFlag = "Shown";
+  static constexpr size_t kHowManyButtonNumberPart = 2;  // the number text in a button's part list
+  int howManyGameTypeTargetNumber = 0;
+  std::vector<eng::Ref<eng::ui::Button>> howManyNumberButtons;
+  eng::Ref<eng::Node> howManyGameTypeNumberButtonPrototype, howManyNumberButtonsVisualAnimationsHolder;
+  eng::Ref<eng::Animator> howManyGameTypeNumberGridAnimator;
+  eng::RoutineSlot howManyRoundRoutine_, howManySheepJumpsRoutine_, howManyNextTurnRoutine_;
+
+  // A number button's click: what the button showed in the turn it was set up for.
+  struct OnHowManyNumberButtonClick {
+    eng::Ref<GamePlayManagerScript> game;
+    bool right = false;
+    int value = 0;
+    int index = 0;
+    int64_t turnId = 0;
+    void operator()() const;
+  };
+  // Stops a running turn and its jumps, then starts a new turn.
+  void StartHowManyRound();
+  eng::Task<> HowManyRoundRoutine();
+  eng::Task<> HowManySheepJumpsRoutine();
+  void EvaluateHowManyAnswer(bool right, int buttonIndex, int64_t value, int64_t turnId);
+  // Destroys the number buttons and closes the row, as the end of a game does.
+  void ClearHowManyNumberButtons();
+  // The rules at play time t: target bounds (both ends included), buttons,
+  // gap bounds between jumps, points for a right answer and the wrong answer's penalty.
+  static std::pair<int, int> HowManyTargetBounds(float t);
+  static int HowManyButtonCount(float t);
+  static std::pair<float, float> HowManyGapBounds(float t);
+  static int64_t HowManyRightPoints(float t, int target);
+  static int64_t HowManyWrongPenalty(float t);
+  // ---- end of HowMany play ----
+
+  // ---- TimeItRight play (time_it_right_play.cpp) ----
+  // The clock is timeItRightClock; the hand's rotation about the view axis is its angle.
+  float timeItClockRotationAngleSpeed = 180;  // degrees per second
+  float clockTargetHalfAngle = 60;            // degrees
+  bool clockHitThisPass = false;
+  eng::Ref<eng::Node> timeItClockRotatingHand, timeItClockVisualAnimationsHolder;
+  eng::Ref<eng::ui::Image> timeItClockTargetImage;
+  eng::RoutineSlot clockRotationRoutine_;
+
+  enum class ClockZone { Perfect, Good, Outside };
+  // What play start and the tutorial start both give the clock: speed,
+  // wedge, pass flag, the clock shown and the hand (re)started.
+  void StartClockPlay();
+  void HandleClockTap();
+  void UpdateClockDifficulty();
+  eng::Task<> ClockRotationRoutine();
+  void SetClockTargetHalfAngle(float degrees);
+  void RefreshClockTarget();
+  // The hand's angle taken to [0, 360).
+  float ClockHandAngle() const;
+  // Where angle a in [0, 360) lies for a wedge of half-angle h.
+  static ClockZone ClockZoneAt(float a, float halfAngle);
+  // ---- end of TimeItRight play ----
+
+  // ---- Watch mode and the paid continue (watch_play.cpp, continue_with_gems.cpp) ----
+  static constexpr const char* kWatchOptionOnSound = "watch_option_on";
+  static constexpr const char* kWatchOptionOffSound = "watch_option_off";
+  float lastWatchJumpTime = 0;  // real time of the last automatic jump
+  eng::RoutineSlot watchLoopRoutine_;
+
+  void ToggleWatchSheepGameTypeAutoMode();
+  void ToggleWatchSheepGameTypeVaryingHeightMode();
+  void ToggleWatchSheepGameTypeFloatingPointsMode();
+  void OnWatchGameTypeSheepJumpFrequencySliderValueChange(float value);
+  // (Re)starts the automatic jump loop, as the start of a Watch game does.
+  void StartWatchPlay();
+  eng::Task<> WatchSheepLoopRoutine();
+  eng::Task<> WatchHoldVisualRoutine();
+  // A release in a Watch game: a jump at the hold's height in manual mode, nothing otherwise.
+  void WatchManualJump();
+  // Slider value 0..1 to jumps per second (0.25 at the left, 1 in the middle, 4 at the right), and back.
+  static float WatchJumpFrequencyFromSlider(float value);
+  static float WatchSliderFromJumpFrequency(float frequency);
+  // An automatic jump's duration at a frequency: 2 s at 0.25, 1 s at 1, 0.6 s at 4.
+  static float WatchJumpDuration(float frequency);
+
+  // The continue prompt: its animator's open flag shows it.
+  static constexpr const char* kContinuePromptOpenFlag = "Open";
+  static constexpr const char* kContinueGameOverSound = "continue_prompt_game_over";
+  static constexpr const char* kContinueMoreTimeOfferKey = "continue_game_more_time_offer";
+  static constexpr const char* kContinueMoreTimeOfferText = "Time is up! Continue with 60 more seconds?";
+  static constexpr const char* kContinueMoreLivesOfferKey = "continue_game_more_lives_offer";
+  static constexpr const char* kContinueMoreLivesOfferText = "No lives left! Continue with 2 more lives?";
+  static constexpr const char* kContinueAcceptKey = "continue_game_accept_button";
+  static constexpr const char* kContinueAcceptText = "Continue for {price}";
+  static constexpr const char* kContinuePricePlaceholder = "{price}";
+  static constexpr float kContinueBarSeconds = 5, kContinueExpirySeconds = 5.5f, kContinueResumeDelay = 1;
+  static constexpr float kContinueAddedSeconds = 60;
+  static constexpr int kContinueAddedLives = 2, kMaxContinuesPerGame = 3;
+  eng::Ref<eng::Animator> continueGameWithGemPromptAnimator;
+  eng::Ref<LocalizedTextParagraph> continueGameWithGemTextInfoLocalizedText,
+      continueGameWithGemAcceptButtonLocalizedText;
+  eng::Ref<eng::ui::Image> continueGameWithGemPromptTimeBarImage;
+  eng::RoutineSlot continuePromptExpiryRoutine_, resumeAfterContinueRoutine_;
+
+  // Gems of the next continue after `used` paid ones: 5, 10, then 20.
+  static int ContinueGemPrice(int used);
+  // Bound to the prompt's accept button; pays only while this game's prompt waits.
+  void AcceptContinueGameWithGemPrompt();
+  // The accept for the game of that index: what the missing-currencies prompt runs after its purchase.
+  void AcceptContinueForGame(int gameIndex);
+  void OpenContinueGameWithGemPrompt();
+  // Shows or hides the prompt.
+  void SetContinuePromptOpen(bool open);
+  eng::Task<> ContinueGameWithGemCallRoutine(int timesUsed, int price, std::string sessionKey, int gameIndex);
+  eng::Task<> ContinuePromptExpiryRoutine();
+  eng::Task<> ResumeAfterContinueRoutine();
+  // ---- end of Watch mode and the paid continue ----
+
   // ---- Sheep line and jump sequence (sheep_line.cpp) ----
   int currentJumpingSheepIndex = 0;
 
@@ -240,6 +399,27 @@ class GamePlayManagerScript : public eng::Component {
   void WalkSheepToLinePlace(int sheepIndex);
   void EnterSheepAtLinePlace(int sheepIndex);
   float GetSheepWalkSpeedFactor() const;
+
+  // ---- Floating reward points (floating_points.cpp, floating_point_objects.cpp) ----
+  // The reward table, the same rows for every component.
+  std::vector<FloatingPointSimpleRewardObject> floatingPointSimpleRewardObjects = DefaultFloatingPointRewardTable();
+  float lastFloatingPointSpawnTime = 0;  // real time
+  eng::Ref<GameFloatingScreenPointManagerScript> gameFloatingScreenPointManagerScript;
+
+  static std::vector<FloatingPointSimpleRewardObject> DefaultFloatingPointRewardTable();
+  // One spawner cycle's wait and point lifetime for a type, and whether it
+  // waits for a new HowMany turn.
+  struct FloatingSpawnTiming {
+    float interval, lifetime;
+    bool onePerTurn;
+  };
+  FloatingSpawnTiming DrawFloatingSpawnTiming(GamePlayType type) const;
+  std::optional<FloatingPointSimpleRewardObject> PickFloatingRewardForGameType(GamePlayType type) const;
+  eng::Task<> FloatingRewardSpawnRoutine();
+  void RestartFloatingRewardSpawner();
+  // A resume moves the points' and the spawner's clocks on by the paused time.
+  void MoveFloatingPointTimesLater(float seconds);
+  // ---- end of Floating reward points ----
 
   // ---- What the end of a game hands on (game_session_calls.cpp, ending_screen.cpp) ----
   void StartNewGameTypeSessionCall(GamePlayType type);
@@ -321,6 +501,13 @@ class GamePlayManagerScript : public eng::Component {
   // Shows the boxes, warnings, awards and added points lastSubmitResult decided.
   void DrawEndingScreenSubmitResult();
   eng::Task<> LeaguePointsCountUpRoutine(int from, int to);
+  // Shows the first-reach award of the league those points stand in, once
+  // the new-league view has had its moment.
+  eng::Task<> LeagueReachAwardRoutine(int leaguePoints);
+  static constexpr float kLeagueReachAwardDelay = 4.1f;
+  static constexpr const char* kLeagueReachAwardSound = "league_reach_award";
+  // The award's records carry the amount as their change; the new total is not known here.
+  static constexpr const char* kLeagueReachAwardCountPlaceholder = "-";
   void ShowLeaguePoints(int points);
   eng::Task<> NewBestScoreFireworksRoutine();
   void StartNewBestScoreFireworks();
@@ -381,6 +568,8 @@ class GamePlayManagerScript : public eng::Component {
   eng::Task<> FetchUserGameTypeScoresInfoRoutine();
   // Today's best (or the placeholder) and the best score, as the best-scores paragraph shows them.
   std::array<std::string, 2> bestScoresTexts;
+  // Four pieces: a caption, today's best, a caption, the best score.
+  eng::Ref<LocalizedTextParagraph> gameEndingScreenBestScoresLocalizedText;
   eng::RoutineHandle hideOfflineWarningRoutine_;
 
   void Start() override;

@@ -253,9 +253,12 @@ void FinishSubmission(GamePlayManagerScript& game, MainScript& hub, GamePlayType
     out.newLeagueResult = true;
     out.highestEverLeague = out.newHighestLeague || (info && info->highest_league_point_reached > start.oldHighest &&
                                                      info->league_point == info->highest_league_point_reached);
-    if (LeaguesManagerScript* leagues = Leagues(hub))
+    if (LeaguesManagerScript* leagues = Leagues(hub)) {
       leagues->ShowNewLeagueResult(type, out.oldTier, out.newTier, out.highestEverLeague);
-    // Still to come with the received-items box: the league reach award.
+      leagues->FadeCelebrationSounds();
+    }
+    if (out.newHighestLeague)
+      game.StartRoutine(game.LeagueReachAwardRoutine(static_cast<int>(out.leaguePoints)), "LeagueReachAwardRoutine");
   }
   game.RefreshEndingScreenLeagueIcon();
   game.StartRoutine(game.LeaguePointsCountUpRoutine(out.oldPoints, out.leaguePoints), "LeaguePointsCountUpRoutine");

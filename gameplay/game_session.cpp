@@ -248,11 +248,14 @@ void GamePlayManagerScript::StartPlayForType(GamePlayType type) {
     scoreTargetRoutine_ = StartRoutine(ScoreTargetCheckRoutine(), "ScoreTargetCheckRoutine");
   }
   if (type == GamePlayType::Jump) SetShown(jumpBarTargetTransform_onTheBack, true);
-  if (type == GamePlayType::TimeItRight) SetShown(timeItRightClock, true);
-  if (type == GamePlayType::HowMany) SetShown(howManyNumberButtonsBox, true);
-  // The Count sheep circles and timers, the TimeItRight clock hand, the
-  // HowMany rounds, the Watch loop and the floating reward spawner are
-  // started here once those mechanics are in.
+  if (type == GamePlayType::TimeItRight) StartClockPlay();
+  if (type == GamePlayType::HowMany) {
+    SetShown(howManyNumberButtonsBox, true);
+    StartHowManyRound();
+  }
+  if (type == GamePlayType::Count) StartCountPlay();
+  if (type == GamePlayType::Watch) StartWatchPlay();
+  RestartFloatingRewardSpawner();
 }
 
 void GamePlayManagerScript::StartGameTypeTutorialMode(GamePlayType type) {
@@ -264,6 +267,17 @@ void GamePlayManagerScript::StartGameTypeTutorialMode(GamePlayType type) {
     nextScoreTarget = 200;
     RefreshNextScoreTarget();
     SetShown(jumpBarTargetTransform_onTheBack, true);
+  }
+  if (type == GamePlayType::Count) {
+    SetLivesLeft(3);
+    StartCountPlay();
+  }
+  if (type == GamePlayType::TimeItRight) {
+    gameTimeLimit = 60;
+    RefreshTimeLeft(false);
+    nextScoreTarget = 250;
+    RefreshNextScoreTarget();
+    StartClockPlay();
   }
   // Count and TimeItRight prepare their lives, timers and clock here once
   // those mechanics are in; SheepRush, HowMany and Watch leave it to the pages.
@@ -325,6 +339,7 @@ void GamePlayManagerScript::LeaveToEndingScreen() {
         howManyNumberButtonsBox, jumpBarTargetTransform_onTheBack, countButtons})
     SetShown(n, false);
   for (const eng::Ref<eng::Node>& n : hiddenAtStart) SetShown(n, false);
+  ClearHowManyNumberButtons();
   ClearFloatingPoints();
 }
 
@@ -339,7 +354,8 @@ void GamePlayManagerScript::PauseGame(bool pause) {
     const float from = std::max(temporary_gamePauseStartTime, gameStartTime);
     const float d = gameTimeStarted ? std::max(0.f, now - from) : 0.f;
     gamePausedTotalTimeLost += d;
-    // Floating points and the Watch jump clock move on by d once they are in.
+    MoveFloatingPointTimesLater(d);
+    lastWatchJumpTime += d;
     pauseBoxOpen = false;
     SetShown(pauseBoxHolder, false);
   }
@@ -446,8 +462,7 @@ void GamePlayManagerScript::HandleGameOver() {
     waitingForContinueGameWithGemPrompt = false;
     return;
   }
-  // The paid continue prompt opens here once it is in; until then the game ends.
-  ExitGameMode();
+  OpenContinueGameWithGemPrompt();
 }
 
 void GamePlayManagerScript::StopFireworksSounds() {

@@ -14,6 +14,7 @@
 #include "gameplay/game_session_calls_shared.h"
 #include "gameplay/leagues_manager_script.h"
 #include "protocol/game_sessions.h"
+#include "ui/localized_text_paragraph.h"
 
 namespace sheep {
 
@@ -191,7 +192,16 @@ void GamePlayManagerScript::RefreshBestScoresText(GamePlayType type) {
   }
   bestScoresTexts = {IsTodaysBestStale(*info) ? std::string(kNoTodaysBestText) : std::to_string(info->today_best_score),
                      std::to_string(info->best_score)};
-  // The best-scores paragraph of the ending screen reads bestScoresTexts when it is drawn.
+  LocalizedTextParagraph* paragraph = gameEndingScreenBestScoresLocalizedText.get();
+  if (!paragraph) return;
+  // The values are pieces without a key, so they show as they are.
+  paragraph->LocalizationKeys.resize(4);
+  paragraph->OriginalEnglishTexts.resize(4);
+  for (size_t i = 0; i < bestScoresTexts.size(); ++i) {
+    paragraph->LocalizationKeys[2 * i + 1].clear();
+    paragraph->OriginalEnglishTexts[2 * i + 1] = bestScoresTexts[i];
+  }
+  paragraph->RefreshLocalization();
 }
 
 void GamePlayManagerScript::RefreshTodaysFirstGameAwardMarks() {
@@ -234,8 +244,5 @@ void CalculateLeagueTiersOf(MainScript& hub, bool redraw) {
   if (auto* leagues = dynamic_cast<LeaguesManagerScript*>(hub.leaguesManagerScript.get()))
     leagues->CalculateLeagueTiers(redraw);
 }
-
-// Floating rewards are not spawned yet, so there is nothing to clear.
-void GamePlayManagerScript::ClearFloatingPoints() {}
 
 }  // namespace sheep

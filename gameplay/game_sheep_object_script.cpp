@@ -256,6 +256,11 @@ void GameSheepObjectScript::SpawnTemporaryEffect(eng::Node* effectTemplate, int 
   eng::World::Current().DestroyAfter(fx, kEffectLifetime);
 }
 
+void GameSheepObjectScript::OnDestroy() {
+  for (eng::Ref<eng::Node>* smoke : {&spawnSmokeInstance, &fadeOutSmokeInstance})
+    if (eng::Node* n = smoke->get()) eng::Destroy(*n);
+}
+
 void GameSheepObjectScript::PlaySmoke(eng::Ref<eng::Node>& instance, eng::Node* effectTemplate) {
   if (!instance) {
     eng::Node* layer = externalAnimationLayerTransform.get();

@@ -89,6 +89,8 @@ class GameSheepObjectScript : public eng::Component {
   void ResetBonesToDefault(bool includeFragmentBones, bool includeJumpBones);
 
   void Start() override;
+  // The smoke copies live in the shared effect layer, so they go with the sheep.
+  void OnDestroy() override;
   void OnEnable() override;
   void VisitRefs(eng::RefVisitor& v) override;
 

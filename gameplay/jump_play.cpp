@@ -124,8 +124,8 @@ void GamePlayManagerScript::PressJumpButton() {
   jumpClickHoldStarted = true;
   jumpHoldStartTime = static_cast<float>(eng::Time::time());
   StopRoutine(holdVisualRoutine_);
-  // Watch brings its own hold visual with its play file.
   if (currentGamePlayType == GamePlayType::Jump) holdVisualRoutine_ = StartRoutine(JumpHoldVisualRoutine(), "jump hold");
+  else holdVisualRoutine_ = StartRoutine(WatchHoldVisualRoutine(), "watch hold");
 }
 
 void GamePlayManagerScript::ReleaseJumpButton() {
@@ -152,9 +152,13 @@ void GamePlayManagerScript::PerformReleaseAction() {
       RecordSheepRushTap();
       break;
     case GamePlayType::Count:
+      CountTap();
+      break;
     case GamePlayType::TimeItRight:
+      HandleClockTap();
+      break;
     case GamePlayType::Watch:
-      // Count taps, clock taps and Watch's manual jump come with their own play files.
+      WatchManualJump();
       break;
     case GamePlayType::HowMany:
       break;  // answered on the number buttons

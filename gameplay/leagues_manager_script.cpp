@@ -200,14 +200,24 @@ struct GameTypeTitle {
   GamePlayType type;
   const char* key;
   const char* english;
+  std::shared_ptr<const eng::ui::Sprite> GamePlayManagerScript::*icon;
 };
-constexpr GameTypeTitle kGameTypeTitles[] = {
-    {GamePlayType::Count, "league_panel_game_type_count", "Count"},
-    {GamePlayType::Jump, "league_panel_game_type_jump", "Jump"},
-    {GamePlayType::SheepRush, "league_panel_game_type_sheep_rush", "Sheep Rush"},
-    {GamePlayType::TimeItRight, "league_panel_game_type_time_it_right", "Time It Right"},
-    {GamePlayType::HowMany, "league_panel_game_type_how_many", "How Many"},
+const GameTypeTitle kGameTypeTitles[] = {
+    {GamePlayType::Count, "league_panel_game_type_count", "Count", &GamePlayManagerScript::playTypeCountIcon},
+    {GamePlayType::Jump, "league_panel_game_type_jump", "Jump", &GamePlayManagerScript::playTypeJumpIcon},
+    {GamePlayType::SheepRush, "league_panel_game_type_sheep_rush", "Sheep Rush",
+     &GamePlayManagerScript::playTypeSheepRushIcon},
+    {GamePlayType::TimeItRight, "league_panel_game_type_time_it_right", "Time It Right",
+     &GamePlayManagerScript::playTypeTimeItRightIcon},
+    {GamePlayType::HowMany, "league_panel_game_type_how_many", "How Many",
+     &GamePlayManagerScript::playTypeHowManyIcon},
 };
+
+const GameTypeTitle* FindGameTypeTitle(GamePlayType type) {
+  const auto* title = std::find_if(std::begin(kGameTypeTitles), std::end(kGameTypeTitles),
+                                   [&](const GameTypeTitle& t) { return t.type == type; });
+  return title != std::end(kGameTypeTitles) ? title : nullptr;
+}
 
 void SetParagraph(LocalizedTextParagraph* paragraph, const char* key, const char* english) {
   if (!paragraph) return;
@@ -217,11 +227,42 @@ void SetParagraph(LocalizedTextParagraph* paragraph, const char* key, const char
   paragraph->RefreshLocalization();
 }
 
-void SetGameTypeTitle(LocalizedTextParagraph* paragraph, GamePlayType type) {
-  const auto* title = std::find_if(std::begin(kGameTypeTitles), std::end(kGameTypeTitles),
-                                   [&](const GameTypeTitle& t) { return t.type == type; });
-  const bool named = title != std::end(kGameTypeTitles);
-  SetParagraph(paragraph, named ? title->key : nullptr, named ? title->english : nullptr);
+// The title and the type's icon; Watch has neither and leaves the icon as it was.
+void SetGameTypeTitle(LocalizedTextParagraph* paragraph, eng::ui::Image* icon, const GamePlayManagerScript* game,
+                      GamePlayType type) {
+  const GameTypeTitle* title = FindGameTypeTitle(type);
+  SetParagraph(paragraph, title ? title->key : nullptr, title ? title->english : nullptr);
+  if (title && icon && game) icon->sprite = game->*(title->icon);
+}
+
+// A bar stretched along its box's height: the gap left at the top, the
+// reach past (negative) or short of (positive) the bottom.
+void SetVerticalInsets(eng::Node& node, float topInset, float bottomOffset) {
+  eng::RectTransform* rect = node.rect();
+  if (!rect) return;
+  const eng::Vec2 min = rect->anchorMin(), max = rect->anchorMax();
+  rect->SetAnchors({min.x, 0}, {max.x, 1});
+  rect->SetSizeDelta({rect->sizeDelta().x, -topInset - bottomOffset});
+  const float pivotY = rect->pivot().y;
+  rect->SetAnchoredPosition(
+      {rect->anchoredPosition().x, bottomOffset * (1 - pivotY) - topInset * pivotY});
+}
+
+// The least score is the one inline value of a localized line.
+void SetLeastScoreText(const EasyFindInParent& box, int64_t minScore) {
+  auto* paragraph = BoxPart<LocalizedTextParagraph>(box, kBoxLeastScore);
+  if (!paragraph) return SetPartText(box, kBoxLeastScore, std::to_string(minScore));
+  paragraph->LocalizationKeys = {LeaguesManagerScript::kLeastScoreKey};
+  paragraph->OriginalEnglishTexts = {LeaguesManagerScript::kLeastScoreText};
+  paragraph->inline_variables = {
+      {0, {{LeaguesManagerScript::kLeastScorePlaceholder, std::to_string(minScore)}}}};
+  paragraph->BuildInlineVariableIndex();
+  paragraph->RefreshLocalization();
+}
+
+void SetAnchoredAt(const EasyFindInParent& box, size_t part, eng::Vec2 at) {
+  if (eng::Node* node = box.Part(part))
+    if (eng::RectTransform* rect = node->rect()) rect->SetAnchoredPosition(at);
 }
 
 void SetLocalY(eng::Node& node, float y) {
@@ -413,6 +454,8 @@ void LeaguesManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(newLeagueBox_HighestEverInfoText), v(createdLeagueTierBoxesInGrid);
   v(leagueTiersPanelCurrentViewingGameTypeText), v(newLeagueBox_GameTypeText), v(newLeagueBox_newLeagueText);
   v(mainPanelInfoTextBoxesVerticalLayoutRefresh), v(leagueTiersPanelLeaugeTierBoxPrototype);
+  v(leagueTiersPanel_BackgroundGameTypeIconImage), v(leagueTiersPanelVerticalLayoutRefresh), v(leagueTiersPanelScrollRect);
+  v(newLeagueBox_GameTypeIconImage), v(newLeagueBox_BottomButtons), v(newLeagueBox_closeButton), v(newLeagueBox_GameLogo);
   v(countgame_leaguedisplays), v(jumpgame_leaguedisplays), v(sheeprushgame_leaguedisplays);
   v(timeitrightgame_leaguedisplays), v(howmanygame_leaguedisplays), v(watchgame_leaguedisplays);
   for (auto& [type, badges] : leagueDisplayObjects) v(badges);
@@ -583,6 +626,9 @@ void LeaguesManagerScript::RefreshLeagueTierBox(EasyFindInParent& box, LeagueTie
   ShowPart(box, kBoxInnerMarker, true);
   ShowPart(box, kBoxRing, false);
   if (eng::Node* text = box.Part(kBoxAbbreviation)) text->transform().SetLocalPosition({0, 0, 0});
+  auto* abbreviation = BoxPart<eng::ui::Text>(box, kBoxAbbreviation);
+  if (abbreviation) abbreviation->fontSize = t == c ? 52 : 44;
+  SetAnchoredAt(box, kBoxMarker, {40, -40});
   const eng::Color tint = reached ? kReachedColor : kUnreachedColor;
   if (marker) marker->sprite = reached ? circle_vector : empty_circle_vector, marker->color = tint;
   if (inner) inner->color = tint;
@@ -601,6 +647,7 @@ void LeaguesManagerScript::RefreshLeagueTierBox(EasyFindInParent& box, LeagueTie
   }
   if (t == h && IsRanked(highest)) {
     const bool above = c < h;
+    if (above) SetAnchoredAt(box, kBoxMarker, {40, -45});
     if (marker) marker->sprite = above ? empty_star_vector : star_vector;
     if (marker && !above) marker->color = eng::Color::White();
     side *= above ? 1.4f : 1.3f;
@@ -610,7 +657,16 @@ void LeaguesManagerScript::RefreshLeagueTierBox(EasyFindInParent& box, LeagueTie
   }
   SetPartSquare(box, kBoxMarker, side);
   SetPartSquare(box, kBoxRing, side * 1.2f);
-  if (auto* connector = BoxPart<eng::ui::Image>(box, kBoxConnector)) connector->color = t >= c ? kUnreachedColor : kReachedColor;
+  // The ring sits on the marker, wherever the marker was moved.
+  if (eng::Node* ringNode = box.Part(kBoxRing); ringNode && ringNode->rect())
+    if (eng::Node* markerNode = box.Part(kBoxMarker); markerNode && markerNode->rect())
+      ringNode->rect()->SetAnchoredPosition(markerNode->rect()->anchoredPosition());
+  if (auto* connector = BoxPart<eng::ui::Image>(box, kBoxConnector)) {
+    connector->color = t >= c ? kUnreachedColor : kReachedColor;
+    if (t > c) SetVerticalInsets(connector->node(), 95, 50);
+    else if (t == c) SetVerticalInsets(connector->node(), 110, 50);
+    else SetVerticalInsets(connector->node(), 65, -15);
+  }
 }
 
 std::string LeaguesManagerScript::TierBoxAwardText(int64_t threshold) const {
@@ -641,7 +697,7 @@ void LeaguesManagerScript::RefreshLeagueTierBoxes(GamePlayType gameType, LeagueT
     // Without a stored table or limits for the type there is no least score to show.
     const bool least = k >= 1 && limits && k - 1 < limits->limits.size();
     ShowPart(*box, kBoxLeastScore, least);
-    if (least) SetPartText(*box, kBoxLeastScore, std::to_string(limits->limits[k - 1].min_required_score));
+    if (least) SetLeastScoreText(*box, limits->limits[k - 1].min_required_score);
     RefreshLeagueTierBox(*box, static_cast<LeagueTier>(k + 1), current, leagueTiersPanelHighestTier);
   }
 }
@@ -683,7 +739,9 @@ void LeaguesManagerScript::ShowLeagueTiersPanel(GamePlayType gameType, bool play
   if (eng::Node* view = leagueTiersPanel_MainView.get()) view->SetActive(true);
   if (eng::Node* view = leagueTiersPanel_NewLeagueView.get()) view->SetActive(false);
   currentViewingGameTypeInLeagueTiersPanel = gameType;
-  SetGameTypeTitle(leagueTiersPanelCurrentViewingGameTypeText.get(), gameType);
+  GamePlayManagerScript* game = hub->gamePlayManagerScript.get();
+  SetGameTypeTitle(leagueTiersPanelCurrentViewingGameTypeText.get(), leagueTiersPanel_BackgroundGameTypeIconImage.get(),
+                   game, gameType);
   const PlayerData& data = hub->GetPlayerData();
   const std::vector<LeagueScoreFacts> scores = ReadLeagueScoreFacts(data);
   auto entry = std::find_if(scores.begin(), scores.end(),
@@ -704,6 +762,8 @@ void LeaguesManagerScript::ShowLeagueTiersPanel(GamePlayType gameType, bool play
   RefreshLeagueTierBoxes(gameType,
                          calculated != userCalculatedGameLeagueTiers.end() ? calculated->second : LeagueTier::Unranked);
   if (eng::Node* panel = leagueTiersPanel.get()) panel->SetActive(true);
+  if (VerticalLayoutRefresh* layout = leagueTiersPanelVerticalLayoutRefresh.get()) layout->SetDirty();
+  if (eng::ui::ScrollView* scroll = leagueTiersPanelScrollRect.get()) scroll->SetVerticalNormalizedPosition(1);
   if (!playSound) return;
   if (AudioCommonSoundEffectsScript* sounds = hub->audioCommonSoundEffectsScript.get())
     sounds->PlaySoundEffect(kLeagueTiersPanelSound);
@@ -726,12 +786,13 @@ void LeaguesManagerScript::ShowNewLeagueResult(GamePlayType gameType, LeagueTier
     icon->sprite = newRow->league_icon;
   }
   if (eng::ui::Text* text = newLeagueBox_LeagueAbbreviation.get(); text && newRow) text->SetText(newRow->abbreviation);
-  SetGameTypeTitle(newLeagueBox_GameTypeText.get(), gameType);
+  MainScript* hub = mainscript.get();
+  SetGameTypeTitle(newLeagueBox_GameTypeText.get(), newLeagueBox_GameTypeIconImage.get(),
+                   hub ? hub->gamePlayManagerScript.get() : nullptr, gameType);
   if (newRow)
     SetParagraph(newLeagueBox_newLeagueText.get(), newRow->league_name_localization_key.c_str(),
                  newRow->league_name_original_english.c_str());
   if (eng::Node* info = newLeagueBox_HighestEverInfoText.get()) info->SetActive(showHighestEverInfo);
-  MainScript* hub = mainscript.get();
   if (eng::ui::Text* text = newLeagueBox_LeaguePointsText.get(); text && hub) {
     const std::vector<LeagueScoreFacts> scores = ReadLeagueScoreFacts(hub->GetPlayerData());
     auto entry = std::find_if(scores.begin(), scores.end(),

@@ -15,6 +15,7 @@
 #include "engine/anim/sprite_renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/gameplay_records.h"
 #include "gameplay/league_records.h"
@@ -154,6 +155,9 @@ class LeaguesManagerScript : public eng::Component {
   eng::Ref<eng::Node> leagueTiersPanel, leagueTiersPanel_MainView, leagueTiersPanel_NewLeagueView;
   eng::Ref<eng::ui::Text> leagueTiersPanel_CurrentLeaguePointsText, leagueTiersPanel_TodayEarnedPointsText,
       leagueTiersPanel_HighestReachedPointsText;
+  eng::Ref<eng::ui::Image> leagueTiersPanel_BackgroundGameTypeIconImage;
+  eng::Ref<VerticalLayoutRefresh> leagueTiersPanelVerticalLayoutRefresh;
+  eng::Ref<eng::ui::ScrollView> leagueTiersPanelScrollRect;
   GamePlayType currentViewingGameTypeInLeagueTiersPanel = GamePlayType::Count;
   // The highest tier of the type the panel showed last.
   LeagueTier leagueTiersPanelHighestTier = LeagueTier::Unranked;
@@ -174,6 +178,12 @@ class LeaguesManagerScript : public eng::Component {
   // while the panel is up and come back when it closes.
   void OpenLeagueMapFromEndingScreen();
   void ClosingLeagueTiersPanel();
+  // Fades the ending screen's celebration loops out over 0.5 s when they
+  // play; their flag stays, so closing the panel starts them again.
+  void FadeCelebrationSounds();
+  static constexpr const char* kLeastScoreKey = "league_panel_least_score";
+  static constexpr const char* kLeastScoreText = "Points from a score of {min_score}";
+  static constexpr const char* kLeastScorePlaceholder = "{min_score}";
   static constexpr const char* kAwardPrefix = "First reach: ";
   static constexpr const char* kAwardSeparator = ", ";
 
@@ -184,6 +194,15 @@ class LeaguesManagerScript : public eng::Component {
   eng::Ref<eng::Animator> newLeagueBoxLeagueIconAnimator;
   eng::Ref<eng::ui::Text> newLeagueBox_LeagueAbbreviation, newLeagueBox_LeaguePointsText;
   eng::Ref<eng::Node> newLeagueBox_HighestEverInfoText;
+  eng::Ref<eng::ui::Image> newLeagueBox_GameTypeIconImage;
+  eng::Ref<eng::Node> newLeagueBox_BottomButtons, newLeagueBox_closeButton, newLeagueBox_GameLogo;
+  // The logo's height above the content's centre in the normal layout and while shared.
+  static constexpr float kGameLogoY = 75, kSharedGameLogoY = 150;
+
+  void ShareNewLeagueResultButtonClick();
+  // prepareForShare: the view scaled up to fill the screen without its
+  // buttons and top panel; false lays it out as before.
+  void SetNewLeagueShareLayout(bool prepareForShare, bool startShare);
 
   // Announces a change of league after a game: the old and the new icon.
   void ShowNewLeagueResult(GamePlayType gameType, LeagueTier oldTier, LeagueTier newTier, bool showHighestEverInfo);
@@ -197,8 +216,9 @@ class LeaguesManagerScript : public eng::Component {
   void RefreshLeagueTierBox(EasyFindInParent& box, LeagueTier tier, LeagueTier current, LeagueTier highest) const;
   void RefreshLeagueTierBoxes(GamePlayType gameType, LeagueTier current);
   std::string TierBoxAwardText(int64_t threshold) const;
-  void FadeCelebrationSounds();
   eng::DateTime Now() const;
+  eng::Task<> ShareNewLeagueResultRoutine();
+  eng::RoutineHandle shareRoutine_;
 };
 
 }  // namespace sheep

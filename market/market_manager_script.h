@@ -1,18 +1,56 @@
 #pragma once
 // The market manager. Here only what other screens call: placing an item
-// object as a preview inside an interface cell.
+// object as a preview inside an interface cell, the received-items box, the
+// gems exchange and the missing-currency prompt.
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/returned_updated_currency_info.h"
+#include "engine/async/task.h"
 #include "engine/base/decimal.h"
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
 #include "engine/ui/graphic.h"
+#include "market/market_records.h"
+#include "ui/tolvern_warning_manager.h"
+
+namespace eng::ui {
+struct Sprite;
+}
 
 namespace sheep {
 
 class BuildingsDatabaseScript;
+class MainScript;
 struct BuildingDatabaseObject;
+
+// One item shown by the received-items box; built by the caller, read once.
+struct MarketItemViewObject {
+  std::string item_name;
+  std::string item_name_localization_key;  // empty: the caption is shown as it is
+  std::shared_ptr<const eng::ui::Sprite> item_sprite;
+  float image_aspect_ratio = 0;  // 0: the grid row's own default
+  eng::Ref<eng::Node> prefabToClone;  // when set, shown instead of item_sprite
+  eng::Vec2 prefabTransformScale;
+  eng::Vec2 squareLike_rectDimensions;  // only y is read, as the row height
+  eng::Vec2 transformPositionCorrection;
+  std::function<void(eng::Node&)> afterPrefabInstantiatedCallback;
+
+  MarketItemViewObject() = default;
+  MarketItemViewObject(std::string item_name, std::string item_name_localization_key,
+                       std::shared_ptr<const eng::ui::Sprite> item_sprite, float image_aspect_ratio,
+                       eng::Node* prefabToClone, eng::Vec2 prefabTransformScale, eng::Vec2 squareLike_rectDimensions,
+                       eng::Vec2 transformPositionCorrection,
+                       std::function<void(eng::Node&)> afterPrefabInstantiatedCallback);
+};
+
+// Currency key -> amount; the order is the order currencies are listed and bought in.
+using OrderedCurrencyAmounts = std::vector<std::pair<std::string, eng::Decimal>>;
 
 class MarketManagerScript : public eng::Component {
  public:
@@ -27,14 +65,14 @@ class MarketManagerScript : public eng::Component {
   eng::Node* InstantiateItemPreview(eng::Node& item, eng::Node& parent, eng::Vec2 scale, eng::Vec2 size,
                                     eng::Vec2 offset, int drawOrder, bool fitAspect, float fallbackScale);
 
-  void VisitRefs(eng::RefVisitor& v) override { v(objectPictureTemplate); }
+  void VisitRefs(eng::RefVisitor& v) override;
 
   // ---- What the farm's fetches and skin choosers call ----
   // The amount as display text followed by the currency's icon tag; cash in
-  // the cash display format, the others as plain numbers; a key outside the
-  // five gives kUnknownCurrencyText.
+  // the cash display format, the others in the whole-number format; a key
+  // outside the five gives kUnknownCurrencyText.
   static std::string FormatCurrencyAmountText(const std::string& currency_key, eng::Decimal amount);
-  static constexpr const char* kUnknownCurrencyText = "?";
+  static constexpr const char* kUnknownCurrencyText = "";
   // The daily offers come with the market pages; until then there are none
   // to check or redraw.
   void CheckIfMarketOfferItemsExpired();
@@ -46,6 +84,74 @@ class MarketManagerScript : public eng::Component {
                                                               const BuildingDatabaseObject& entry,
                                                               eng::ui::Image& image);
   // ---- end of what the farm's fetches and skin choosers call ----
+
+  // ---- Received-items box and item views (market_received_items.cpp) ----
+  // Set in the scene.
+  eng::Ref<MainScript> mainscript;
+  std::shared_ptr<const eng::ui::Sprite> gem_sprite, cash_sprite, simple_screw_sprite, light_bulb_sprite,
+      wooden_plank_sprite;
+
+  // Header kinds of the box; any other text gives the default header.
+  static constexpr const char* kHeaderKindPurchase = "purchase";
+  static constexpr const char* kHeaderKindLeagueReward = "league_reward";
+  static constexpr const char* kReceivedItemsStyle = TolvernWarningManager::kStyleGold;
+  static constexpr float kItemRowHeight = TolvernWarningManager_TextObject::kDefaultHeight;
+
+  // The caption is the object's change (the delta) and the currency's suffix;
+  // cash is formatted unless rawCash. A key outside the five gives a cell
+  // without caption and picture.
+  MarketItemViewObject MakeItemViewFromCurrency(const ReturnedUpdatedCurrencyInfoArray_CurrencyObject& currency,
+                                                bool rawCash) const;
+  // The same by the row's name and count; cash is always formatted.
+  MarketItemViewObject MakeItemViewFromPurchasedProduct(
+      const ReturnedPurchasedProductsArrayFromInAppPurchase_Object& row) const;
+  // One dialog: header, a grid row per item, the extra rows, a close button;
+  // plays the sound when one is named. Returns at once.
+  void ShowReceivedItemsBox(const std::vector<MarketItemViewObject>& items, const WarningRows& extraRows,
+                            const std::string& headerKind, const std::string& soundName);
+  // The rows ShowReceivedItemsBox opens.
+  static WarningRows ReceivedItemsRows(const std::vector<MarketItemViewObject>& items, const WarningRows& extraRows,
+                                       const std::string& headerKind);
+  // The picture of a currency key; none for any other text.
+  std::shared_ptr<const eng::ui::Sprite> CurrencySprite(const std::string& currency_key) const;
+  // ---- end of received-items box and item views ----
+
+  // ---- Gems exchange and missing-currency prompt (market_gems_exchange.cpp) ----
+  static constexpr const char* kPromptStyle = TolvernWarningManager::kStylePlain;
+  // Gem prices: cash comes kCashPerGem to a gem, the unit currencies cost
+  // their gems a unit; 0 for gems and any other key.
+  static constexpr int kCashPerGem = 75;
+  static int GemPricePerUnit(const std::string& currency_key);
+  // The text after an amount of the currency: its icon tag; empty for any other key.
+  static std::string CurrencySuffix(const std::string& currency_key);
+  // The exchange dialog's cash slider: gems for slider value v (tiers of 100
+  // at 1, 2, 3, 6 and 8 gems a step); 75 cash a gem.
+  static int CashSliderGemCost(int v);
+  // Gems that buy the shortfalls of `missing` (cash rounded up to whole gems).
+  static eng::Decimal MissingCurrenciesGemPrice(const OrderedCurrencyAmounts& missing);
+  // The rows the prompt opens with; `callback` is handed to the purchase.
+  WarningRows MissingCurrenciesRows(const std::optional<OrderedCurrencyAmounts>& needed,
+                                    std::function<void()> callbackAfterCurrencyPurchaseWithGem);
+  // Shows the market panel; the store pages are not in this build.
+  void OpenMarketPanel(bool open);
+
+  // Opens the exchange dialog for cash (0), screws (2), bulbs (3) or planks
+  // (4); any other type opens nothing.
+  void BuyCurrencyWithGemPrompt(int buy_currency_type);
+  // Pays use_currency_amount of with_currency_type for buy_currency_amount of
+  // buy_currency_type; true only when the server confirmed the exchange.
+  eng::Task<bool> BuyCurrencyWithGemCall(int buy_currency_type, eng::Decimal buy_currency_amount,
+                                         int with_currency_type, eng::Decimal use_currency_amount);
+  // `needed` holds the full amounts an action needs; the prompt lists the
+  // shortfall and, once it is bought with gems, runs the callback. Returns at once.
+  void OpenMissingCurrenciesPrompt(std::optional<OrderedCurrencyAmounts> needed,
+                                   std::function<void()> callbackAfterCurrencyPurchaseWithGem);
+  // Fire-and-forget: buys every shortfall with gems, then runs the callback
+  // when all exchanges succeeded.
+  void PurchaseMissingCurrenciesWithGemCall(OrderedCurrencyAmounts missing_currencies,
+                                            eng::Decimal combined_purchase_with_gems_price,
+                                            std::function<void()> callbackAfterCurrencyPurchaseWithGem);
+  // ---- end of gems exchange and missing-currency prompt ----
 };
 
 // Builds the preview wrapper (hidden) under `parent` and sets it as the

@@ -47,6 +47,17 @@ struct CachedPurchaseTransactionInfo {
 ENG_JSON_FIELDS(CachedPurchaseTransactionInfo, user_id, product_id, transaction_id, purchaseToken,
                 purchase_time_utc)
 
+// One row of a purchase claim answer: a currency key (or the premium marker),
+// its amount as text, an optional bonus reason and the store product it
+// belongs to (empty for a plain currency grant).
+struct ReturnedPurchasedProductsArrayFromInAppPurchase_Object {
+  std::string name;
+  std::string count;
+  std::string reason;
+  std::string product_id;
+};
+ENG_JSON_FIELDS(ReturnedPurchasedProductsArrayFromInAppPurchase_Object, name, count, reason, product_id)
+
 // Filled by the market; kept whole as JSON until it gives them their own fields.
 using CurrencyAdRewardsStaticInfo = eng::json::Json;
 using UserCurrencyAdRewardClaimInfo = eng::json::Json;

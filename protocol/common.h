@@ -47,6 +47,8 @@ inline constexpr const char* kCodeMethodNotAllowed = "method_not_allowed";
 inline constexpr const char* kCodeInvalidText = "invalid_text";
 // A request id already used by the same caller for a request with other fields.
 inline constexpr const char* kCodeRequestIdReused = "request_id_reused";
+// Every payment the caller's balances cannot cover: gems, cash or materials.
+inline constexpr const char* kCodeNotEnoughCurrency = "not_enough_currency";
 
 // States of a user or app account in answers; empty is active.
 inline constexpr const char* DeletedAccountState = "deleted";

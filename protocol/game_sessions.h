@@ -56,4 +56,20 @@ inline constexpr const char* kCodeGameScoreTooHigh = "game_score_too_high";
 // A form whose game type, score or times do not read.
 inline constexpr const char* kCodeInvalidGameForm = "invalid_game_form";
 
+// ---- Continue with gems (server/game_continue_routes.cpp) ----
+// A paid continue of the game of a session: a plain signed-in form of the
+// session key (kFieldGameTempRandomKey) and the number this continue makes
+// (1 for the first). The server prices it by the continues it already took
+// for that session (kContinueGemPrices), at most kMaxContinuesPerSession,
+// takes the gems from the caller's app account and answers
+// updated_currency_info. A number it already took is answered without a
+// charge. A short balance is protocol::kCodeNotEnoughCurrency.
+inline constexpr const char* kContinueGameWithGemPath = "/app/games/continue";
+inline constexpr const char* kFieldTimesContinueUsed = "times_continue_with_gem_chance_used";
+inline constexpr int kMaxContinuesPerSession = 3;
+inline constexpr int kContinueGemPrices[kMaxContinuesPerSession] = {5, 10, 20};
+// The session allows no further continue, or its game type has none (Watch).
+inline constexpr const char* kCodeNoContinueLeft = "no_continue_left";
+// ---- end of Continue with gems ----
+
 }  // namespace protocol::game_sessions

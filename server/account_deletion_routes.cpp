@@ -1,6 +1,5 @@
 #include "server/account_deletion_routes.h"
 
-#include <charconv>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -9,9 +8,9 @@
 
 #include "protocol/common.h"
 #include "protocol/website.h"
+#include "server/app_route_helpers.h"
 #include "server/app_routes.h"
 #include "server/clock.h"
-#include "server/identity_routes.h"
 #include "server/tokens.h"
 
 namespace sheep::server {
@@ -36,11 +35,8 @@ std::string Text(const json& record, const char* key) {
 }
 
 bool NumberInRange(const std::string& text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [at, error] = std::from_chars(text.data(), end, value);
-  return !text.empty() && error == std::errc() && at == end && value >= website::kDeletionRandomMin &&
-         value <= website::kDeletionRandomMax;
+  const std::optional<int> value = WholeNumber(text);
+  return value && *value >= website::kDeletionRandomMin && *value <= website::kDeletionRandomMax;
 }
 
 Reply StatusHtml(int status, const std::string& body) {
@@ -144,9 +140,7 @@ void RegisterAccountDeletionRoutes(LocalServer& server, std::shared_ptr<RoadGate
   State& state = server.state();
   using Kind = LocalServer::Kind;
   auto signedIn = [gate, &state](CallerHandler handler) {
-    if (!gate) return VerifiedRoute(state, std::move(handler));
-    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
-    return gate->Guard(Kind::Website, std::move(check), std::move(handler));
+    return SignedInHandler(state, gate, Kind::Website, std::move(handler));
   };
   constexpr RouteOptions kChanges{.postOnly = true};
   server.AddWebsiteRoute(

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "protocol/account_info.h"
+#include "server/app_route_helpers.h"
 #include "server/app_routes.h"
-#include "server/identity_routes.h"
 #include "server/tokens.h"
 
 namespace sheep::server {
@@ -88,9 +88,7 @@ const json* PushTokensOf(const json& doc, const std::string& userId) {
 void RegisterAccountInfoRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) {
   State& state = server.state();
   auto signedIn = [gate, &state](CallerHandler handler) {
-    if (!gate) return VerifiedRoute(state, std::move(handler));
-    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
-    return gate->Guard(LocalServer::Kind::Website, std::move(check), std::move(handler));
+    return SignedInHandler(state, gate, LocalServer::Kind::Website, std::move(handler));
   };
   constexpr RouteOptions kChanges{.postOnly = true};
   server.AddWebsiteRoute(

@@ -4,13 +4,19 @@
 #include "server/account_info_routes.h"
 #include "server/account_routes.h"
 #include "server/app_routes.h"
+#include "server/building_revenue_routes.h"
+#include "server/building_skin_routes.h"
+#include "server/building_upgrade_routes.h"
+#include "server/cert_routes.h"
 #include "server/daily_settings_routes.h"
 #include "server/farm_routes.h"
 #include "server/game_client_routes.h"
+#include "server/game_continue_routes.h"
 #include "server/game_session_routes.h"
 #include "server/identity_routes.h"
 #include "server/jumping_area_routes.h"
 #include "server/maintenance_routes.h"
+#include "server/market_routes.h"
 #include "server/picture_routes.h"
 #include "server/translation_routes.h"
 #include "server/translation_suggestion_routes.h"
@@ -27,6 +33,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterAppRoutes(server, gate);
   RegisterGameClientRoutes(server, gate);
   RegisterGameSessionRoutes(server, gate);
+  RegisterGameContinueRoutes(server, gate);
   RegisterWebsiteRoutes(server, gate);
   RegisterWebPagesRoutes(server, gate);
   RegisterAccountDeletionRoutes(server, gate);
@@ -37,6 +44,11 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterDailySettingsRoutes(server, gate);
   RegisterFarmRoutes(server, gate);
   RegisterJumpingAreaRoutes(server, gate);
+  RegisterBuildingUpgradeRoutes(server, gate);
+  RegisterBuildingRevenueRoutes(server, gate);
+  RegisterBuildingSkinRoutes(server, gate);
+  RegisterMarketRoutes(server, gate);
+  RegisterCertRoutes(server, gate);
   return gate;
 }
 

@@ -7,10 +7,11 @@
 #include "engine/base/date_time.h"
 #include "protocol/application.h"
 #include "protocol/website.h"
+#include "server/app_route_helpers.h"
+#include "server/cert_routes.h"
 #include "server/clock.h"
 #include "server/farm_state.h"
 #include "server/game_session_routes.h"
-#include "server/identity_routes.h"
 #include "server/maintenance_routes.h"
 #include "server/tokens.h"
 #include "server/web_pages_routes.h"
@@ -179,6 +180,7 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     account = record;
     farmFields = json::object();
     AddFarmFieldsToAppUser(doc, caller.user_id, farmFields);
+    AddCertFieldsToAppUser(doc, caller.user_id, farmFields);
     AddGameScoreFieldsToAppUser(doc, caller.user_id, now, farmFields);
   });
   if (!kept) return NotKeptAnswer();
@@ -210,9 +212,7 @@ void RegisterAppRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, AppR
   auto through = [gate](Kind kind, Handler handler) { return gate ? gate->Guard(kind, std::move(handler)) : handler; };
   // The caller is checked before the gate looks for a kept answer.
   auto signedIn = [gate, &state](Kind kind, CallerHandler handler) {
-    if (!gate) return VerifiedRoute(state, std::move(handler));
-    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
-    return gate->Guard(kind, std::move(check), std::move(handler));
+    return SignedInHandler(state, gate, kind, std::move(handler));
   };
   constexpr RouteOptions kChanges{.postOnly = true};
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "protocol/daily_settings.h"
-#include "server/identity_routes.h"
+#include "server/app_route_helpers.h"
 
 namespace sheep::server {
 
@@ -39,15 +39,8 @@ Reply SaveSettings(State& state, const Request& request, const RoadCaller& calle
 
 void RegisterDailySettingsRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) {
   State& state = server.state();
-  CallerHandler save = [&state](const Request& r, const RoadCaller& c) { return SaveSettings(state, r, c); };
-  Handler handler;
-  if (gate) {
-    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
-    handler = gate->Guard(LocalServer::Kind::App, std::move(check), std::move(save));
-  } else {
-    handler = VerifiedRoute(state, std::move(save));
-  }
-  server.AddAppRoute(daily::kSettingsPath, std::move(handler), RouteOptions{.postOnly = true});
+  AddSignedInAppRoute(server, gate, daily::kSettingsPath,
+                      [&state](const Request& r, const RoadCaller& c) { return SaveSettings(state, r, c); });
 }
 
 std::optional<DailyQuestionSettings> FindDailyQuestionSettings(const State& state, const std::string& userId) {

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "protocol/farm.h"
+#include "server/app_route_helpers.h"
 #include "server/farm_state.h"
+#include "server/building_revenue_routes.h"
 #include "server/farm_tables.h"
-#include "server/identity_routes.h"
 #include "server/jumping_area_routes.h"
 
 namespace sheep::server {
@@ -226,24 +227,17 @@ void AddFarmFieldsToAppUser(const json& doc, const std::string& userId, json& ap
   appUser["farm_cert_stars_info_version_counter"] = kFarmCertStarsTableVersion;
   appUser["game_type_leagues_info_version_counter"] = kGameTypeLeaguesTableVersion;
   AddJumpingAreaFieldsToAppUser(doc, userId, appUser);
+  AddBuildingRevenueFieldsToAppUser(doc, userId, appUser);
 }
 
 void RegisterFarmRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) {
   State& state = server.state();
-  auto signedIn = [gate, &state](CallerHandler handler) {
-    if (!gate) return VerifiedRoute(state, std::move(handler));
-    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
-    return gate->Guard(LocalServer::Kind::App, std::move(check), std::move(handler));
-  };
-  constexpr RouteOptions kPost{.postOnly = true};
-  server.AddAppRoute(farm::kUserBuildingsInfoPath,
-                     signedIn([&state](const Request&, const RoadCaller& c) { return UserBuildings(state, c); }),
-                     kPost);
-  server.AddAppRoute(farm::kGeneralBuildingLevelInfoPath,
-                     signedIn([](const Request&, const RoadCaller&) { return GeneralTables(); }), kPost);
-  server.AddAppRoute(farm::kUserBuildingSkinsInventoryPath,
-                     signedIn([&state](const Request&, const RoadCaller& c) { return UserBuildingSkins(state, c); }),
-                     kPost);
+  AddSignedInAppRoute(server, gate, farm::kUserBuildingsInfoPath,
+                      [&state](const Request&, const RoadCaller& c) { return UserBuildings(state, c); });
+  AddSignedInAppRoute(server, gate, farm::kGeneralBuildingLevelInfoPath,
+                      [](const Request&, const RoadCaller&) { return GeneralTables(); });
+  AddSignedInAppRoute(server, gate, farm::kUserBuildingSkinsInventoryPath,
+                      [&state](const Request&, const RoadCaller& c) { return UserBuildingSkins(state, c); });
 }
 
 }  // namespace sheep::server

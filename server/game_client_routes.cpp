@@ -1,6 +1,5 @@
 #include "server/game_client_routes.h"
 
-#include <charconv>
 #include <utility>
 
 #include "engine/base/crypto.h"
@@ -8,8 +7,8 @@
 #include "engine/base/json_fields.h"
 #include "protocol/application.h"
 #include "protocol/common.h"
+#include "server/app_route_helpers.h"
 #include "server/clock.h"
-#include "server/identity_routes.h"
 #include "server/tokens.h"
 
 namespace sheep::server {
@@ -108,13 +107,6 @@ std::optional<eng::json::Json> OpenPayload(const std::string& payload, const std
   return std::move(parsed.doc);
 }
 
-std::optional<int64_t> WholeText(const std::string& text) {
-  int64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // The inner form when it is one of texts for this client, with a usable
 // counter and a time near the server's.
 std::optional<GameClientForm> ReadInnerForm(const eng::json::Json& inner, const std::string& clientId, int64_t nowMs) {
@@ -125,8 +117,8 @@ std::optional<GameClientForm> ReadInnerForm(const eng::json::Json& inner, const 
   for (const auto& [name, value] : inner.items()) {
     if (!value.is_string()) return std::nullopt;
     const std::string& text = value.get_ref<const std::string&>();
-    if (name == wire::kFieldGameClientTime) time = WholeText(text);
-    else if (name == wire::kFieldGameClientNonce) nonce = WholeText(text);
+    if (name == wire::kFieldGameClientTime) time = WholeNumber<int64_t>(text);
+    else if (name == wire::kFieldGameClientNonce) nonce = WholeNumber<int64_t>(text);
     else if (name == wire::kFieldGameClientInnerId) sameClient = text == clientId;
     else form.fields.emplace_back(name, text);
   }
@@ -215,14 +207,7 @@ void RegisterGameClientRoutes(LocalServer& server, std::shared_ptr<RoadGate> gat
   CallerHandler issue = [&state, nowMs = std::move(options.nowMs)](const Request& r, const RoadCaller& c) {
     return IssueCredentials(state, r, c, nowMs());
   };
-  Handler handler;
-  if (gate) {
-    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
-    handler = gate->Guard(LocalServer::Kind::App, std::move(check), std::move(issue));
-  } else {
-    handler = VerifiedRoute(state, std::move(issue));
-  }
-  server.AddAppRoute(wire::kGameClientBasicPath, std::move(handler), RouteOptions{.postOnly = true});
+  AddSignedInAppRoute(server, gate, wire::kGameClientBasicPath, std::move(issue));
 }
 
 }  // namespace sheep::server

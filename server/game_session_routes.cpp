@@ -12,11 +12,12 @@
 #include "engine/base/decimal.h"
 #include "protocol/common.h"
 #include "protocol/game_sessions.h"
+#include "server/app_route_helpers.h"
 #include "server/app_routes.h"
 #include "server/clock.h"
+#include "server/currency_ledger.h"
 #include "server/farm_tables.h"
 #include "server/game_client_routes.h"
-#include "server/identity_routes.h"
 #include "server/tokens.h"
 
 namespace sheep::server {
@@ -65,13 +66,6 @@ std::string Text(const json& record, const char* key) {
   return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::optional<int64_t> WholeText(const std::string& text) {
-  int64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<double> SecondsText(const std::string& text) {
   double value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
@@ -81,7 +75,7 @@ std::optional<double> SecondsText(const std::string& text) {
 }
 
 std::optional<int> GameTypeText(const std::string& text) {
-  std::optional<int64_t> type = WholeText(text);
+  std::optional<int64_t> type = WholeNumber<int64_t>(text);
   if (!type || *type < 0 || *type >= wire::kGameTypeCount) return std::nullopt;
   return static_cast<int>(*type);
 }
@@ -224,18 +218,12 @@ struct SubmittedGame {
 
 std::optional<SubmittedGame> ReadGame(const GameClientForm& form) {
   std::optional<int> type = GameTypeText(form.Field(wire::kFieldGameType));
-  std::optional<int64_t> score = WholeText(form.Field(wire::kFieldNewScore));
+  std::optional<int64_t> score = WholeNumber<int64_t>(form.Field(wire::kFieldNewScore));
   std::optional<double> play = SecondsText(form.Field(wire::kFieldGamePlayTime));
   std::optional<double> total = SecondsText(form.Field(wire::kFieldGameTotalTime));
   if (!type || !score || *score < 0 || !play || !total) return std::nullopt;
   return SubmittedGame{*type, *score, *play, *total, form.Field(wire::kFieldGameTempRandomKey)};
 }
-
-struct Refusal {
-  int status;
-  const char* code;
-  const char* message;
-};
 
 // Takes the session of the key; its opening time when it was the caller's,
 // of this type, unexpired and not taken before.
@@ -322,24 +310,6 @@ void CountGame(json& entry, const SubmittedGame& game, const eng::DateTime& now,
 
 // ---- awards ----
 
-// Adds to a currency of the caller's app account and to the answer's list.
-void Credit(json& account, const std::string& name, const eng::Decimal& amount, json& updated) {
-  if (!account.is_object() || name.empty() || amount.Sign() <= 0) return;
-  json& currencies = account["currencies"];
-  if (!currencies.is_object()) currencies = json::object();
-  eng::Decimal count = eng::Decimal::ParseAnyStyle(Text(currencies, name.c_str())).value_or(eng::Decimal());
-  eng::Decimal change = amount;
-  for (auto it = updated.begin(); it != updated.end(); ++it) {
-    if (Text(*it, "name") != name) continue;
-    change += eng::Decimal::ParseAnyStyle(Text(*it, "change")).value_or(eng::Decimal());
-    updated.erase(it);
-    break;
-  }
-  count += amount;
-  currencies[name] = count.ToString();
-  updated.push_back({{"name", name}, {"count", count.ToString()}, {"change", change.ToString()}});
-}
-
 // The day's first game and a first reached league pay into the caller's app
 // account; without one (no first call yet) nothing is paid or announced.
 std::string PayAwards(json& doc, const std::string& userId, const std::string& appId, const GameResult& result,
@@ -349,10 +319,10 @@ std::string PayAwards(json& doc, const std::string& userId, const std::string& a
   if (!account.is_object()) return {};
   for (const json& award : result.reachAward)
     if (award.is_object())
-      Credit(account, Text(award, "name"), eng::Decimal::ParseAnyStyle(Text(award, "count")).value_or(eng::Decimal()),
+      CreditCurrency(account, Text(award, "name"), eng::Decimal::ParseAnyStyle(Text(award, "count")).value_or(eng::Decimal()),
              updated);
   if (!result.firstOfDay) return {};
-  Credit(account, "cash", eng::Decimal(kTodayFirstGameCashAmount), updated);
+  CreditCurrency(account, "cash", eng::Decimal(kTodayFirstGameCashAmount), updated);
   return kTodayFirstGameCashAmount;
 }
 
@@ -403,7 +373,6 @@ Submission ApplySubmission(json& doc, const RoadCaller& caller, const std::strin
   return {std::nullopt, SubmissionAnswer(result, entry, counter, cash, std::move(updated))};
 }
 
-Reply Refused(const Refusal& refusal) { return ErrorAnswer(refusal.status, refusal.code, refusal.message); }
 
 Reply SubmitScore(State& state, const Request& request, const RoadCaller& caller, int64_t nowMs) {
   OpenedGameClientForm opened = OpenGameClientForm(state, request, caller, nowMs);
@@ -414,7 +383,7 @@ Reply SubmitScore(State& state, const Request& request, const RoadCaller& caller
   Submission done;
   bool kept = state.Update([&](json& doc) { done = ApplySubmission(doc, caller, appId, *game, nowMs); });
   if (!kept) return NotKeptAnswer();
-  return done.refusal ? Refused(*done.refusal) : JsonReply(done.answer);
+  return done.refusal ? ErrorAnswer(*done.refusal) : JsonReply(done.answer);
 }
 
 // ---- the session and the fetch ----
@@ -474,29 +443,35 @@ void AddGameScoreFieldsToAppUser(const json& doc, const std::string& userId, int
       eng::DateTime(now.Year(), now.Month(), 1, 0, 0, 0, eng::DateTime::Kind::Utc).ToIso8601();
 }
 
+// ---- Continue with gems (game_continue_routes.cpp) ----
+json* FindOpenGameSession(json& doc, const std::string& userId, const std::string& sessionKey, int64_t nowMs) {
+  if (sessionKey.empty()) return nullptr;
+  json& all = Section(doc, kRoot, kSessions);
+  auto mine = all.find(userId);
+  if (mine == all.end() || !mine->is_object()) return nullptr;
+  auto it = mine->find(Digest(sessionKey));
+  if (it == mine->end() || !it->is_object() || nowMs - Whole(*it, "opened_ms") > kGameSessionLifetimeMs) return nullptr;
+  return &*it;
+}
+
+int GameSessionType(const json& session) {
+  auto it = session.find("game_type");
+  return it != session.end() && it->is_number_integer() ? it->get<int>() : -1;
+}
+// ---- end of Continue with gems ----
+
 void RegisterGameSessionRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, GameSessionRouteOptions options) {
   if (!options.nowMs) options.nowMs = UnixMsNow;
   auto nowMs = std::make_shared<const std::function<int64_t()>>(std::move(options.nowMs));
   State& state = server.state();
-  auto signedIn = [gate, &state](CallerHandler handler) {
-    if (!gate) return VerifiedRoute(state, std::move(handler));
-    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
-    return gate->Guard(LocalServer::Kind::App, std::move(check), std::move(handler));
-  };
-  constexpr RouteOptions kPost{.postOnly = true};
-  server.AddAppRoute(wire::kGameTypeSessionPath, signedIn([&state, nowMs](const Request& r, const RoadCaller& c) {
-                       return OpenSession(state, r, c, (*nowMs)());
-                     }),
-                     kPost);
-  server.AddAppRoute(wire::kSubmitNewGameScorePath, signedIn([&state, nowMs](const Request& r, const RoadCaller& c) {
-                       return SubmitScore(state, r, c, (*nowMs)());
-                     }),
-                     kPost);
-  server.AddAppRoute(wire::kUserGameTypeScoresInfoPath,
-                     signedIn([&state, nowMs](const Request&, const RoadCaller& c) {
-                       return UserScores(state, c, (*nowMs)());
-                     }),
-                     kPost);
+  AddSignedInAppRoute(server, gate, wire::kGameTypeSessionPath, [&state, nowMs](const Request& r, const RoadCaller& c) {
+    return OpenSession(state, r, c, (*nowMs)());
+  });
+  AddSignedInAppRoute(server, gate, wire::kSubmitNewGameScorePath, [&state, nowMs](const Request& r, const RoadCaller& c) {
+    return SubmitScore(state, r, c, (*nowMs)());
+  });
+  AddSignedInAppRoute(server, gate, wire::kUserGameTypeScoresInfoPath,
+                      [&state, nowMs](const Request&, const RoadCaller& c) { return UserScores(state, c, (*nowMs)()); });
 }
 
 }  // namespace sheep::server

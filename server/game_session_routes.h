@@ -46,4 +46,13 @@ inline constexpr const char* kTodayFirstGameCashAmount = "100";
 void AddGameScoreFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, int64_t nowMs,
                                  nlohmann::json& appUser);
 
+// ---- Continue with gems (game_continue_routes.cpp) ----
+// Within a change of the document: the caller's unexpired session of that
+// key, whether or not a submission took it; none for any other key.
+nlohmann::json* FindOpenGameSession(nlohmann::json& doc, const std::string& userId, const std::string& sessionKey,
+                                    int64_t nowMs);
+// The game type a session record was opened for; -1 when it holds none.
+int GameSessionType(const nlohmann::json& session);
+// ---- end of Continue with gems ----
+
 }  // namespace sheep::server

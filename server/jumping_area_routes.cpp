@@ -1,13 +1,10 @@
 #include "server/jumping_area_routes.h"
 
-#include <charconv>
 #include <optional>
-#include <string_view>
-#include <utility>
 
 #include "protocol/farm.h"
+#include "server/app_route_helpers.h"
 #include "server/farm_state.h"
-#include "server/identity_routes.h"
 
 namespace sheep::server {
 
@@ -15,15 +12,6 @@ namespace {
 
 using nlohmann::json;
 namespace wire = protocol::farm;
-
-// Plain decimal digits with an optional minus sign that fit an int.
-std::optional<int> WholeNumber(std::string_view text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
 
 bool OwnsFence(const json& farm, int skinId) {
   auto owned = farm.find(kFarmDecorationSkinsKey);
@@ -35,6 +23,29 @@ bool OwnsFence(const json& farm, int skinId) {
   }
   return false;
 }
+
+
+// Exactly four whole numbers within 0..4; none otherwise.
+std::optional<json> PropLevels(const std::string& text) {
+  json levels = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!levels.is_array() || levels.size() != static_cast<size_t>(wire::kJumpingAreaPropKinds)) return std::nullopt;
+  for (const json& level : levels) {
+    if (!level.is_number_integer()) return std::nullopt;
+    const auto value = level.get<int64_t>();
+    if (value < 0 || value > wire::kJumpingAreaMaxPropLevel) return std::nullopt;
+  }
+  return levels;
+}
+
+Reply SavePropLevels(State& state, const Request& request, const RoadCaller& caller) {
+  const std::optional<json> levels = PropLevels(request.Field(wire::kFieldJumpingAreaPropLevels));
+  if (!levels) return ErrorAnswer(400, wire::kCodeInvalidPropLevels, "four levels from 0 to 4 are needed");
+  bool kept = state.Update([&](json& doc) { FarmUserRecordIn(doc, caller.user_id)[kJumpingAreaPropLevelsKey] = *levels; });
+  if (!kept) return NotKeptAnswer();
+  return JsonReply({{protocol::kSuccessPath, protocol::kSuccessMarker}});
+}
+
+}  // namespace
 
 Reply ChangeFenceSkin(State& state, const Request& request, const RoadCaller& caller) {
   if (request.Field(wire::kFieldBuildingType) != wire::kJumpingAreaBuildingType ||
@@ -68,46 +79,10 @@ Reply ChangeFenceSkin(State& state, const Request& request, const RoadCaller& ca
   return JsonReply(answer);
 }
 
-// Exactly four whole numbers within 0..4; none otherwise.
-std::optional<json> PropLevels(const std::string& text) {
-  json levels = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!levels.is_array() || levels.size() != static_cast<size_t>(wire::kJumpingAreaPropKinds)) return std::nullopt;
-  for (const json& level : levels) {
-    if (!level.is_number_integer()) return std::nullopt;
-    const auto value = level.get<int64_t>();
-    if (value < 0 || value > wire::kJumpingAreaMaxPropLevel) return std::nullopt;
-  }
-  return levels;
-}
-
-Reply SavePropLevels(State& state, const Request& request, const RoadCaller& caller) {
-  const std::optional<json> levels = PropLevels(request.Field(wire::kFieldJumpingAreaPropLevels));
-  if (!levels) return ErrorAnswer(400, wire::kCodeInvalidPropLevels, "four levels from 0 to 4 are needed");
-  bool kept = state.Update([&](json& doc) { FarmUserRecordIn(doc, caller.user_id)[kJumpingAreaPropLevelsKey] = *levels; });
-  if (!kept) return NotKeptAnswer();
-  return JsonReply({{protocol::kSuccessPath, protocol::kSuccessMarker}});
-}
-
-void AddRoute(LocalServer& server, const std::shared_ptr<RoadGate>& gate, const char* path, CallerHandler handler) {
-  State& state = server.state();
-  Handler guarded;
-  if (gate) {
-    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
-    guarded = gate->Guard(LocalServer::Kind::App, std::move(check), std::move(handler));
-  } else {
-    guarded = VerifiedRoute(state, std::move(handler));
-  }
-  server.AddAppRoute(path, std::move(guarded), RouteOptions{.postOnly = true});
-}
-
-}  // namespace
-
 void RegisterJumpingAreaRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) {
   State& state = server.state();
-  AddRoute(server, gate, wire::kBuildingSkinChangePath,
-           [&state](const Request& r, const RoadCaller& c) { return ChangeFenceSkin(state, r, c); });
-  AddRoute(server, gate, wire::kJumpingAreaPropLevelsPath,
-           [&state](const Request& r, const RoadCaller& c) { return SavePropLevels(state, r, c); });
+  AddSignedInAppRoute(server, gate, wire::kJumpingAreaPropLevelsPath,
+                      [&state](const Request& r, const RoadCaller& c) { return SavePropLevels(state, r, c); });
 }
 
 void AddJumpingAreaFieldsToAppUser(const json& doc, const std::string& userId, json& appUser) {

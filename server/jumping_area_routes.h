@@ -20,7 +20,12 @@ inline constexpr int kFenceDecorationType = 1;
 inline constexpr int kJumpingAreaFenceSlotIndex = 1;
 
 // Routes go through `gate` when one is given (control scripts, at-most-once rule).
+// The fence shares the building skin change's path (server/building_skin_routes.h).
 void RegisterJumpingAreaRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate = nullptr);
+
+// The skin change for the jumping area's fence: only that kind and slot, a
+// fence skin the caller owns or the default fence.
+Reply ChangeFenceSkin(State& state, const Request& request, const RoadCaller& caller);
 
 // The saved prop levels into the app-user record's pellowvarne_user; nothing
 // before the first save, which the client reads as 3 each.

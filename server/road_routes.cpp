@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <stdexcept>
 #include <string_view>
@@ -11,6 +10,7 @@
 
 #include "protocol/common.h"
 #include "protocol/website.h"
+#include "server/app_route_helpers.h"
 #include "server/clock.h"
 #include "server/identity_routes.h"
 #include "server/tokens.h"
@@ -48,13 +48,6 @@ std::optional<LocalServer::Kind> KindByName(std::string_view name) {
   if (name == "app") return LocalServer::Kind::App;
   if (name == "identity") return LocalServer::Kind::Identity;
   return std::nullopt;
-}
-
-std::optional<int> ParseInt(const std::string& text) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 // A user-id field is optional, but when sent it must name the token's user.
@@ -336,7 +329,7 @@ Reply Control(RoadGate& gate, const Request& request) {
   if (!kind || path.empty()) return BadControl("server and path are needed");
   RoadGate::Script script;
   if (request.Has("delay_ms")) {
-    auto ms = ParseInt(request.Field("delay_ms"));
+    auto ms = WholeNumber(request.Field("delay_ms"));
     if (!ms || *ms < 0 || *ms > kMaxControlDelayMs) return BadControl("bad delay_ms");
     script.delayMs = *ms;
   }
@@ -345,13 +338,13 @@ Reply Control(RoadGate& gate, const Request& request) {
   std::string afterApply = request.Field("after_apply");
   script.dropAfterApply = script.drop && (afterApply == "1" || afterApply == "true");
   if (request.Has("status")) {
-    auto status = ParseInt(request.Field("status"));
+    auto status = WholeNumber(request.Field("status"));
     if (!status || *status < 100 || *status > 599) return BadControl("bad status");
     script.status = *status;
   }
   if (request.Has("body")) script.body = request.Field("body");
   if (request.Has("times")) {
-    auto times = ParseInt(request.Field("times"));
+    auto times = WholeNumber(request.Field("times"));
     if (!times || *times < 0) return BadControl("bad times");
     script.times = *times;
   }

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "protocol/translation_suggestions.h"
-#include "server/identity_routes.h"
+#include "server/app_route_helpers.h"
 
 namespace sheep::server {
 
@@ -52,14 +52,9 @@ Reply KeepSuggestion(State& state, const Request& request, const RoadCaller& cal
 void RegisterTranslationSuggestionRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) {
   State& state = server.state();
   CallerHandler keep = [&state](const Request& r, const RoadCaller& c) { return KeepSuggestion(state, r, c); };
-  Handler handler;
-  if (gate) {
-    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
-    handler = gate->Guard(LocalServer::Kind::Website, std::move(check), std::move(keep));
-  } else {
-    handler = VerifiedRoute(state, std::move(keep));
-  }
-  server.AddWebsiteRoute(suggestions::kSuggestionPath, std::move(handler), RouteOptions{.postOnly = true});
+  server.AddWebsiteRoute(suggestions::kSuggestionPath,
+                         SignedInHandler(state, gate, LocalServer::Kind::Website, std::move(keep)),
+                         RouteOptions{.postOnly = true});
 }
 
 std::vector<TranslationSuggestion> TranslationSuggestionsOf(const State& state, const std::string& userId) {

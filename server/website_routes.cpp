@@ -10,6 +10,7 @@
 #include "protocol/common.h"
 #include "protocol/web_pages.h"
 #include "protocol/website.h"
+#include "server/app_route_helpers.h"
 #include "server/clock.h"
 #include "server/identity_routes.h"
 #include "server/tokens.h"
@@ -249,14 +250,8 @@ void RegisterWebsiteRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, 
 
   State& state = server.state();
   CallerHandler issue = [pages](const Request& r, const RoadCaller& c) { return pages->IssueSnapPass(r, c); };
-  Handler snapPass;
-  if (gate) {
-    CallerCheck check = [](const State& s, const Request& r) { return VerifyRequestCaller(s, r); };
-    snapPass = gate->Guard(Kind::Website, std::move(check), std::move(issue));
-  } else {
-    snapPass = VerifiedRoute(state, std::move(issue));
-  }
-  server.AddWebsiteRoute(website::kSnapPassPath, std::move(snapPass), {.postOnly = true});
+  server.AddWebsiteRoute(website::kSnapPassPath, SignedInHandler(state, gate, Kind::Website, std::move(issue)),
+                         {.postOnly = true});
 }
 
 bool SetWebsiteAccount(State& state, const std::string& userName, const std::string& password,

@@ -61,6 +61,8 @@ void TutorialManagerScript::FinishGameTypeTutorial(GamePlayType type) {
   game->jumpClickHoldStarted = false;
   game->waitingForContinueGameWithGemPrompt = false;
   if (eng::Node* box = game->gameScoreBoxHolderTransform.get()) box->SetActive(false);
+  // Points the guided pages spawned would otherwise float on into the real game.
+  game->ClearFloatingPoints();
   game->StartGameMode(static_cast<int>(type));
 }
 

@@ -395,8 +395,11 @@ void AddGridCell(DialogBuild& d, Row& row, eng::Node& grid) {
   cellTemplate->SetActive(false);
   cell.SetActive(true);
   eng::Node* label = PartOf(&cell, 0);
+  // The default key's sheet text would replace every caption, so it only
+  // labels cells that bring no caption of their own.
   if (label)
-    if (auto* lt = label->Get<LocalizedText>()) lt->LocalizationKey = TolvernWarningManager::kGridCellDefaultKey;
+    if (auto* lt = label->Get<LocalizedText>())
+      lt->LocalizationKey = row.englishText.empty() ? TolvernWarningManager::kGridCellDefaultKey : "";
   FillLocalizedText(label, row.englishText, row.localizationKey, row.inlineVariables);
   eng::Node* picture = PartOf(&cell, 1);
   if (!picture) {

@@ -21,8 +21,7 @@ Vec2 BaseSize(const SpriteRenderer& r) {
 }
 
 // The world rectangle of a renderer on its node, or false when it has no area.
-bool Place(const SpriteRenderer& r, const Node& n, WorldDrawItem& item) {
-  const Mat4 m = n.transform().LocalToWorld();
+bool Place(const SpriteRenderer& r, const Mat4& m, WorldDrawItem& item) {
   // Column lengths are the world scale; the signs of the diagonal tell a turn-over.
   const float sx = std::hypot(m.at(0, 0), m.at(1, 0), m.at(2, 0));
   const float sy = std::hypot(m.at(0, 1), m.at(1, 1), m.at(2, 1));
@@ -38,22 +37,25 @@ bool Place(const SpriteRenderer& r, const Node& n, WorldDrawItem& item) {
   return true;
 }
 
-void Walk(Node& n, std::vector<WorldDrawItem>& out) {
+// The parent's world matrix comes down the walk, so each node's is one
+// product instead of a climb to the root.
+void Walk(Node& n, const Mat4* parentWorld, std::vector<WorldDrawItem>& out) {
   if (!n.activeSelf() || n.Get<ui::Canvas>()) return;
+  const Mat4 world = parentWorld ? *parentWorld * n.transform().LocalMatrix() : n.transform().LocalToWorld();
   SpriteRenderer* r = n.Get<SpriteRenderer>();
   if (r && r->enabled() && r->color.a > 0) {
     WorldDrawItem item{.renderer = r, .node = &n, .sortingOrder = r->sortingOrder,
                        .treeIndex = static_cast<int>(out.size())};
-    if (Place(*r, n, item)) out.push_back(item);
+    if (Place(*r, world, item)) out.push_back(item);
   }
-  for (size_t i = 0; i < n.childCount(); ++i) Walk(*n.child(i), out);
+  for (size_t i = 0; i < n.childCount(); ++i) Walk(*n.child(i), &world, out);
 }
 
 }  // namespace
 
 void CollectWorldDrawList(std::vector<WorldDrawItem>& out) {
   out.clear();
-  for (Node* root : World::Current().Roots()) Walk(*root, out);
+  for (Node* root : World::Current().Roots()) Walk(*root, nullptr, out);
   std::sort(out.begin(), out.end(), [](const WorldDrawItem& a, const WorldDrawItem& b) {
     return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.treeIndex < b.treeIndex;
   });

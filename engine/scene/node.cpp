@@ -135,9 +135,10 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   SizeMayHaveChanged();
 }
 
-std::array<Vec3, 4> RectTransform::WorldCorners() const {
+std::array<Vec3, 4> RectTransform::WorldCorners() const { return CornersUnder(LocalToWorld()); }
+
+std::array<Vec3, 4> RectTransform::CornersUnder(const Mat4& m) const {
   Rect r = rect();
-  Mat4 m = LocalToWorld();
   return {m.MultiplyPoint({r.xMin(), r.yMin(), 0}), m.MultiplyPoint({r.xMin(), r.yMax(), 0}),
           m.MultiplyPoint({r.xMax(), r.yMax(), 0}), m.MultiplyPoint({r.xMax(), r.yMin(), 0})};
 }

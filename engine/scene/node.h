@@ -73,6 +73,8 @@ class RectTransform : public Transform {
   void SetSizeWithCurrentAnchors(Axis axis, float size);
   // World corners in the order bottom-left, top-left, top-right, bottom-right.
   std::array<Vec3, 4> WorldCorners() const;
+  // The same under a world matrix the caller already has (a walk down the tree).
+  std::array<Vec3, 4> CornersUnder(const Mat4& localToWorld) const;
 
   // The pivot's place relative to the parent's pivot, from the anchors.
   Vec3 localPosition() const override;

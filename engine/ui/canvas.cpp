@@ -104,7 +104,10 @@ Rect WorldRect(const Node& node) {
     Vec3 p = node.transform().position();
     return {p.x, p.y, 0, 0};
   }
-  auto c = r->WorldCorners();
+  return CornerBounds(r->WorldCorners());
+}
+
+Rect CornerBounds(const std::array<Vec3, 4>& c) {
   float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
   for (auto& v : c) {
     x0 = std::min(x0, v.x);

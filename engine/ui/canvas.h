@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 // Roots of interface trees and the components that change how a subtree is
 // drawn and hit: opacity groups, draw-order groups and masks.
 //
@@ -77,6 +78,8 @@ class Mask : public Component {
 
 // Axis-aligned screen bounds of a node's rect (its world rect below a canvas).
 Rect WorldRect(const Node& node);
+// The axis-aligned bounds of four corners.
+Rect CornerBounds(const std::array<Vec3, 4>& corners);
 // Product of the enabled opacity groups from the node up.
 float GroupAlpha(const Node& node);
 // False when an enabled group from the node up refuses the pointer.

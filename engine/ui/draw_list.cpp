@@ -1,6 +1,7 @@
 #include "engine/ui/draw_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/scene/node.h"
@@ -26,8 +27,14 @@ struct Walk {
     return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
   }
 
-  void Visit(Node& n, size_t batch, float alpha, bool blocks, std::optional<Rect> clip, bool isRoot) {
+  // The parent's world matrix comes down the walk, so each node's is one
+  // product instead of a climb to the root.
+  void Visit(Node& n, size_t batch, float alpha, bool blocks, std::optional<Rect> clip, const Mat4* parentWorld) {
     if (!n.activeSelf() || !n.rect()) return;
+    const bool isRoot = parentWorld == nullptr;
+    const Mat4 world = isRoot ? n.transform().LocalToWorld() : *parentWorld * n.transform().LocalMatrix();
+    const std::array<Vec3, 4> corners = n.rect()->CornersUnder(world);
+    const Rect bounds = CornerBounds(corners);
     for (OpacityGroup* g : n.GetAll<OpacityGroup>()) {
       if (!g->enabled()) continue;
       alpha *= g->alpha();
@@ -49,8 +56,8 @@ struct Walk {
       item.node = &n;
       item.canvas = canvas;
       item.sortOrder = batches[batch].order;
-      item.corners = n.rect()->WorldCorners();
-      item.bounds = WorldRect(n);
+      item.corners = corners;
+      item.bounds = bounds;
       item.groupAlpha = alpha;
       item.color = g->color.WithAlpha(g->color.a * alpha);
       item.clip = clip;
@@ -59,8 +66,8 @@ struct Walk {
       batches[batch].items.push_back(item);
       break;  // one graphic per node
     }
-    if (masking) clip = Intersect(clip, WorldRect(n));
-    for (Node* ch : n.Children()) Visit(*ch, batch, alpha, blocks, clip, false);
+    if (masking) clip = Intersect(clip, bounds);
+    for (Node* ch : n.Children()) Visit(*ch, batch, alpha, blocks, clip, &world);
   }
 };
 
@@ -71,7 +78,7 @@ std::vector<DrawItem> CollectDrawList() {
   for (Canvas* c : Canvas::Sorted()) {
     batches.push_back({c->sortOrder, {}});
     Walk w{c, batches};
-    w.Visit(c->node(), batches.size() - 1, 1, true, std::nullopt, true);
+    w.Visit(c->node(), batches.size() - 1, 1, true, std::nullopt, nullptr);
   }
   std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.order < b.order; });
   std::vector<DrawItem> out;

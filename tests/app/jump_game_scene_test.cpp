@@ -71,6 +71,8 @@ TEST_F(JumpGameSceneTest, AJumpGamePlayedWithThePointerScoresExactlyAndEndsWhenT
   EXPECT_EQ(game().currentGamePlayType, GamePlayType::Jump);
   EXPECT_FALSE(hub().MainPanelTransform->activeSelf()) << "the main menu makes room for the game";
   EXPECT_EQ(game().createdGameSheepObjects.size(), 15u);
+  // Floating rewards have their own tests; their penalties would move the exact score and time.
+  game().gameFloatingScreenPointManagerScript = nullptr;
   engine->RunFor(2);  // the first game's camera move and start delay
   ASSERT_TRUE(game().gameTimeStarted);
   EXPECT_FLOAT_EQ(game().gameTimeLimit, 60);

@@ -328,11 +328,16 @@ TEST_F(FarmRecordsSyncTest, AFailedTablesFetchKeepsEveryTable) {
   EXPECT_FALSE(data().game_type_leagues_info);
 }
 
-// The chooser comes later: its reopening is only noted, and only while its panel is shown.
+// The chooser is built again for the building it was opened for, only while its panel is shown.
 TEST_F(FarmRecordsSyncTest, TheSkinFetchReopensTheChooserOnlyWhileItsPanelIsActive) {
   AnswerAll();
   Load();
   engine->RunFor(1);
+  eng::Node* grid = &eng::Instantiate(*Named("SkinChooser"), Named("SkinChooser"));
+  eng::Node* item = &eng::Instantiate(*Named("SkinChooser"), grid);
+  farmManager().buildingSkinChooserPanelSkinsGrid = grid;
+  farmManager().buildingSkinChooserPanelSkinItemPrototype = item;
+  farmManager().OpenBuildingSkinChooser(1, 0);
   struct Case {
     const char* name;
     int panel;  // 0 none, 1 hidden, 2 shown
@@ -343,10 +348,11 @@ TEST_F(FarmRecordsSyncTest, TheSkinFetchReopensTheChooserOnlyWhileItsPanelIsActi
     eng::Node* panel = Named("SkinChooser");
     panel->SetActive(c.panel == 2);
     farmManager().buildingSkinChooserPanel = c.panel == 0 ? nullptr : panel;
-    eng::LogCapture log;
+    farmManager().ClearBuildingSkinChooserPanelGrid();
+    engine->Step();
     farmManager().FetchUserBuildingSkinsInventoryInfoFromServer();
     engine->RunFor(0.5);
-    EXPECT_EQ(log.Contains("building skin chooser would open again"), c.reopened);
+    EXPECT_EQ(grid->childCount() > 1, c.reopened) << "the farm house's default skin listed again";
     EXPECT_TRUE(data().user_building_skins_inventory_result);
   }
 }

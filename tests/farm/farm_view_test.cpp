@@ -345,14 +345,17 @@ TEST_F(FarmViewTest, TileTapsOpenTheirBuildingsBoxOnly) {
   Node& extra = farm->extraBuildingBottomTileScriptsList[1]->node();
   extra.Get<eng::ui::Button>()->onClick.Add([&] { ++stale; });
   farm->WireBuildingTileButtons();
-  eng::LogCapture log;
-  Click(extra);
-  Click(farm->sheepJumpingAreaBottomTileScript->node());
-  Click(farm->hotelBottomTileScript->node());
+  struct Tap {
+    Node* tile;
+    int kind, slot;
+  } taps[] = {{&extra, 6, 1}, {&farm->sheepJumpingAreaBottomTileScript->node(), 11, 0},
+              {&farm->hotelBottomTileScript->node(), 10, 0}};
+  for (const Tap& t : taps) {
+    Click(*t.tile);
+    EXPECT_EQ(farm->lastOpenedBuildingInfoBox_buildingType, t.kind);
+    EXPECT_EQ(farm->lastOpenedBuildingInfoBox_buildingSlotIndex, t.slot);
+  }
   EXPECT_EQ(stale, 0);
-  EXPECT_TRUE(log.Contains("kind 6 slot 1"));
-  EXPECT_TRUE(log.Contains("kind 11 slot 0"));
-  EXPECT_TRUE(log.Contains("kind 10 slot 0"));
 }
 
 }  // namespace

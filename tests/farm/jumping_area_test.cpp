@@ -15,6 +15,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "farm/farm_manager_script.h"
+#include "farm/farm_test_parts.h"
 #include "farm/jumping_area_manager_script.h"
 #include "protocol/farm.h"
 #include "support/account_test_support.h"
@@ -31,37 +32,13 @@ namespace wire = protocol::farm;
 
 namespace {
 
+using testing_support::BuildChooserPanel;
+using testing_support::ManualFarm;
+
 constexpr const char* App1 = "https://app1.test";
 using Levels = std::array<int, 4>;
 constexpr const char* kKinds[] = {"Bushes", "Rocks", "BigBushes", "Trees"};
 constexpr int kInnerChildren = 4;
-
-// The farm's own start steps fetch and draw; these tests drive each step themselves.
-class ManualFarm : public FarmManagerScript {
- public:
-  void Start() override {}
-};
-
-void BuildChooserPanel(eng::SceneBuilder& b, eng::Node& canvas, FarmManagerScript& farm) {
-  eng::Node& panel = b.Ui("ChooserPanel", &canvas, false);
-  farm.buildingSkinChooserPanel = &panel;
-  farm.buildingSkinChooserPanelVerticalLayoutRefresh = &panel.Add<VerticalLayoutRefresh>();
-  eng::Node& header = b.Ui("Header", &panel);
-  header.Add<eng::ui::Text>();
-  farm.buildingSkinChooserPanelHeaderText = &header.Add<LocalizedTextParagraph>();
-  eng::Node& grid = b.Ui("Grid", &panel);
-  farm.buildingSkinChooserPanelSkinsGrid = &grid;
-  eng::Node& item = b.Ui("Item", &grid);
-  item.Add<eng::ui::Button>();
-  eng::Node& label = b.Ui("Label", &item);
-  label.Add<eng::ui::Text>();
-  label.Add<LocalizedText>();
-  eng::Node& picture = b.Ui("Picture", &item);
-  picture.Add<eng::ui::Image>();
-  item.Add<EasyFindInParent>().easyAccess = {&label, &picture};
-  farm.buildingSkinChooserPanelSkinItemPrototype = &item;
-  farm.buildingSkinChooserPanel_NoItemWarning = &b.Ui("NoItems", &panel, false);
-}
 
 // Edge, inner (with children) and centre groups of the four kinds.
 void BuildPropGroups(eng::SceneBuilder& b, JumpingAreaManagerScript& area) {

@@ -15,6 +15,8 @@
 #include "engine/runtime/clock.h"
 #include "engine/scene/world.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/leagues_manager_script.h"
+#include "market/market_manager_script.h"
 #include "protocol/application.h"
 #include "protocol/game_sessions.h"
 #include "server/all_routes.h"
@@ -247,6 +249,38 @@ TEST_F(GameSessionCallsTest, ACountedGameChangesTheSavedCopyFirstAndTheAnswerSet
   EXPECT_EQ(sent.at(wire::kFieldNewScore), "600");
   EXPECT_EQ(sent.at(wire::kFieldGamePlayTime), "45.500");
   EXPECT_EQ(sent.at(wire::kFieldGameTempRandomKey), "key-9");
+}
+
+TEST_F(GameSessionCallsTest, ANewHighestLeagueShowsItsFirstReachAwardOnceTheAnnouncementHadItsTime) {
+  auto& leagues = eng::NewObject("Leagues").Add<LeaguesManagerScript>();
+  leagues.mainscript = &hub();
+  hub().leaguesManagerScript = &leagues;
+  auto& market = eng::NewObject("Market").Add<MarketManagerScript>();
+  market.mainscript = &hub();
+  hub().marketManagerScript = &market;
+  GameTypeLeaguesInfo table;
+  for (int tier = 1; tier <= 3; ++tier) {
+    GameTypeLeaguesInfo_AllLeaguesInfo league;
+    league.rank_group = 1, league.inner_tier = tier;
+    table.all_leagues_info.push_back(league);
+  }
+  table.all_leagues_info[1].reach_award_currency_array = {{"gem", "5"}, {"cash", "250"}};  // Iron 2
+  data().game_type_leagues_info = table;
+  net->On("POST", Url(wire::kSubmitNewGameScorePath))
+      .Reply(200, R"({"game_scores_state_save_counter":8,"added_league_points":12,"total_league_points":132,
+                      "highest_league_point_reached":132,"a_new_highest_league_is_reached":true})");
+  SaveJumpEntry(500, 400, ScoreDate());
+  game().SubmitNewGameScoreCall(GamePlayType::Jump, 600, 45.5f, 50, "key-9");
+  engine->RunFor(1);
+  ASSERT_TRUE(game().lastSubmitResult.newHighestLeague);
+  const size_t before = OpenDialogs();
+  engine->RunFor(2.9);
+  EXPECT_EQ(OpenDialogs(), before) << "the new-league view shows first";
+  engine->RunFor(0.4);
+  ASSERT_EQ(OpenDialogs(), before + 1);
+  const std::string texts = testing_support::TextsUnder(dialogs().allCreatedCurrentWarnings.back().get());
+  EXPECT_NE(texts.find(market.MakeItemViewFromCurrency({"gem", "-", "5"}, false).item_name), std::string::npos) << texts;
+  EXPECT_NE(texts.find(market.MakeItemViewFromCurrency({"cash", "-", "250"}, false).item_name), std::string::npos);
 }
 
 TEST_F(GameSessionCallsTest, TodaysBestBelongsToTheScoreDayANewDayReplacesItEvenWhenLower) {

@@ -325,18 +325,17 @@ TEST_F(GameSessionTest, RestartStartsWithEveryCounterAtItsStartValue) {
 
 TEST_F(GameSessionTest, GameOverEndsTheGameAtOnceAfterThreeContinues) {
   auto& sounds = *hub().audioCommonSoundEffectsScript;
-  for (int used : {3, 0}) {
-    StartAndPlay(GamePlayType::SheepRush);
-    game().timesContinueWithGemChanceUsed = used;
-    game().waitingForContinueGameWithGemPrompt = true;
-    const uint64_t plays = sounds.playCount();
-    game().HandleGameOver();
-    EXPECT_FALSE(game().inGame) << used;
-    EXPECT_FALSE(game().gamePaused) << used;
-    EXPECT_FALSE(game().waitingForContinueGameWithGemPrompt) << used;
-    EXPECT_TRUE(game().endingScreen->activeSelf()) << used;
-    EXPECT_EQ(sounds.playCount(), plays + 1) << "the game-end sound";
-  }
+  // Fewer continues open the prompt: the continue tests cover that road.
+  StartAndPlay(GamePlayType::SheepRush);
+  game().timesContinueWithGemChanceUsed = 3;
+  game().waitingForContinueGameWithGemPrompt = true;
+  const uint64_t plays = sounds.playCount();
+  game().HandleGameOver();
+  EXPECT_FALSE(game().inGame);
+  EXPECT_FALSE(game().gamePaused);
+  EXPECT_FALSE(game().waitingForContinueGameWithGemPrompt);
+  EXPECT_TRUE(game().endingScreen->activeSelf());
+  EXPECT_EQ(sounds.playCount(), plays + 1) << "the game-end sound";
 }
 
 TEST_F(GameSessionTest, TutorialSessionSkipsFromThePauseMenuIntoANormalGame) {

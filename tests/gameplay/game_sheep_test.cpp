@@ -217,6 +217,12 @@ TEST_F(GameSheepTest, SmokeFadeReusesOneSmokeInstance) {
   ASSERT_EQ(layer->childCount(), 1u);
   EXPECT_EQ(layer->child(0)->name, "SpawnSmoke");
   EXPECT_EQ(layer->child(0)->child(0)->Get<eng::ParticleEmitter>()->playCount(), 2);
+
+  // The layer outlives the game's sheep: their smoke must not pile up there game after game.
+  layer->SetParent(nullptr);
+  eng::Destroy(s.node());
+  engine->Step();
+  EXPECT_EQ(layer->childCount(), 0u);
 }
 
 TEST_F(GameSheepTest, MovesAtTheDefaultSpeedAndSnapsOnItsOwnPosition) {

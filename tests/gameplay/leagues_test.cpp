@@ -11,6 +11,8 @@
 #include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/server_answers.h"
 #include "engine/core/log.h"
+#include "engine/native/natives.h"
+#include "engine/native/share_sheet.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -18,6 +20,7 @@
 #include "gameplay/leagues_manager_script.h"
 #include "market/market_manager_script.h"
 #include "ui/easy_find_in_parent.h"
+#include "ui/fit_height_if_smaller.h"
 #include "ui/localized_text_paragraph.h"
 #include "support/engine_fixture.h"
 
@@ -559,6 +562,117 @@ TEST_F(LeagueTierBoxesTest, ClosingThePanelRestartsTheCelebrationOnlyIfItWasPlay
   leagues->ClosingLeagueTiersPanel();
   EXPECT_EQ(sounds.playCount(), 3u) << "both celebration sounds again";
   EXPECT_TRUE(sounds.lastPlay().loop);
+}
+
+TEST_F(LeagueTierBoxesTest, MarkersConnectorsAndLeastScoresArePlacedByTier) {
+  leagues->leagueTiersPanelLeaugeTierBoxPrototype->Get<EasyFindInParent>()->Part(13)->Add<LocalizedTextParagraph>();
+  Played(2, hub->GetServerCorrectedNow(), 1050, 1250);  // Gold 2 now, Platinum 1 at best
+  leagues->OpenLeagueTiersPanel(0);
+  ASSERT_EQ(leagues->createdLeagueTierBoxesInGrid.size(), 26u);
+  auto at = [&](LeagueTier tier, size_t part) { return PartOf(tier, part).rect()->anchoredPosition(); };
+  EXPECT_EQ(at(LeagueTier::Gold1, 0), (eng::Vec2{40, -40}));
+  EXPECT_EQ(at(LeagueTier::Platinum1, 0), (eng::Vec2{40, -45})) << "the highest tier above the current one";
+  EXPECT_EQ(at(LeagueTier::Gold2, 7), at(LeagueTier::Gold2, 0)) << "the ring sits on the marker";
+  EXPECT_EQ(PartOf(LeagueTier::Gold2, 2).Get<eng::ui::Text>()->fontSize, 52);
+  EXPECT_EQ(PartOf(LeagueTier::Gold1, 2).Get<eng::ui::Text>()->fontSize, 44);
+  // The connector's top gap and bottom offset, read back from its stretched rect.
+  struct Case {
+    LeagueTier tier;
+    float top, bottom;
+  } cases[] = {{LeagueTier::Gold1, 65, -15}, {LeagueTier::Gold2, 110, 50}, {LeagueTier::Gold3, 95, 50}};
+  for (const Case& c : cases) {
+    const eng::RectTransform& r = *PartOf(c.tier, 1).rect();
+    EXPECT_EQ(r.anchorMin().y, 0);
+    EXPECT_EQ(r.anchorMax().y, 1);
+    EXPECT_FLOAT_EQ(-(r.anchoredPosition().y + r.sizeDelta().y * (1 - r.pivot().y)), c.top);
+    EXPECT_FLOAT_EQ(r.anchoredPosition().y - r.sizeDelta().y * r.pivot().y, c.bottom);
+  }
+  auto* least = PartOf(LeagueTier::Iron2, 13).Get<LocalizedTextParagraph>();
+  EXPECT_EQ(least->LocalizationKeys, std::vector<std::string>{LeaguesManagerScript::kLeastScoreKey});
+  EXPECT_EQ(TextOf(LeagueTier::Iron2, 13), "Points from a score of 10") << "the value inline in the line";
+}
+
+TEST_F(LeaguesManagerTest, ThePanelShowsTheTypesIconAndWatchLeavesItAsItWas) {
+  auto& game = eng::NewObject("Game", nullptr, false).Add<GamePlayManagerScript>();
+  game.playTypeJumpIcon = Picture();
+  game.playTypeHowManyIcon = Picture();
+  hub->gamePlayManagerScript = &game;
+  auto* background = &eng::NewUiObject("Background", canvas).Add<eng::ui::Image>();
+  auto* announced = &eng::NewUiObject("Announced", canvas).Add<eng::ui::Image>();
+  leagues->leagueTiersPanel_BackgroundGameTypeIconImage = background;
+  leagues->newLeagueBox_GameTypeIconImage = announced;
+  leagues->OpenLeagueTiersPanel(static_cast<int>(GamePlayType::Jump));
+  EXPECT_EQ(background->sprite, game.playTypeJumpIcon);
+  leagues->OpenLeagueTiersPanel(static_cast<int>(GamePlayType::Watch));
+  EXPECT_EQ(background->sprite, game.playTypeJumpIcon) << "Watch has no league icon";
+  leagues->ShowNewLeagueResult(GamePlayType::HowMany, LeagueTier::Unranked, LeagueTier::Iron1, false);
+  EXPECT_EQ(announced->sprite, game.playTypeHowManyIcon);
+}
+
+class NewLeagueShareTest : public LeaguesManagerTest {
+ protected:
+  NewLeagueShareTest() {
+    view = &eng::NewUiObject("NewLeagueView", canvas);
+    view->rect()->SetSizeDelta({1000, 2000});
+    content = &eng::NewUiObject("Content", view);
+    fit = &view->Add<FitHeightIfSmaller>();
+    fit->childRect = content;
+    logo = &eng::NewUiObject("Logo", view);
+    close = &eng::NewUiObject("Close", view);
+    buttons = &eng::NewUiObject("Buttons", view);
+    hub->TopPanelTransform = &eng::NewUiObject("TopPanel", canvas);
+    leagues->leagueTiersPanel_NewLeagueView = view;
+    leagues->newLeagueBox_GameLogo = logo;
+    leagues->newLeagueBox_closeButton = close;
+    leagues->newLeagueBox_BottomButtons = buttons;
+    sheet = std::make_shared<eng::ScriptedShareSheet>();
+    eng::Natives::Set<eng::ShareSheet>(sheet);
+  }
+  ~NewLeagueShareTest() override { eng::Natives::Set<eng::ShareSheet>(nullptr); }
+  float Scale(eng::Node* n) const { return n->transform().localScale().x; }
+  bool ButtonsShown() const {
+    return close->activeSelf() && buttons->activeSelf() && hub->TopPanelTransform->activeSelf();
+  }
+
+  eng::Node *view = nullptr, *content = nullptr, *logo = nullptr, *close = nullptr, *buttons = nullptr;
+  FitHeightIfSmaller* fit = nullptr;
+  std::shared_ptr<eng::ScriptedShareSheet> sheet;
+};
+
+TEST_F(NewLeagueShareTest, ASmallViewGrowsByTheLargerRatioAndTheLogoMovesUp) {
+  struct Case {
+    eng::Vec2 contentSize;
+    float scale, logoY;
+  } cases[] = {
+      {{500, 800}, 2.5f, 2.5f * 75 + 75},  // by height: 2000 / 800 beats 1000 / 500
+      {{400, 1000}, 2.5f, 2.5f * 75 + 75},  // by width
+      {{1200, 800}, 1, 150},                // wider than the view: not enlarged
+  };
+  for (const Case& c : cases) {
+    content->rect()->SetSizeDelta(c.contentSize);
+    content->transform().SetLocalScale({1, 1, 1});
+    leagues->SetNewLeagueShareLayout(true, false);
+    EXPECT_FLOAT_EQ(Scale(content), c.scale) << c.contentSize.x;
+    EXPECT_FLOAT_EQ(Scale(logo), c.scale);
+    EXPECT_FLOAT_EQ(logo->rect()->anchoredPosition().y, c.logoY);
+    EXPECT_FALSE(fit->enabled());
+    EXPECT_FALSE(close->activeSelf() || buttons->activeSelf() || hub->TopPanelTransform->activeSelf());
+    leagues->SetNewLeagueShareLayout(false, false);
+    EXPECT_TRUE(fit->enabled());
+    EXPECT_FLOAT_EQ(Scale(logo), 1);
+    EXPECT_EQ(logo->rect()->anchoredPosition(), (eng::Vec2{0, 75}));
+    EXPECT_TRUE(ButtonsShown());
+  }
+}
+
+TEST_F(NewLeagueShareTest, SharingHandsOneJpegToTheSheetAndRestoresTheLayout) {
+  content->rect()->SetSizeDelta({500, 800});
+  leagues->ShareNewLeagueResultButtonClick();
+  EXPECT_FALSE(ButtonsShown()) << "laid out for the picture until the frame is drawn";
+  engine->Step();
+  ASSERT_EQ(sheet->shared.size(), 1u);
+  EXPECT_EQ(sheet->shared[0].mimeType, "image/jpeg");
+  EXPECT_TRUE(ButtonsShown());
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using sheep::MarketManagerScript;
 
 namespace {
 
-TEST(MarketFarmServicesTest, AmountTextsCarryTheCurrencyIconAndUnknownKeysGiveThePlaceholder) {
+TEST(MarketFarmServicesTest, AmountTextsCarryTheCurrencyIconAndUnknownKeysGiveNothing) {
   struct Case {
     const char* key;
     const char* amount;
@@ -24,10 +24,11 @@ TEST(MarketFarmServicesTest, AmountTextsCarryTheCurrencyIconAndUnknownKeysGiveTh
       {"cash", "1234.5", "1.23K <sprite name=\"cash\">"},
       {"cash", "15", "15 <sprite name=\"cash\">"},
       {"gem", "12", "12 <sprite name=\"gem\">"},
-      {"wooden_plank", "2.5", "2.5 <sprite name=\"wooden_plank\">"},
+      {"wooden_plank", "2.5", "2 <sprite name=\"wooden_plank\">"},  // whole numbers, ties to even
+      {"gem", "7.6", "8 <sprite name=\"gem\">"},
       {"simple_screw", "1500", "1500 <sprite name=\"simple_screw\">"},
-      {"gold", "5", MarketManagerScript::kUnknownCurrencyText},
-      {"", "5", MarketManagerScript::kUnknownCurrencyText},
+      {"gold", "5", ""},
+      {"", "5", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.amount);

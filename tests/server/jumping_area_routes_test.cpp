@@ -6,9 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "protocol/building_economy.h"
 #include "protocol/common.h"
 #include "protocol/farm.h"
 #include "protocol/website.h"
+#include "server/building_skin_routes.h"
 #include "server/farm_state.h"
 #include "server/identity_routes.h"
 #include "server/jumping_area_routes.h"
@@ -26,6 +28,7 @@ class JumpingAreaRoutesTest : public ::testing::Test {
   JumpingAreaRoutesTest() {
     RegisterRoadRoutes(fixture_.server());
     RegisterJumpingAreaRoutes(fixture_.server());
+    RegisterBuildingSkinRoutes(fixture_.server());  // the fence shares the skin change's path
     AddGuest(state(), "refresh-u1", "u1");
     auto r = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
                                     httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
@@ -92,8 +95,8 @@ TEST_F(JumpingAreaRoutesTest, TheFenceTakesOnlyAnOwnedFenceOrTheDefaultAndAnswer
       {"a fence not owned", "11", "1", "8", 403, wire::kCodeFenceSkinNotOwned},
       {"a farm decoration", "11", "1", "9", 403, wire::kCodeFenceSkinNotOwned},
       {"the area, not its fence", "11", "0", "7", 400, wire::kCodeNotAJumpingAreaFence},
-      {"another building", "1", "1", "7", 400, wire::kCodeNotAJumpingAreaFence},
-      {"no whole number", "11", "1", "7x", 400, wire::kCodeFenceSkinNotOwned},
+      // The shared skin path reads the form before it picks the fence's rule.
+      {"no whole number", "11", "1", "7x", 400, protocol::building_economy::kCodeInvalidBuildingSkinChange},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);

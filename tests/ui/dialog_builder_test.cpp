@@ -317,14 +317,19 @@ TEST_F(DialogBuilderTest, GridCellLabelsAndPictures) {
   shown.height = 100;
   shown.objectScale = {0.5f, 0.5f};
   shown.onCreated = [&](Node& n) { told = &n; };
-  WarningRows rows = Open({plain, keyed, shown});
+  Row blank(TextType::GridItemImages, "");
+  WarningRows rows = Open({plain, keyed, shown, blank});
   Node* grid = rows[0]->createdObject.get();
   Node* cellPlain = grid->child(1);
   Node* cellKeyed = grid->child(2);
   Node* cellShown = grid->child(3);
+  Node* cellBlank = grid->child(4);
 
-  // Labels: the fixed default key, unless the row brings its own.
-  EXPECT_EQ(Part(cellPlain, 0)->Get<sheep::LocalizedText>()->LocalizationKey, M::kGridCellDefaultKey);
+  // Labels: a caption of its own shows as it is (the default key's sheet text
+  // would replace it), the row's key localizes it, and only a cell without a
+  // caption gets the fixed default key.
+  EXPECT_EQ(Part(cellPlain, 0)->Get<sheep::LocalizedText>()->LocalizationKey, "");
+  EXPECT_EQ(Part(cellBlank, 0)->Get<sheep::LocalizedText>()->LocalizationKey, M::kGridCellDefaultKey);
   EXPECT_EQ(TextOf(Part(cellPlain, 0)), "Plain");
   EXPECT_EQ(TextOf(Part(cellKeyed, 0)), "Cell 7");
   EXPECT_EQ(Part(cellPlain, 1)->Get<eng::ui::Image>()->sprite, sprite);

@@ -1,0 +1,78 @@
+// The gems exchange against the local server over loopback.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/native/natives.h"
+#include "engine/net/curl_transport.h"
+#include "engine/runtime/clock.h"
+#include "market/market_test_scene.h"
+#include "protocol/market.h"
+#include "server/all_routes.h"
+#include "server/app_routes.h"
+#include "server/currency_ledger.h"
+#include "server/identity_routes.h"
+#include "server/road_routes.h"
+#include "support/local_server_fixture.h"
+
+namespace {
+
+using sheep::MarketManagerScript;
+
+class GemsExchangeLoopbackTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    gate = sheep::server::RegisterAllRoutes(server.server(), {.control = true});
+    sheep::server::AddGuest(server->state(), "refresh-secret-7", "u7");
+    Restart(eng::EngineConfig{std::make_shared<eng::SystemClock>()});
+    engine->SetTransport(std::make_shared<eng::CurlTransport>());
+    eng::Natives::Clear();
+    eng::World::RegisterScene("GemsExchangeLoopback", [this](eng::SceneBuilder& b) {
+      testing_support::BuildMarketScene(b, {server->WebsiteBase(0)}, {server->AppBase(0), server->AppBase(1)});
+    });
+    engine->world().LoadSceneNow("GemsExchangeLoopback");
+    testing_support::RestoreSignedInGuest(hub().GetPlayerData(), "refresh-secret-7", "w-u7", "u7");
+    engine->Frame();
+  }
+  void TearDown() override { eng::Natives::Clear(); }
+
+  sheep::MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<sheep::MainScript>(); }
+  eng::Decimal ServerBalance(const char* name) {
+    eng::Decimal amount;
+    server->state().Update([&](nlohmann::json& doc) {
+      amount = sheep::server::CurrencyBalance(sheep::server::AppAccountRecordIn(doc, "u7", hub().appid), name);
+    });
+    return amount;
+  }
+
+  LocalServerFixture server;
+  std::shared_ptr<sheep::server::RoadGate> gate;
+};
+
+TEST_F(GemsExchangeLoopbackTest, AnAnswerLostAfterTheChargeIsRetriedAndChargesOnce) {
+  eng::LogCapture log;
+  server->state().Update([&](nlohmann::json& doc) {
+    sheep::server::AppAccountRecordIn(doc, "u7", hub().appid)["currencies"] = {{"gem", "30"}, {"cash", "10"}};
+  });
+  hub().GetPlayerData().userCurrency = {{"gem", eng::Decimal(30)}, {"cash", eng::Decimal(10)}};
+  gate->SetScript(sheep::server::LocalServer::Kind::App, protocol::market::kBuyCurrencyWithGemPath,
+                  {.drop = true, .dropAfterApply = true, .times = 1});
+  auto done = std::make_shared<std::optional<bool>>();
+  MarketManagerScript* market = hub().marketManagerScript.get();
+  eng::Spawn([](MarketManagerScript* m, std::shared_ptr<std::optional<bool>> out) -> eng::Task<> {
+    *out = co_await m->BuyCurrencyWithGemCall(0, eng::Decimal(150), 1, eng::Decimal(2));
+  }(market, done));
+  ASSERT_TRUE(engine->RunUntil([&] { return done->has_value(); }, 60)) << log.All();
+  EXPECT_EQ(*done, std::optional<bool>(true)) << log.All();
+  EXPECT_EQ(ServerBalance("gem"), eng::Decimal(28)) << "charged once";
+  EXPECT_EQ(ServerBalance("cash"), eng::Decimal(160));
+  const auto& currency = *hub().userBaseScript->currencyFunctionsScript;
+  EXPECT_EQ(currency.GetCurrencyAmount("gem"), eng::Decimal(28));
+  EXPECT_EQ(currency.GetCurrencyAmount("cash"), eng::Decimal(160));
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// Building purchases and revenue at the server: prices from the level table,
+// constructions on the server's clock, payment all or nothing, one charge per
+// request id, and the revenue at its boundaries.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "protocol/building_economy.h"
+#include "protocol/common.h"
+#include "protocol/farm.h"
+#include "protocol/website.h"
+#include "server/app_routes.h"
+#include "server/building_revenue_routes.h"
+#include "server/building_upgrade_routes.h"
+#include "server/farm_routes.h"
+#include "server/farm_state.h"
+#include "server/road_routes.h"
+#include "support/local_server_fixture.h"
+
+namespace sheep::server {
+namespace {
+
+using nlohmann::json;
+namespace wire = protocol::building_economy;
+namespace farm = protocol::farm;
+
+constexpr const char* kApp = "app-test";
+constexpr int64_t kStartMs = 1'800'000'000'000;
+constexpr int64_t kHourMs = 3'600'000;
+
+class BuildingEconomyRoutesTest : public ::testing::Test {
+ protected:
+  BuildingEconomyRoutesTest() {
+    auto gate = RegisterRoadRoutes(fixture_.server());
+    RegisterFarmRoutes(fixture_.server(), gate);
+    BuildingEconomyRouteOptions options{.nowMs = [now = now_] { return now->load(); }};
+    RegisterBuildingUpgradeRoutes(fixture_.server(), gate, options);
+    RegisterBuildingRevenueRoutes(fixture_.server(), gate, options);
+    AddGuest(state(), "refresh-u1", "u1");
+    auto r = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
+                                    httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
+    EXPECT_TRUE(r && r->status == 200);
+    token_ = r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
+  }
+  State& state() { return fixture_->state(); }
+
+  // The caller's farm holds these buildings and its app account these balances.
+  void Seed(const std::vector<json>& buildings, const json& currencies) {
+    state().Update([&](json& doc) {
+      json& farmRecord = FarmUserRecordIn(doc, "u1");
+      for (const json& b : buildings) farmRecord[kFarmBuildingsKey].push_back(b);
+      AppAccountRecordIn(doc, "u1", kApp) = {{"currencies", currencies}};
+    });
+  }
+  static json Building(int kind, int level, int slot = 0) {
+    return {{"building_type", kind},          {"building_slot_index", slot}, {"building_skin_id", 1},
+            {"level", level},                 {"construction_start_time", ""}, {"construction_end_time", ""},
+            {"in_construction", false}};
+  }
+  struct Answer {
+    int status = 0;
+    json body;
+    std::string Code() const { return body.is_object() ? body["errors"].value("code", "") : ""; }
+  };
+  Answer Post(const char* path, int kind, int slot = 0, std::string requestId = "") {
+    httplib::Params form{{protocol::kFieldGuestToken, token_},
+                         {protocol::kFieldAppId, kApp},
+                         {farm::kFieldBuildingType, std::to_string(kind)},
+                         {farm::kFieldBuildingSlotIndex, std::to_string(slot)}};
+    if (!requestId.empty()) form.emplace(protocol::kFieldRequestId, requestId);
+    auto r = fixture_.Client().Post(std::string("/app1") + path, form);
+    if (!r) return {};
+    return {r->status, json::parse(r->body, nullptr, false)};
+  }
+  json Stored(int kind, int slot = 0) {
+    json out;
+    state().Read([&](const json& doc) {
+      if (const json* f = FindFarmUserRecord(doc, "u1")) {
+        json copy = *f;
+        if (json* b = FindFarmBuilding(copy, kind, slot)) out = *b;
+      }
+    });
+    return out;
+  }
+  std::string Balance(const char* currency) {
+    std::string out;
+    state().Update([&](json& doc) { out = CurrencyBalance(AppAccountRecordIn(doc, "u1", kApp), currency).ToString(); });
+    return out;
+  }
+  static std::string Iso(int64_t ms) { return eng::DateTime::FromUnixMs(ms).ToIso8601(); }
+
+  std::shared_ptr<std::atomic<int64_t>> now_ = std::make_shared<std::atomic<int64_t>>(kStartMs);
+  LocalServerFixture fixture_;
+  std::string token_;
+};
+
+TEST_F(BuildingEconomyRoutesTest, AnUpgradeIsPricedFromTheTableTimedOnTheServerClockAndChargedOncePerRequestId) {
+  Seed({Building(1, 0)}, {{"cash", "1000"}, {"gem", "20"}});
+  const UpgradeQuote quote = QuoteUpgrade(*BuildingTableFor(1), 0);
+  ASSERT_TRUE(quote.can_upgrade);
+  const std::string expected = (eng::Decimal(1000) - quote.price[0].second).ToString();
+
+  Answer bought = Post(wire::kBuyUpgradeBuildingPath, 1, 0, "req-1");
+  ASSERT_EQ(bought.status, 200) << bought.body.dump();
+  EXPECT_EQ(Balance("cash"), expected);
+  EXPECT_EQ(bought.body["updated_currency_info"][0]["count"], expected);
+  EXPECT_EQ(bought.body["buildings_state_save_counter"], 1);
+  EXPECT_EQ(Stored(1)["construction_end_time"], Iso(kStartMs + static_cast<int64_t>(quote.seconds * 1000)));
+  EXPECT_EQ(Stored(1)["level"], 0) << "the level rises when the construction ends";
+
+  // The same request again (its answer was lost) gets the kept answer: no second charge.
+  Answer again = Post(wire::kBuyUpgradeBuildingPath, 1, 0, "req-1");
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body, bought.body);
+  EXPECT_EQ(Balance("cash"), expected);
+  // A new request while it builds is refused and charges nothing.
+  EXPECT_EQ(Post(wire::kBuyUpgradeBuildingPath, 1, 0, "req-2").Code(), wire::kCodeAlreadyUnderConstruction);
+  EXPECT_EQ(Balance("cash"), expected);
+
+  // At its end on the server's clock the level is taken, and the next upgrade may start.
+  now_->store(kStartMs + static_cast<int64_t>(quote.seconds * 1000));
+  Answer next = Post(wire::kBuyUpgradeBuildingPath, 1, 0, "req-3");
+  ASSERT_EQ(next.status, 200) << next.body.dump();
+  EXPECT_EQ(next.body["updated_building_info"]["level"], 1);
+}
+
+TEST_F(BuildingEconomyRoutesTest, RefusedUpgradesChangeNothing) {
+  Seed({Building(1, 0), Building(2, 5), Building(3, 20), Building(4, 0)}, {{"cash", "100"}});
+  struct Case {
+    int kind, slot;
+    int status;
+    const char* code;
+  } cases[] = {
+      {2, 0, 409, wire::kCodeFarmHouseLevelTooLow},   // the barn's next range needs farm house 5
+      {3, 0, 409, wire::kCodeAlreadyTopLevel},        // the table ends at 20
+      {4, 0, 402, protocol::kCodeNotEnoughCurrency},  // 100 cash is too little
+      {5, 0, 404, wire::kCodeNoBuildingRecord},       // no food production record
+      {7, 0, 400, wire::kCodeNoBuildingRecord},       // not an upgradable kind
+      {4, 1, 400, wire::kCodeNoBuildingRecord},       // a kind with one place
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Answer a = Post(wire::kBuyUpgradeBuildingPath, c.kind, c.slot, "refused-" + std::to_string(n++));
+    EXPECT_EQ(a.status, c.status);
+    EXPECT_EQ(a.Code(), c.code);
+    EXPECT_EQ(Balance("cash"), "100");
+    EXPECT_EQ(Stored(4)["in_construction"], false);
+  }
+}
+
+TEST_F(BuildingEconomyRoutesTest, FinishingForGemsPricesTheTimeLeftOnTheServerClock) {
+  Seed({Building(1, 0)}, {{"cash", "1000"}, {"gem", "10"}});
+  EXPECT_EQ(Post(wire::kFinishUpgradeWithGemPath, 1, 0, "f-0").Code(), wire::kCodeNotUnderConstruction);
+  ASSERT_EQ(Post(wire::kBuyUpgradeBuildingPath, 1, 0, "b-1").status, 200);
+  Answer finished = Post(wire::kFinishUpgradeWithGemPath, 1, 0, "f-1");
+  ASSERT_EQ(finished.status, 200) << finished.body.dump();
+  EXPECT_EQ(Balance("gem"), "7") << "under 15 minutes left costs 3 gems";
+  EXPECT_EQ(Stored(1)["level"], 1);
+  EXPECT_EQ(Stored(1)["in_construction"], false);
+  EXPECT_EQ(Post(wire::kFinishUpgradeWithGemPath, 1, 0, "f-1").body, finished.body) << "kept, not charged again";
+  EXPECT_EQ(Balance("gem"), "7");
+
+  struct Cost {
+    double seconds, gems;
+  } costs[] = {{-5, 3},     {900, 3},    {901, 4},     {1320, 4},    {1321, 5},   {1800, 5},
+               {2700, 6},   {10800, 15}, {12600, 16},  {46800, 35},  {50400, 36}, {50401, 36}};
+  for (const Cost& c : costs) EXPECT_EQ(FinishUpgradeGemCost(c.seconds), c.gems) << c.seconds;
+}
+
+TEST_F(BuildingEconomyRoutesTest, RevenueIsPaidAtExactPeriodEndsUpToTheCapacityAndOnlyOnceTheClockStarted) {
+  Seed({Building(8, 0)}, {{"cash", "100000"}, {"gem", "0"}});
+  // Before the first purchase nothing waits and the clock stays unset.
+  Answer early = Post(wire::kCollectBuildingRevenuePath, 8, 0, "c-0");
+  ASSERT_EQ(early.status, 200);
+  EXPECT_EQ(early.body[wire::kCollectionTimePath], "");
+  ASSERT_EQ(Post(wire::kBuyUpgradeBuildingPath, 8, 0, "b-8").status, 200);
+  const int64_t purchase = kStartMs;
+  now_->store(purchase + 10 * kHourMs);  // the construction is over; level 1
+  const double perDay = BuildingStatValue(*BuildingTableFor(8), 1, farm::kStatGemMineRevenuePerDay);
+  const double capacity = BuildingStatValue(*BuildingTableFor(8), 1, farm::kStatGemMineRevenueCapacity);
+  ASSERT_EQ(perDay, 3);
+  const int64_t period = 24 * kHourMs / 3;  // one gem
+
+  // The clock started at the purchase: 10 hours give one whole gem.
+  Answer first = Post(wire::kCollectBuildingRevenuePath, 8, 0, "c-1");
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  EXPECT_EQ(Balance("gem"), "1");
+  EXPECT_EQ(first.body[wire::kCollectionTimePath], Iso(purchase + 10 * kHourMs));
+  EXPECT_EQ(Post(wire::kCollectBuildingRevenuePath, 8, 0, "c-1").body, first.body);
+  EXPECT_EQ(Balance("gem"), "1") << "a repeated request id pays once";
+
+  now_->store(purchase + 10 * kHourMs + 2 * period);  // exactly two periods
+  ASSERT_EQ(Post(wire::kCollectBuildingRevenuePath, 8, 0, "c-2").status, 200);
+  EXPECT_EQ(Balance("gem"), "3");
+  now_->store(now_->load() + 30 * 24 * kHourMs);  // far past the capacity
+  ASSERT_EQ(Post(wire::kCollectBuildingRevenuePath, 8, 0, "c-3").status, 200);
+  EXPECT_EQ(Balance("gem"), (eng::Decimal(3) + eng::Decimal::FromDouble(capacity)).ToString());
+
+  EXPECT_EQ(Post(wire::kCollectBuildingRevenuePath, 5, 0, "c-4").Code(), wire::kCodeNotARevenueBuilding);
+  Answer otherSlot = Post(wire::kCollectBuildingRevenuePath, 8, 1, "c-5");
+  EXPECT_EQ(otherSlot.status, 200);
+  EXPECT_EQ(otherSlot.body[wire::kCollectionTimePath], "");
+
+  struct Earned {
+    int64_t ms;
+    double perDay, capacity, amount;
+  } earned[] = {{period - 1, 3, 15, 0}, {period, 3, 15, 1}, {90 * 60'000, 24, 100, 1},
+                {10 * kHourMs, 24, 10, 10}, {11 * kHourMs, 24, 10, 10}, {kHourMs, 0, 10, 0}, {-kHourMs, 24, 10, 0}};
+  for (const Earned& e : earned) EXPECT_EQ(EarnedRevenue(e.ms, e.perDay, e.capacity), e.amount) << e.ms;
+}
+
+}  // namespace
+}  // namespace sheep::server
