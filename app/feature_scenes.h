@@ -17,5 +17,11 @@ void BuildBuildingUpgrades(eng::SceneBuilder& b, MainScript& hub);     // buildi
 void BuildBuildingInfoBox(eng::SceneBuilder& b, MainScript& hub);      // building_info_box_scene.cpp
 void BuildCertificatePanels(eng::SceneBuilder& b, MainScript& hub);    // cert_panels_scene.cpp
 void BuildMarketDialogs(eng::SceneBuilder& b, MainScript& hub);        // market_dialogs_scene.cpp
+void BuildDecorations(eng::SceneBuilder& b, MainScript& hub);          // decorations_scene.cpp
+void BuildDecorationPlacement(eng::SceneBuilder& b, MainScript& hub);  // decoration_placement_scene.cpp
+void BuildRoadBatches(eng::SceneBuilder& b, MainScript& hub);          // road_batches_scene.cpp
+void BuildTrashAndBushes(eng::SceneBuilder& b, MainScript& hub);       // trash_and_bushes_scene.cpp
+void BuildLightBulbCabinet(eng::SceneBuilder& b, MainScript& hub);     // light_bulb_cabinet_scene.cpp
+void BuildProceduralGround(eng::SceneBuilder& b, MainScript& hub);     // procedural_ground_scene.cpp
 
 }  // namespace sheep::app

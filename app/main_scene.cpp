@@ -642,6 +642,12 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   BuildBuildingUpgrades(b, hub);
   BuildBuildingInfoBox(b, hub);
   BuildCertificatePanels(b, hub);
+  BuildProceduralGround(b, hub);
+  BuildDecorations(b, hub);
+  BuildDecorationPlacement(b, hub);
+  BuildRoadBatches(b, hub);
+  BuildTrashAndBushes(b, hub);
+  BuildLightBulbCabinet(b, hub);
 
   AddWebview(b, hub, canvas);
 

@@ -2,8 +2,11 @@
 
 #include <memory>
 
+#include "farm/decoration_move_script.h"
+#include "farm/decorations_manager_script.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
+#include "farm/light_bulb_cabinet_script.h"
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_sheep_object_script.h"
 #include "gameplay/leagues_manager_script.h"
@@ -80,6 +83,32 @@ const SoundRow kSounds[] = {
     {F::kCollectRevenueSound, "collect_revenue.wav", 1.0, 1.0f},
     {F::kBuildingInfoBoxOpenSound, "building_info_open.wav", 0.4, 0.8f},
     {FarmCertStarsScript::kPanelOpenSound, "cert_panel_open.wav", 0.6, 0.8f},
+    {FarmCertStarsScript::kRoadViewOpenSound, "road_view_open.wav", 0.6, 0.8f},
+    {FarmCertStarsScript::kRoadBatchSelectSound, "road_batch_select.wav", 0.3, 0.8f},
+    {DecorationsManagerScript::kShippingBoxSound, "decoration_shipping_box.wav", 0.6, 0.8f},
+    {LightBulbCabinetScript::kSoundOpen, "cabinet_open.wav", 0.5, 0.8f},
+    {LightBulbCabinetScript::kSoundClose, "cabinet_close.wav", 0.5, 0.8f},
+    {LightBulbCabinetScript::kSoundBrokenAlert, "cabinet_broken_alert.wav", 0.8, 0.8f},
+    {LightBulbCabinetScript::kSoundRepaired, "cabinet_repaired.wav", 1.2, 0.9f},
+    {LightBulbCabinetScript::kSoundPanel, "cabinet_panel.wav", 0.4, 0.8f},
+    {LightBulbCabinetScript::kSoundScrewTurn, "cabinet_screw_turn.wav", 0.4, 0.8f},
+    {LightBulbCabinetScript::kSoundDrop, "cabinet_drop.wav", 0.3, 0.8f},
+    {LightBulbCabinetScript::kSoundInventory, "cabinet_inventory.wav", 0.3, 0.8f},
+    {LightBulbCabinetScript::kSoundOldBulb, "cabinet_old_bulb.wav", 0.4, 0.8f},
+    {LightBulbCabinetScript::kSoundBulbIn, "cabinet_bulb_in.wav", 0.4, 0.8f},
+    {F::kTrashClearSounds[0], "trash_clear_1.wav", 0.6, 0.8f},
+    {F::kTrashClearSounds[1], "trash_clear_2.wav", 0.6, 0.8f},
+    {F::kTrashClearSounds[2], "trash_clear_3.wav", 0.6, 0.8f},
+    {F::kGiftOpenSounds[0], "gift_open_1.wav", 0.8, 0.8f},
+    {F::kGiftOpenSounds[1], "gift_open_2.wav", 0.8, 0.8f},
+    {F::kGiftOpenSounds[2], "gift_open_3.wav", 0.8, 0.8f},
+    {F::kGiftCheerSounds[0], "gift_cheer_1.wav", 1.2, 0.8f},
+    {F::kGiftCheerSounds[1], "gift_cheer_2.wav", 1.2, 0.8f},
+    {F::kGiftCheerSounds[2], "gift_cheer_3.wav", 1.2, 0.8f},
+    {F::kTrashRewardSound, "trash_reward.wav", 0.8, 0.9f},
+    {DecorationMoveScript::kEditStartSound, "decoration_edit_start.wav", 0.4, 0.8f},
+    {DecorationMoveScriptMoveHelperScript::kPickUpSound, "decoration_pick_up.wav", 0.3, 0.8f},
+    {DecorationMoveScriptMoveHelperScript::kDropSound, "decoration_drop.wav", 0.3, 0.8f},
 
     // The ending screen.
     {M::kNewBestHeaderSound, "ending_new_best.wav", 2.0, 0.9f},

@@ -1,8 +1,9 @@
 // The farm view in the app's own scene with every building placed, 200
 // decorations and 50 sheep: one frame of panning it (routines, layout and
 // both draw lists, not pixels), and the asset catalogue's lookup of every key
-// that has an address. Prints both figures at the end; the target is a farm
-// frame under 2 ms.
+// that has an address, and the scene's procedural ground generated anew.
+// Prints the figures at the end; the targets are a farm frame under 2 ms and
+// the ground under 20 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,8 +24,11 @@
 #include "engine/scene/world.h"
 #include "engine/ui/draw_list.h"
 #include "farm/buildings_database_script.h"
+#include "farm/decoration_move_script.h"
+#include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
 #include "farm/jumping_area_manager_script.h"
+#include "farm/procedural_ground_script.h"
 #include "farm/slideable_panel_script.h"
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_sheep_object_script.h"
@@ -34,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr double kTargetMs = 2.0;
+constexpr double kGroundTargetMs = 20.0;
 constexpr int kDecorations = 200;
 constexpr size_t kSheep = 50;
 
@@ -144,8 +149,73 @@ void BM_CatalogueLookupAllAddresses(benchmark::State& state) {
   state.counters["addresses"] = static_cast<double>(keys.size());
 }
 
+// The scene's ground, drawn again from its settings; the replaced pieces go
+// in an untimed frame so they do not pile up.
+void BM_GenerateFarmGround(benchmark::State& state) {
+  auto& f = F();
+  auto* ground = f.engine->world().FindObjectOfType<sheep::ProceduralGroundPattern2D>();
+  if (!ground) {
+    state.SkipWithError("no procedural ground in the scene");
+    return;
+  }
+  for (auto _ : state) {
+    ground->GenerateGround();
+    state.PauseTiming();
+    f.engine->Step();
+    state.ResumeTiming();
+  }
+  state.counters["cells"] = static_cast<double>((ground->widthVertices - 1) * (ground->heightVertices - 1));
+}
+
+// One decoration in edit mode dragged across the 200 others: the move with
+// its record write, the frame and both draw lists.
+void BM_DragDecorationAmong200(benchmark::State& state) {
+  auto& f = F();
+  sheep::DecorationsManagerScript* decorations = f.hub->decorationsManagerScript.get();
+  auto& placed = f.hub->GetPlayerData().user_placed_decorations_info_result;
+  if (!decorations) {
+    state.SkipWithError("no decorations manager in the scene");
+    return;
+  }
+  if (!placed) placed.emplace();
+  constexpr int kBenchIndex = 1 << 20;
+  sheep::UserPlacedDecorationsInfoResult_UserPlacedDecorationInfoObject record;
+  record.decoration_index = kBenchIndex;
+  record.user_selected_size = "1";
+  record.map_position_x = record.map_position_y = "0";
+  placed->user_placed_decorations_info.push_back(record);
+  eng::Node& n = f.engine->world().CreateObject("DraggedDecoration");
+  auto& move = n.Add<sheep::DecorationMoveScript>();
+  move.mainscript = f.hub;
+  move.decorationsManagerScript = decorations;
+  move.picture = &n.Add<eng::SpriteRenderer>();
+  move.picture->size = {120, 120};
+  auto& drag = f.engine->world().CreateObject("DragArea", &n).Add<sheep::DecorationMoveScriptMoveHelperScript>();
+  drag.decorationMoveScript = &move;
+  drag.slideablePanelScript = f.farm->worldSlideablePanelScript;
+  move.SetPlacedDecorationInfo(record);
+  f.engine->Step();
+  eng::ui::PointerEvent e;
+  e.position = e.pressPosition = {540, 900};
+  drag.OnPointerDown(e);
+  int step = 0;
+  for (auto _ : state) {
+    e.position = {340.f + static_cast<float>(step++ % 400), 900};
+    drag.OnDrag(e);
+    f.engine->Step();
+    eng::CollectWorldDrawList(f.world);
+    benchmark::DoNotOptimize(eng::ui::CollectDrawList());
+  }
+  drag.OnPointerUp(e);
+  eng::Destroy(n);
+  std::erase_if(placed->user_placed_decorations_info, [](const auto& d) { return d.decoration_index == kBenchIndex; });
+  f.engine->Step();
+}
+
 BENCHMARK(BM_FarmPanFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragDecorationAmong200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueLookupAllAddresses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenerateFarmGround)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -162,7 +232,13 @@ int main(int argc, char** argv) {
   if (frame > 0)
     std::printf("farm pan frame (all buildings, %d decorations, %zu sheep): %.3f ms; target %.1f ms: %s\n",
                 kDecorations, kSheep, frame, kTargetMs, frame < kTargetMs ? "met" : "missed");
+  if (double drag = reporter.times["BM_DragDecorationAmong200"]; drag > 0)
+    std::printf("decoration drag frame (among %d decorations): %.3f ms; target %.1f ms: %s\n", kDecorations, drag,
+                kTargetMs, drag < kTargetMs ? "met" : "missed");
   if (lookup > 0) std::printf("catalogue lookup of every address: %.1f us\n", lookup);
+  if (double ground = reporter.times["BM_GenerateFarmGround"]; ground > 0)
+    std::printf("farm ground generation: %.3f ms; target %.1f ms: %s\n", ground, kGroundTargetMs,
+                ground < kGroundTargetMs ? "met" : "missed");
   benchmark::Shutdown();
   return 0;
 }

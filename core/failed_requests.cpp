@@ -137,7 +137,7 @@ void UserBaseFunctionsScript::AfterRetryDispatch(const FailedServerRequest* fail
   if (failedRequest->server_type != ServerTypeAppServer || failedRequest->api_url != LightBulbCabinetScript::kFixPath)
     return;
   MainScript* hub = mainscript.get();
-  auto* cabinet = hub ? dynamic_cast<LightBulbCabinetScript*>(hub->lightBulbCabinetScript.get()) : nullptr;
+  auto* cabinet = hub ? hub->lightBulbCabinetScript.get() : nullptr;
   if (!cabinet) {
     Note("no light-bulb cabinet in the scene; its late answer is not applied");
     return;

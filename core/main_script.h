@@ -35,6 +35,8 @@ class MarketManagerScript;
 class JumpingAreaManagerScript;
 class TutorialManagerScript;
 class AudioCommonSoundEffectsScript;
+class DecorationsManagerScript;
+class LightBulbCabinetScript;
 
 class MainScript : public eng::Component {
  public:
@@ -68,7 +70,9 @@ class MainScript : public eng::Component {
   eng::Ref<DeviceScreenSizeManager> deviceScreenSizeManager;
   eng::Ref<MarketManagerScript> marketManagerScript;
   eng::Ref<eng::Component> admobManagerScript, dailyQuestionsBoxScript,
-      dailyObjectivesManagerScript, decorationsManagerScript, lightBulbCabinetScript, sheepsInventoryManagerScript;
+      dailyObjectivesManagerScript, sheepsInventoryManagerScript;
+  eng::Ref<LightBulbCabinetScript> lightBulbCabinetScript;
+  eng::Ref<DecorationsManagerScript> decorationsManagerScript;
   eng::Ref<LeaguesManagerScript> leaguesManagerScript;
   eng::Ref<GamePlayManagerScript> gamePlayManagerScript;
   eng::Ref<FarmManagerScript> farmManagerScript;

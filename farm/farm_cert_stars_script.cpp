@@ -45,6 +45,7 @@ void FarmCertStarsScript::VisitRefs(eng::RefVisitor& v) {
   v(certAllViewListButtonEasyFinds);
   v(farmCertSign_buttonIconsGrid);
   v(starMapPointBoxes);
+  VisitRoadBatchRefs(v);
 }
 
 int FarmCertStarsScript::CountEarnedCertAwards(const std::string& award_type, int secondary_type,

@@ -3,7 +3,9 @@
 // six certificates moves the player along the star map, and the awards on
 // the map's points up to that total are earned. The certificate panel (list
 // and single view) buys stars; the star map shows the points and their awards.
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "engine/scene/node.h"
 #include "engine/ui/sprite.h"
 #include "farm/cert_records.h"
+#include "ui/easy_find_in_parent.h"
 
 namespace sheep {
 
@@ -109,6 +112,58 @@ class FarmCertStarsScript : public eng::Component {
                                                   std::string header_text_localization_key);
   void OpenFarmCertsPanelFromSign();
   // ---- end of star map and certificate awards ----
+
+  // ---- Road batches (farm/road_batches.cpp) ----
+  struct RoadBatchObject {
+    std::vector<int> connectedRoadBatchIndexes;  // -1: the farm's own road
+    eng::Ref<eng::Node> roadTransform;
+    // Entry 0 the built road's picture (its children are the pieces), entry 1 the dot holder.
+    eng::Ref<EasyFindInParent> easyFind;
+  };
+  std::vector<eng::Ref<eng::Node>> roadBatchTransformsList;  // the 32 batches in batch order
+  eng::Ref<eng::Node> whiteRoadDotPrototype;  // its quick-access entry 0 is its button
+  eng::Ref<eng::Node> drumRollerMachineTransform, buildSelectedRoadPanelBox, buildSelectedRoadButtonTransform,
+      selectARoadToBuildText;
+  std::map<int, RoadBatchObject> roadBatchesDictionary;
+  int selectedRoadBatchIndex = 0;
+
+  static constexpr const char* kRoadViewOpenSound = "road_view_open";
+  static constexpr const char* kRoadBatchSelectSound = "road_batch_select";
+  static constexpr float kRoadDotSpacing = 400;
+
+  // What decides which batches may be built now.
+  struct RoadBatchRules {
+    std::vector<bool> built;  // the blob
+    double roadStat = 0;
+    bool farmHouseRecord = false;  // without one no stat row applies
+    bool hotelEarned = false, gemMineEarned = false;
+  };
+  // The batches that get dots, in index order.
+  static std::vector<int> BuildableRoadBatches(const RoadBatchRules& rules);
+  // Dot positions from start to end, centred, spacing apart.
+  static std::vector<eng::Vec3> RoadDotPositions(eng::Vec3 start, eng::Vec3 end, float spacing);
+  // The first pair of children farthest apart by world position; none under two children.
+  static std::optional<std::pair<eng::Node*, eng::Node*>> FindFarthestChildPair(const eng::Node& road);
+
+  void BuildRoadBatchTable();
+  void ShowOpenedRoadBatches();
+  void RefreshRoadBatchState(bool open_view_if_available);
+  void OpenRoadBuildView();
+  void CloseRoadBuildView();
+  void OpenRoadBuildViewFromMachine();
+  void SelectRoadBatch(int batch_index);
+  eng::RoutineHandle BuildRoadBatchCall();
+  RoadBatchRules CurrentRoadBatchRules();
+  void VisitRoadBatchRefs(eng::RefVisitor& v);
+
+ private:
+  void DrawBuildableRoadBatches();
+  void ResetRoadDotColours();
+  void ColourRoadDots(int batch_index, eng::Color colour);
+  eng::Task<> BuildRoadBatchRoutine(int batch_index);
+
+ public:
+  // ---- end of road batches ----
 
  private:
   eng::Task<> BuyFarmCertNextLevelRoutine(std::string cert_name);

@@ -18,6 +18,7 @@ void FarmManagerScript::VisitRefs(eng::RefVisitor& v) {
   VisitJumpingAreaSettingsRefs(v);
   VisitRecordsSyncRefs(v);
   VisitBuildingUpgradesRefs(v);
+  VisitTrashPropsRefs(v);
   v(buildingDatabaseScript);
 }
 

@@ -143,9 +143,6 @@ class FarmManagerScript : public eng::Component {
   // Stores the edited levels and sends them; nothing without edits.
   eng::RoutineHandle SaveJumpingAreaGeneratedPropSettingsCall();
   void VisitJumpingAreaSettingsRefs(eng::RefVisitor& v);
-  // Refetches the owned decoration skins once the decorations have their
-  // fetch; until then the fence chooser reads the copy at hand.
-  void CheckIfUserDecorationSkinsInventoryInfoSameAsServer() {}
 
  private:
   eng::Task<> SaveJumpingAreaPropLevelsRoutine(std::vector<int> levels);
@@ -300,6 +297,56 @@ class FarmManagerScript : public eng::Component {
 
  public:
   // ---- end of the building info box and building skin chooser ----
+
+  // ---- Decoration records and server sync (farm/decorations_sync.cpp) ----
+  // Each starts its fetch when the local copy is stale; nobody waits for the fetches.
+  void CheckIfUserDecorationSkinsInventoryInfoSameAsServer();
+  void CheckIfSavedPlacedDecorationsStateSameAsServer();
+  eng::RoutineHandle FetchUserDecorationSkinsInventoryInfoFromServer();
+  eng::RoutineHandle FetchUserPlacedDecorationsInfoFromServer();
+
+ private:
+  eng::Task<> FetchUserDecorationSkinsInventoryRoutine();
+  eng::Task<> FetchUserPlacedDecorationsRoutine();
+
+ public:
+  // ---- end of decoration records and server sync ----
+
+  // ---- Trash props (farm/trash_props.cpp) ----
+  // The prop template's parts: 0 the picture, 1 the effects' anchor, 3 the
+  // tap button; reserved slots: 0 the confetti, 1 the opening effect.
+  eng::Ref<eng::Node> trashPropPrototype, trashSpawnAreaRectTransform;
+  std::vector<std::shared_ptr<const eng::ui::Sprite>> trash_and_garbage_sprites_list, gift_box_prop_sprites_list;
+  eng::Ref<eng::Node> confettiParticlesAnimationTransform, trashOpeningParticlesAnimationTransform,
+      revenueCollectionTextAnimationTransform;
+  std::vector<eng::Ref<eng::Node>> createdTrashPropsList;
+  float last_time_trash_spawn_points_moved = 0;  // game time
+  bool lastSpawnWasPremium = false;
+  static constexpr std::array<const char*, 3> kTrashClearSounds = {"trash_clear_1", "trash_clear_2", "trash_clear_3"};
+  static constexpr std::array<const char*, 3> kGiftOpenSounds = {"gift_open_1", "gift_open_2", "gift_open_3"};
+  static constexpr std::array<const char*, 3> kGiftCheerSounds = {"gift_cheer_1", "gift_cheer_2", "gift_cheer_3"};
+  static constexpr const char* kTrashRewardSound = "trash_reward";
+
+  void CheckHowManyTrashToShow();
+  eng::RoutineHandle RefreshTrashCountFromServerCall();
+  // The handle runs until the clear's answer is taken in (none when nothing is sent).
+  eng::RoutineHandle ClearTrashPropCall(eng::Ref<eng::Node> prop);
+  bool IsInTrashSkipArea(eng::Vec3 p) const;
+  void VisitTrashPropsRefs(eng::RefVisitor& v);
+
+ private:
+  void SpawnTrashPropRoutine();
+  bool IsPremiumAccount() const;
+  // The start order's calls pass the manager itself.
+  static void CheckHowManyTrashToShow(FarmManagerScript& farm) { farm.CheckHowManyTrashToShow(); }
+  eng::Task<> TrashPropAppearRoutine(eng::Ref<eng::Node> prop, eng::Ref<eng::Node> picture, float c);
+  eng::Task<> FadeOutTrashPropRoutine(eng::Ref<eng::Node> prop, bool stopConfetti);
+  eng::Task<> TrashOpeningEffectRoutine(eng::Ref<eng::Node> prop);
+  eng::Task<> RefreshTrashCountRoutine();
+  eng::Task<> ClearTrashPropRoutine(eng::Ref<eng::Node> prop);
+
+ public:
+  // ---- end of trash props ----
 
   // ---- Asset catalogue (farm/buildings_database_script.cpp) ----
   eng::Ref<BuildingsDatabaseScript> buildingDatabaseScript;

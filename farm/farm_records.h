@@ -199,9 +199,52 @@ inline std::array<int, kJumpingAreaPropKinds> ReadJumpingAreaAutoPropLevels(cons
   return levels;
 }
 
-// ---- Certificates and decorations: kept whole as JSON until given fields ----
+// ---- Decorations: owned skins and the placed decorations ----
 
-using UserDecorationSkinsInventoryResult = eng::json::Json;
-using UserPlacedDecorationsInfoResult = eng::json::Json;
+// decoration_type 0: a farm decoration; 1: a fence of the jumping area.
+struct UserDecorationSkinsInventoryResult_DecorationSkin {
+  int decoration_skin_id = 0;
+  int decoration_type = 0;
+  std::string purchase_time;  // server date-time
+  std::string header_text;
+  std::string header_text_localization_key;
+
+  UserDecorationSkinsInventoryResult_DecorationSkin() = default;
+  UserDecorationSkinsInventoryResult_DecorationSkin(int decoration_skin_id_, std::string purchase_time_,
+                                                    std::string header_text_,
+                                                    std::string header_text_localization_key_, int decoration_type_)
+      : decoration_skin_id(decoration_skin_id_),
+        decoration_type(decoration_type_),
+        purchase_time(std::move(purchase_time_)),
+        header_text(std::move(header_text_)),
+        header_text_localization_key(std::move(header_text_localization_key_)) {}
+};
+ENG_JSON_FIELDS(UserDecorationSkinsInventoryResult_DecorationSkin, decoration_skin_id, decoration_type, purchase_time,
+                header_text, header_text_localization_key)
+
+struct UserDecorationSkinsInventoryResult {
+  std::vector<UserDecorationSkinsInventoryResult_DecorationSkin> user_decoration_skins_inventory_info;
+  int decorations_inventory_save_counter = 0;
+};
+ENG_JSON_FIELDS(UserDecorationSkinsInventoryResult, user_decoration_skins_inventory_info,
+                decorations_inventory_save_counter)
+
+// Size and position are decimal texts (see farm/decoration_numbers.h).
+struct UserPlacedDecorationsInfoResult_UserPlacedDecorationInfoObject {
+  int decoration_index = 0;
+  int decoration_skin_id = 0;
+  std::string user_selected_size = "1";
+  std::string map_position_x = "0";
+  std::string map_position_y = "0";
+  bool is_flipped = false;
+};
+ENG_JSON_FIELDS(UserPlacedDecorationsInfoResult_UserPlacedDecorationInfoObject, decoration_index, decoration_skin_id,
+                user_selected_size, map_position_x, map_position_y, is_flipped)
+
+struct UserPlacedDecorationsInfoResult {
+  std::vector<UserPlacedDecorationsInfoResult_UserPlacedDecorationInfoObject> user_placed_decorations_info;
+  int decorations_state_save_counter = 0;
+};
+ENG_JSON_FIELDS(UserPlacedDecorationsInfoResult, user_placed_decorations_info, decorations_state_save_counter)
 
 }  // namespace sheep

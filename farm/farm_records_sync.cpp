@@ -24,7 +24,6 @@ namespace {
 
 // Duties of the farm's other features and of the leagues that run at these
 // moments; each fills in when its feature lands.
-void CheckHowManyTrashToShow(FarmManagerScript&) {}             // comes with the trash props
 void CalculateLeagueTiers(MainScript& hub, bool redraw) {
   if (LeaguesManagerScript* leagues = hub.leaguesManagerScript.get()) leagues->CalculateLeagueTiers(redraw);
 }

@@ -227,15 +227,11 @@ FenceChoice DefaultFence() {
 std::vector<FenceChoice> FenceChoices(const PlayerData& data) {
   std::vector<FenceChoice> choices;
   const auto& inventory = data.user_decoration_skins_inventory_result;
-  if (inventory && inventory->is_object()) {
-    auto list = inventory->find("user_decoration_skins_inventory_info");
-    if (list != inventory->end() && list->is_array())
-      for (const auto& entry : *list) {
-        FenceChoice choice;
-        if (!entry.is_object() || !eng::json::ReadLenient(entry, choice, [](const std::string&) {})) continue;
-        if (choice.decoration_type == J::kFenceDecorationType) choices.push_back(std::move(choice));
-      }
-  }
+  if (inventory)
+    for (const auto& skin : inventory->user_decoration_skins_inventory_info)
+      if (skin.decoration_type == J::kFenceDecorationType)
+        choices.push_back({skin.decoration_skin_id, skin.decoration_type, skin.purchase_time, skin.header_text,
+                           skin.header_text_localization_key});
   choices.push_back(DefaultFence());
   std::vector<std::pair<eng::DateTime, FenceChoice>> timed;
   for (FenceChoice& c : choices) timed.emplace_back(ParseServerDateTime(c.purchase_time), std::move(c));

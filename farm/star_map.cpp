@@ -20,6 +20,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "farm/buildings_database_script.h"
+#include "farm/decorations_manager_script.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
 #include "market/market_manager_script.h"
@@ -112,9 +113,9 @@ void ColourPoint(FarmCertStarsScript& certs, eng::Node& box, int index, int tota
 
 void FarmCertStarsScript::Start() {
   lastCalculatedFarmCertStarCount = 0;
-  // calls BuildRoadBatchTable() once it is in
+  BuildRoadBatchTable();
   ReDrawCurrentStarsMap(false, false, false);
-  // calls ShowOpenedRoadBatches() once it is in
+  ShowOpenedRoadBatches();
 }
 
 eng::RoutineHandle FarmCertStarsScript::ReDrawCurrentStarsMap(bool force_rebuild, bool force_reposition,
@@ -188,8 +189,9 @@ eng::Task<> FarmCertStarsScript::ReDrawCurrentStarsMapRoutine(bool force_rebuild
     starMapPositionedOnce = true;
   }
   ShowStarCountersAndHints(statuses, total);
-  // calls RefreshRoadBatchState(false) once it is in
-  // calls RefreshDecorationShippingBox() once it is in
+  RefreshRoadBatchState(false);
+  if (DecorationsManagerScript* decorations = mainscript ? mainscript->decorationsManagerScript.get() : nullptr)
+    decorations->RefreshDecorationShippingBox();
   CheckForUnclaimedDecorationSkinAwards();
 }
 
@@ -416,13 +418,10 @@ void FarmCertStarsScript::CheckForUnclaimedDecorationSkinAwards() {
   if (!hub) return;
   const PlayerData& data = hub->GetPlayerData();
   const auto& inventory = data.user_decoration_skins_inventory_result;
-  if (!data.farm_cert_stars_info || !inventory || !inventory->is_object()) return;
-  auto owned = inventory->find("user_decoration_skins_inventory_info");
+  if (!data.farm_cert_stars_info || !inventory) return;
   auto owns = [&](int id) {
-    if (owned == inventory->end() || !owned->is_array()) return false;
-    for (const auto& skin : *owned)
-      if (skin.is_object() && skin.value("decoration_skin_id", -1) == id) return true;
-    return false;
+    return std::ranges::any_of(inventory->user_decoration_skins_inventory_info,
+                               [id](const auto& skin) { return skin.decoration_skin_id == id; });
   };
   for (const FarmCertStarAward& a : data.farm_cert_stars_info->cert_rewards_for_levels)
     if (a.award_type == award::kAwardDecorationSkin && a.for_level <= lastCalculatedFarmCertStarCount &&
@@ -479,16 +478,10 @@ eng::Task<> FarmCertStarsScript::ClaimDecorationSkinAwardRoutine(int decoration_
   item.item_sprite = found.sprite;
   item.image_aspect_ratio = AspectOf(found.entry);
   auto& inventory = hub->GetPlayerData().user_decoration_skins_inventory_result;
-  if (!inventory || !inventory->is_object()) inventory = eng::json::Json::object();
-  auto& owned = (*inventory)["user_decoration_skins_inventory_info"];
-  if (!owned.is_array()) owned = eng::json::Json::array();
-  owned.push_back({{"decoration_skin_id", decoration_skin_id},
-                   {"purchase_time", FarmDateTimeText(hub->GetServerCorrectedNow())},
-                   {"header_text", header_text},
-                   {"header_text_localization_key", header_text_localization_key},
-                   {"decoration_type", 0}});
-  auto& listCounter = (*inventory)["decorations_inventory_save_counter"];
-  listCounter = (listCounter.is_number_integer() ? listCounter.get<int>() : 0) + 1;
+  if (!inventory) inventory.emplace();
+  inventory->user_decoration_skins_inventory_info.emplace_back(
+      decoration_skin_id, FarmDateTimeText(hub->GetServerCorrectedNow()), header_text, header_text_localization_key, 0);
+  inventory->decorations_inventory_save_counter += 1;
   if (auto* market = hub->marketManagerScript.get()) {
     WarningRows extra;
     extra.emplace_back(Row(TextType::NormalText, "Place it on your farm from the decorations.",

@@ -9,16 +9,20 @@
 #include "server/building_upgrade_routes.h"
 #include "server/cert_routes.h"
 #include "server/daily_settings_routes.h"
+#include "server/decoration_routes.h"
 #include "server/farm_routes.h"
 #include "server/game_client_routes.h"
 #include "server/game_continue_routes.h"
 #include "server/game_session_routes.h"
 #include "server/identity_routes.h"
 #include "server/jumping_area_routes.h"
+#include "server/light_bulb_cabinet_routes.h"
 #include "server/maintenance_routes.h"
 #include "server/market_routes.h"
 #include "server/picture_routes.h"
+#include "server/road_batch_routes.h"
 #include "server/translation_routes.h"
+#include "server/trash_routes.h"
 #include "server/translation_suggestion_routes.h"
 #include "server/web_pages_routes.h"
 #include "server/website_routes.h"
@@ -49,6 +53,10 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterBuildingSkinRoutes(server, gate);
   RegisterMarketRoutes(server, gate);
   RegisterCertRoutes(server, gate);
+  RegisterDecorationRoutes(server, gate);
+  RegisterRoadBatchRoutes(server, gate);
+  RegisterTrashRoutes(server, gate);
+  RegisterLightBulbCabinetRoutes(server, gate);
   return gate;
 }
 

@@ -10,9 +10,12 @@
 #include "server/app_route_helpers.h"
 #include "server/cert_routes.h"
 #include "server/clock.h"
+#include "server/decoration_routes.h"
 #include "server/farm_state.h"
 #include "server/game_session_routes.h"
+#include "server/light_bulb_cabinet_routes.h"
 #include "server/maintenance_routes.h"
+#include "server/road_batch_routes.h"
 #include "server/tokens.h"
 #include "server/web_pages_routes.h"
 
@@ -181,6 +184,9 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     farmFields = json::object();
     AddFarmFieldsToAppUser(doc, caller.user_id, farmFields);
     AddCertFieldsToAppUser(doc, caller.user_id, farmFields);
+    AddRoadBatchFieldsToAppUser(doc, caller.user_id, farmFields);  // after the stars, which it reads
+    AddDecorationFieldsToAppUser(doc, caller.user_id, farmFields);
+    AddLightBulbCabinetFieldsToAppUser(record, farmFields);
     AddGameScoreFieldsToAppUser(doc, caller.user_id, now, farmFields);
   });
   if (!kept) return NotKeptAnswer();

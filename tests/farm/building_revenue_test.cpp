@@ -165,7 +165,7 @@ TEST_F(BuildingRevenueTest, ACollectionCreditsItsOwnBuildingsAmountAndTakesTheSe
   EXPECT_EQ(ParseServerDateTime(user().last_time_hotel_money_collected), hub().GetServerCorrectedNow());
   ASSERT_TRUE(engine->RunUntil([&] { return !hotel.Running(); }, 5));
   EXPECT_EQ(user().last_time_hotel_money_collected, "2030-01-02T03:04:05Z");
-  const auto sent = net->sent().back();
+  const auto sent = net->LastSentTo(wire::kCollectBuildingRevenuePath);
   EXPECT_EQ(testing_support::FieldOf(sent.form, farm_wire::kFieldBuildingType), "10");
   EXPECT_EQ(testing_support::FieldOf(sent.form, farm_wire::kFieldBuildingSlotIndex), "0");
   EXPECT_NE(testing_support::FieldOf(sent.form, protocol::kFieldRequestId), "<absent>");

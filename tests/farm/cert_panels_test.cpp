@@ -183,7 +183,7 @@ TEST_F(CertPanelsTest, APurchasePaysAndAddsTheStarFirstThenTakesTheServersBalanc
   EXPECT_EQ(Amount("wooden_plank"), "8");
   ASSERT_TRUE(engine->RunUntil([&] { return !call.Running(); }, 60));
   ASSERT_EQ(Sent(wire::kBuyCertStarPath), 1);
-  EXPECT_EQ(FieldOf(net->sent().back().form, wire::kFieldCertName), kCert);
+  EXPECT_EQ(FieldOf(net->LastSentTo(wire::kBuyCertStarPath).form, wire::kFieldCertName), kCert);
   EXPECT_EQ(stars(), 1);
   EXPECT_EQ(Amount("cash"), "4900");
   EXPECT_EQ(ShownStars(), 1);

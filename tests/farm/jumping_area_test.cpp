@@ -9,6 +9,7 @@
 
 #include "core/main_script.h"
 #include "core/player_data.h"
+#include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
 #include "engine/runtime/random_sources.h"
 #include "engine/scene/world.h"
@@ -221,10 +222,11 @@ TEST_F(JumpingAreaFenceAndPropsTest, TheChooserListsOwnedFencesNewestFirstAndThe
       << "owning no fence still lists the default one";
   EXPECT_FALSE(farm().buildingSkinChooserPanel_NoItemWarning->activeSelf());
 
-  data().user_decoration_skins_inventory_result = eng::json::Json::parse(R"({"user_decoration_skins_inventory_info":[
+  ASSERT_TRUE(ReadServerAnswer(R"({"user_decoration_skins_inventory_info":[
       {"decoration_skin_id":5,"decoration_type":1,"purchase_time":"2026-01-02T00:00:00Z","header_text":"Stone wall"},
       {"decoration_skin_id":3,"decoration_type":0,"purchase_time":"2026-05-01T00:00:00Z","header_text":"Flower pot"},
-      {"decoration_skin_id":8,"decoration_type":1,"purchase_time":"2026-03-01T00:00:00Z","header_text":"Red fence"}]})");
+      {"decoration_skin_id":8,"decoration_type":1,"purchase_time":"2026-03-01T00:00:00Z","header_text":"Red fence"}]})",
+                               data().user_decoration_skins_inventory_result.emplace()));
   area().OpenFenceSkinChooser();
   engine->Step();  // the earlier entries are gone at the end of the frame
   EXPECT_EQ(ChooserLabels(), (std::vector<std::string>{"Red fence", "Stone wall", JumpingAreaManagerScript::kDefaultFenceName}));

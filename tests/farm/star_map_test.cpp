@@ -67,7 +67,7 @@ class StarMapTest : public testing_support::EngineTest {
     house.building_type = 1;
     house.level = 1;
     data().saved_user_buildings_info.emplace().user_buildings_info = {house};
-    data().user_decoration_skins_inventory_result = Json::parse(R"({"user_decoration_skins_inventory_info":[]})");
+    data().user_decoration_skins_inventory_result.emplace();
     certs().circleVector = std::make_shared<eng::ui::Sprite>();
     certs().emptyCircleVector = std::make_shared<eng::ui::Sprite>();
     engine->Frame();
@@ -200,11 +200,11 @@ TEST_F(StarMapTest, AnEarnedSkinNotOwnedIsClaimedOnceEvenWhileDrawsRepeat) {
   const int& counter = data().appUser->pellowvarne_user.decorations_inventory_save_counter;
   ASSERT_TRUE(engine->RunUntil([&] { return counter == 4; }, 10));
   engine->Frame();
-  const Json& owned = (*data().user_decoration_skins_inventory_result)["user_decoration_skins_inventory_info"];
+  const auto& owned = data().user_decoration_skins_inventory_result->user_decoration_skins_inventory_info;
   ASSERT_EQ(owned.size(), 1u);
-  EXPECT_EQ(owned[0].value("decoration_skin_id", 0), 7);
-  EXPECT_EQ(owned[0].value("header_text", ""), "Golden Fence");
-  EXPECT_EQ(FieldOf(net->sent().back().form, wire::kFieldDecorationSkinId), "7");
+  EXPECT_EQ(owned[0].decoration_skin_id, 7);
+  EXPECT_EQ(owned[0].header_text, "Golden Fence");
+  EXPECT_EQ(FieldOf(net->LastSentTo(wire::kClaimDecorationSkinAwardPath).form, wire::kFieldDecorationSkinId), "7");
 
   // Owned now: further draws claim nothing.
   Draw();
@@ -247,7 +247,7 @@ TEST_F(StarMapTest, AFailedClaimKeepsNothingAndTheNextDrawTriesAgain) {
   Draw();
   engine->RunFor(3);
   EXPECT_EQ(SentClaims(), 1);
-  EXPECT_TRUE((*data().user_decoration_skins_inventory_result)["user_decoration_skins_inventory_info"].empty());
+  EXPECT_TRUE(data().user_decoration_skins_inventory_result->user_decoration_skins_inventory_info.empty());
   Draw();
   engine->RunFor(3);
   EXPECT_EQ(SentClaims(), 2);

@@ -197,6 +197,13 @@ std::vector<ScriptedTransport::SentRequest> ScriptedTransport::sent() const {
   return sent_;
 }
 
+ScriptedTransport::SentRequest ScriptedTransport::LastSentTo(std::string_view urlEnd) const {
+  const std::vector<SentRequest> all = sent();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->url.ends_with(urlEnd)) return *it;
+  return {};
+}
+
 int ScriptedTransport::cookieClears() const {
   std::lock_guard lock(mutex_);
   return cookieClears_;

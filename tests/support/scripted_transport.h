@@ -64,6 +64,8 @@ class ScriptedTransport : public Transport {
   void Poll() override;
 
   std::vector<SentRequest> sent() const;
+  // The last request whose URL ends with `urlEnd`; an empty one when none was sent.
+  SentRequest LastSentTo(std::string_view urlEnd) const;
   int cookieClears() const;
   size_t PendingCount() const;  // started, not yet answered or cancelled
 

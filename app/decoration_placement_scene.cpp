@@ -1,0 +1,86 @@
+// One decoration's edit parts on the decoration object template (tap area,
+// drag area, icon row), the drag-visuals template and the size slider on the
+// decoration move panel.
+#include "app/feature_scenes.h"
+#include "app/scene_parts.h"
+#include "core/main_script.h"
+#include "engine/anim/sprite_renderer.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "farm/button_in_slideable_panel.h"
+#include "farm/decoration_move_script.h"
+#include "farm/decorations_manager_script.h"
+#include "farm/farm_manager_script.h"
+#include "ui/slider_custom_scaler_script.h"
+
+namespace sheep::app {
+
+namespace {
+
+constexpr eng::Vec2 kTapAreaSize{160, 180};
+constexpr eng::Vec2 kDragAreaSize{260, 260};
+constexpr float kMinDecorationSize = 0.5f, kMaxDecorationSize = 2.5f;
+
+eng::Node& HitArea(eng::SceneBuilder& b, eng::Node& parent, const char* name, eng::Vec2 size, bool active) {
+  eng::Node& area = b.Ui(name, &parent, active);
+  area.rect()->SetSizeDelta(size);
+  auto& image = b.Add<eng::ui::Image>(area);
+  image.color = {1, 1, 1, 0};
+  return area;
+}
+
+void AddDragArea(eng::SceneBuilder& b, MainScript& hub, DecorationMoveScript& move, FarmManagerScript* farm) {
+  eng::Node& drag = HitArea(b, move.node(), "DragArea", kDragAreaSize, false);
+  move.dragArea = &drag;
+  auto& helper = b.Add<DecorationMoveScriptMoveHelperScript>(drag);
+  helper.mainscript = &hub;
+  helper.decorationMoveScript = &move;
+  if (farm) helper.slideablePanelScript = farm->worldSlideablePanelScript;
+  eng::Node& extra = HitArea(b, drag, "ExtraDraggingArea", eng::Vec2{kDragAreaSize.x * 4, kDragAreaSize.y * 4}, false);
+  helper.extraDraggingArea = &extra;
+  helper.myCanvas = eng::ui::Canvas::Of(drag);
+}
+
+void AddSizeSlider(eng::SceneBuilder& b, DecorationsManagerScript& decorations, eng::Node& panel) {
+  eng::Node& node = Box(b, panel, "DecorationSizeSlider", {0, -300}, {800, 60}, {0.85f, 0.85f, 0.80f, 1});
+  auto& slider = b.Add<eng::ui::Slider>(node);
+  slider.handleRect = &Box(b, node, "Handle", {0, 0}, {50, 80}, {0.30f, 0.45f, 0.25f, 1});
+  auto& scaler = b.Add<SliderCustomScalerScript>(node);
+  scaler.slider = &slider;
+  scaler.minValue = kMinDecorationSize;
+  scaler.maxValue = kMaxDecorationSize;
+  decorations.sizeSlider = &node;
+}
+
+}  // namespace
+
+void BuildDecorationPlacement(eng::SceneBuilder& b, MainScript& hub) {
+  DecorationsManagerScript* decorations = hub.decorationsManagerScript.get();
+  eng::Node* prototype = decorations ? decorations->decorationObjectPrototype.get() : nullptr;
+  if (!prototype || prototype->Children().empty()) return;
+  FarmManagerScript* farm = hub.farmManagerScript.get();
+  auto& move = b.Add<DecorationMoveScript>(*prototype);
+  move.mainscript = &hub;
+  move.decorationsManagerScript = decorations;
+  // The template's picture object is also its holder: scaled and mirrored as one.
+  eng::Node* picture = prototype->Children().front();
+  move.pictureHolder = picture;
+  move.picture = picture->Get<eng::SpriteRenderer>();
+  move.buttonIconsGrid = &b.Object("ButtonIconsGrid", prototype);
+  eng::Node& tap = HitArea(b, *prototype, "TapArea", kTapAreaSize, true);
+  move.tapArea = &tap;
+  b.Add<eng::ui::Button>(tap).onClick.AddPersistent(move, [](DecorationMoveScript& m) { m.DecorationStandardClick(); });
+  if (farm) b.Add<ButtonInSlideablePanel>(tap).slideablePanelScript = farm->worldSlideablePanelScript;
+  AddDragArea(b, hub, move, farm);
+
+  eng::Node* holder = decorations->decorationsHolder.get();
+  eng::Node& visuals = b.Object("DragVisuals", holder ? holder->parent() : nullptr, false);
+  auto& ring = b.Add<eng::SpriteRenderer>(visuals);
+  ring.size = kDragAreaSize;
+  ring.color = {1, 1, 1, 0.35f};
+  ring.sortingOrder = 5;
+  decorations->dragVisualsPrototype = &visuals;
+  if (eng::Node* panel = hub.DecorationMovePanelBoxTransform.get()) AddSizeSlider(b, *decorations, *panel);
+}
+
+}  // namespace sheep::app

@@ -1,0 +1,68 @@
+// The decorations on the farm map: their holder and object template, the
+// empty-box button beside the shipping box, and the manager's references.
+#include "app/feature_scenes.h"
+#include "core/main_script.h"
+#include "engine/anim/sprite_renderer.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "farm/button_in_slideable_panel.h"
+#include "farm/decorations_manager_script.h"
+#include "farm/farm_manager_script.h"
+
+namespace sheep::app {
+
+namespace {
+
+constexpr eng::Vec2 kDecorationSize{120, 140};
+constexpr eng::Vec2 kEmptyBoxSize{300, 220};
+
+// Cloned once per placed decoration; its picture comes from the catalogue.
+eng::Node& AddDecorationPrototype(eng::SceneBuilder& b, eng::Node& parent) {
+  eng::Node& decoration = b.Object("DecorationObject", &parent, false);
+  eng::Node& picture = b.Object("Picture", &decoration);
+  auto& sprite = b.Add<eng::SpriteRenderer>(picture);
+  sprite.size = kDecorationSize;
+  sprite.sortingOrder = 3;
+  return decoration;
+}
+
+// Stands where the shipping box is while no new decoration is offered; a tap
+// goes to the next placed decoration or says how to earn one.
+eng::Node& AddEmptyBoxButton(eng::SceneBuilder& b, eng::Node& box, DecorationsManagerScript& decorations,
+                             FarmManagerScript& farm) {
+  eng::Node* objects = box.parent();
+  eng::Node& empty = b.Ui("DecorationsBoxEmptyButton", objects, false);
+  empty.transform().SetLocalPosition(box.transform().localPosition());
+  empty.rect()->SetSizeDelta(kEmptyBoxSize);
+  auto& sprite = b.Add<eng::SpriteRenderer>(empty);
+  sprite.size = kEmptyBoxSize;
+  sprite.color = {0.55f, 0.45f, 0.35f, 0.6f};
+  sprite.sortingOrder = 8;
+  b.Add<eng::ui::Image>(empty);
+  auto& button = b.Add<eng::ui::Button>(empty);
+  button.onClick.AddPersistent(decorations, [](DecorationsManagerScript& d) { d.DecorationsBoxEmptyBottomClick(); });
+  b.Add<ButtonInSlideablePanel>(empty).slideablePanelScript = farm.worldSlideablePanelScript;
+  return empty;
+}
+
+}  // namespace
+
+void BuildDecorations(eng::SceneBuilder& b, MainScript& hub) {
+  FarmManagerScript* farm = hub.farmManagerScript.get();
+  eng::Node* iconRow = farm ? farm->decorationShippingBox_buttonIconsGrid.get() : nullptr;
+  eng::Node* box = iconRow ? iconRow->parent() : nullptr;
+  eng::Node* objects = box ? box->parent() : nullptr;
+  eng::Node* world = objects ? objects->parent() : nullptr;
+  if (!world) return;
+  eng::Node& holder = b.Object("Decorations", world);
+  auto& decorations = b.Add<DecorationsManagerScript>(holder);
+  hub.decorationsManagerScript = &decorations;
+  decorations.mainscript = &hub;
+  decorations.decorationsHolder = &b.Object("DecorationsHolder", &holder);
+  decorations.decorationObjectPrototype = &AddDecorationPrototype(b, holder);
+  decorations.decorationShippingBox = box;
+  decorations.decorationsBoxEmptyButton = &AddEmptyBoxButton(b, *box, decorations, *farm);
+  decorations.decorationMovePanel = hub.DecorationMovePanelBoxTransform;
+}
+
+}  // namespace sheep::app

@@ -1,0 +1,131 @@
+// The light-bulb cabinet: its logo on the main panel, the control that opens
+// the view, and the hands-on repair view in the hub's cabinet holder.
+#include <string>
+
+#include "app/feature_scenes.h"
+#include "app/scene_parts.h"
+#include "core/main_script.h"
+#include "engine/anim/animator.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "farm/light_bulb_cabinet_parts.h"
+#include "farm/light_bulb_cabinet_script.h"
+
+namespace sheep::app {
+
+namespace {
+
+using Cabinet = LightBulbCabinetScript;
+
+const eng::Color kCabinetColor{0.45f, 0.38f, 0.3f, 1};
+const eng::Color kScrewColor{0.7f, 0.7f, 0.72f, 1};
+const eng::Color kBulbColor{1, 0.92f, 0.55f, 1};
+
+eng::Animator& Animated(eng::SceneBuilder& b, eng::Node& node, std::initializer_list<const char*> states) {
+  auto& a = b.Add<eng::Animator>(node);
+  for (const char* s : states) a.AddState(s, s);
+  return a;
+}
+
+template <class Part>
+Part& AddPart(eng::SceneBuilder& b, eng::Node& parent, Cabinet& cabinet, const char* name, eng::Vec2 at,
+              eng::Vec2 size, eng::Color color) {
+  eng::Node& node = Box(b, parent, name, at, size, color);
+  auto& part = b.Add<Part>(node);
+  part.cabinet = &cabinet;
+  part.picture = node.Get<eng::ui::Image>();
+  return part;
+}
+
+eng::Node& Spot(eng::SceneBuilder& b, eng::Node& parent, const std::string& name, eng::Vec2 at) {
+  eng::Node& n = b.Ui(name, &parent);
+  n.transform().SetLocalPosition({at.x, at.y, 0});
+  return n;
+}
+
+void AddScrews(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet, eng::Node& screwInventory) {
+  const eng::Vec2 holes[] = {{-220, 420}, {220, 420}, {-220, -420}, {220, -420}};
+  auto inSprite = FlatSprite("cabinet_screw_in", FlatShape::Disc, kScrewColor);
+  auto outSprite = FlatSprite("cabinet_screw_out", FlatShape::Ring, kScrewColor);
+  for (int n = 1; n <= 4; ++n) {
+    const std::string index = std::to_string(n);
+    eng::Node& hole = Spot(b, view, "ScrewHole" + index, holes[n - 1]);
+    auto& screw = AddPart<SimpleScrewMoveScript>(b, view, cabinet, ("Screw" + index).c_str(), holes[n - 1],
+                                                 SimpleScrewMoveScript::kInSize, eng::Color::White());
+    screw.screwIndex = n;
+    screw.inSprite = inSprite;
+    screw.outSprite = outSprite;
+    screw.picture->sprite = inSprite;
+    screw.holeSpot = &hole;
+    screw.inventorySpot = &screwInventory;
+    cabinet.screws[n - 1] = &screw;
+    cabinet.screwInfoFades[n - 1] =
+        &Box(b, view, ("screw" + index + "infoFade").c_str(), holes[n - 1], {120, 120}, {1, 1, 1, 0.4f}, false);
+  }
+}
+
+void AddViewParts(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet) {
+  eng::Node& cabinetBox = Box(b, view, "Cabinet", {0, 0}, {700, 1100}, kCabinetColor);
+  cabinet.backPanelAnimator = &Animated(b, cabinetBox, {Cabinet::kBackClosedOldBulb, Cabinet::kBackOldBulb,
+                                                        Cabinet::kBackNewBulb, Cabinet::kBackBulbLifted});
+  eng::Node& sleep = Label(b, view, "SleepText", "Zzz", 60, {0, 650}, {400, 100}).node();
+  cabinet.sleepTextAnimator = &Animated(b, sleep, {Cabinet::kSleepBroken, Cabinet::kSleepFixed, Cabinet::kSleepPanelOpen});
+
+  eng::Node& screwInventory = Box(b, view, "ScrewInventory", {450, -700}, {160, 160}, kScrewColor);
+  eng::Node& bulbInventory = Box(b, view, "BulbInventory", {-450, -700}, {160, 160}, kBulbColor);
+  cabinet.simpleScrewAmountMarketBackground = screwInventory.Get<eng::ui::Image>();
+  cabinet.lightBulbAmountMarketBackground = bulbInventory.Get<eng::ui::Image>();
+  AddScrews(b, view, cabinet, screwInventory);
+
+  auto& panel = AddPart<LightBulbCabinetFrontPanelMove>(b, view, cabinet, "FrontPanel", {0, 0}, {640, 760},
+                                                         {0.6f, 0.52f, 0.42f, 1});
+  cabinet.frontPanel = &panel;
+  cabinet.frontPanelAnimator = &Animated(b, panel.node(), {Cabinet::kFrontClosed});
+
+  eng::Node& socket = Spot(b, view, "BulbSocket", {0, 0});
+  auto& bulb = AddPart<LightBulbMoveScript>(b, view, cabinet, "Bulb", {0, 0}, {180, 240}, kBulbColor);
+  bulb.badSprite = FlatSprite("cabinet_bulb_old", FlatShape::Ring, kBulbColor);
+  bulb.goodSprite = FlatSprite("cabinet_bulb_new", FlatShape::Disc, kBulbColor);
+  bulb.socketSpot = &socket;
+  bulb.inventorySpot = &bulbInventory;
+  cabinet.movableBulb = &bulb;
+
+  auto& placeable = AddPart<PlaceableSimpleScrewScript>(b, view, cabinet, "PlaceableScrew", {450, -700},
+                                                       SimpleScrewMoveScript::kInSize, kScrewColor);
+  placeable.inventorySpot = &screwInventory;
+  placeable.screw1Anchor = cabinet.screws[0]->holeSpot;
+  placeable.screw2Anchor = cabinet.screws[1]->holeSpot;
+  placeable.screw3Anchor = cabinet.screws[2]->holeSpot;
+  placeable.screw4Anchor = cabinet.screws[3]->holeSpot;
+  cabinet.placeableScrew = &placeable;
+  cabinet.placeableScrewAnchor = &Spot(b, view, "PlaceableScrewAnchor", {450, -700});
+
+  eng::ui::Button& ok = TextButton(b, view, "OkButton", "OK", {0, -900}, {300, 120});
+  ok.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.CloseLighBulbCabinetPanelHolder(true); });
+  cabinet.okButton = &ok.node();
+  cabinet.okButtonImage = ok.node().Get<eng::ui::Image>();
+  eng::ui::Button& close = TextButton(b, view, "CloseButton", "X", {420, 900}, {120, 120});
+  close.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.CloseLighBulbCabinetPanelHolder(false); });
+}
+
+}  // namespace
+
+void BuildLightBulbCabinet(eng::SceneBuilder& b, MainScript& hub) {
+  eng::Node* holder = hub.LightBulbCabinetHolderTransform.get();
+  if (!holder) return;
+  auto& cabinet = b.Add<Cabinet>(*holder);
+  cabinet.mainscript = &hub;
+  cabinet.cabinetViewHolder = holder;
+  hub.lightBulbCabinetScript = &cabinet;
+  if (eng::Node* ui = hub.MainUICanvas.get()) cabinet.canvas = ui->Get<eng::ui::Canvas>();
+  AddViewParts(b, *holder, cabinet);
+
+  if (eng::Node* mainPanel = hub.MainPanelTransform.get()) {
+    eng::ui::Button& logo = TextButton(b, *mainPanel, "CabinetLogo", "Zzz", {-400, 700}, {200, 200});
+    cabinet.mainPanelLogoAnimator = &Animated(b, logo.node(), {Cabinet::kLogoWorking, Cabinet::kLogoBroken});
+    logo.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.OpenLighBulbCabinetPanelHolder(); });
+  }
+}
+
+}  // namespace sheep::app

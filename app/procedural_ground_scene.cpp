@@ -1,0 +1,25 @@
+#include "app/feature_scenes.h"
+#include "engine/scene/node.h"
+#include "farm/procedural_ground_script.h"
+
+namespace sheep::app {
+
+// The meadow under the farm: the same rectangle as the farm's ground sprite,
+// in cells of 200 units, patches of greens stepping by brightness.
+void BuildProceduralGround(eng::SceneBuilder& b, MainScript&) {
+  eng::Node* world = b.world().FindRoot("World");
+  if (!world) return;
+  eng::Node& n = b.Ui("ProceduralGround", world);
+  n.rect()->SetSizeDelta({14000, 10000});
+  n.transform().SetLocalPosition({0, -1000, 0});
+  auto& ground = b.Add<ProceduralGroundPattern2D>(n);
+  ground.primaryColors = {{0.74f, 0.86f, 0.64f, 1}, {0.78f, 0.89f, 0.68f, 1}, {0.80f, 0.90f, 0.72f, 1},
+                          {0.83f, 0.92f, 0.75f, 1}, {0.70f, 0.83f, 0.60f, 1}};
+  ground.widthVertices = 71;
+  ground.heightVertices = 51;
+  ground.minClusterSize = 4;
+  ground.maxClusterSize = 14;
+  ground.sortedColorListIsRound = false;
+}
+
+}  // namespace sheep::app

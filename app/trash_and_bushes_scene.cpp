@@ -1,0 +1,106 @@
+// Trash props and scattered bushes on the farm map: the prop template, its
+// spawn area and effects on the farm manager, and one bush spawner.
+#include <memory>
+
+#include "app/feature_scenes.h"
+#include "core/main_script.h"
+#include "engine/anim/particle_emitter.h"
+#include "engine/anim/sprite_renderer.h"
+#include "engine/scene/camera.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "farm/bush_spawner_script.h"
+#include "farm/button_in_slideable_panel.h"
+#include "farm/farm_manager_script.h"
+#include "ui/easy_find_in_parent.h"
+
+namespace sheep::app {
+
+namespace {
+
+constexpr eng::Vec2 kMapArea{3000, 2000};
+constexpr eng::Vec2 kPropPictureSize{2, 2};  // grown by the picture's target scale
+constexpr eng::Vec2 kPropButtonSize{120, 120};
+constexpr eng::Vec2 kBushSize{60, 50};
+constexpr int kPictureKinds = 6;
+
+std::vector<std::shared_ptr<const eng::ui::Sprite>> Pictures(int n) {
+  std::vector<std::shared_ptr<const eng::ui::Sprite>> list;
+  for (int i = 0; i < n; ++i) list.push_back(std::make_shared<eng::ui::Sprite>());
+  return list;
+}
+
+eng::Node& AddEffect(eng::SceneBuilder& b, eng::Node& parent, const char* name) {
+  eng::Node& effect = b.Object(name, &parent, false);
+  b.Add<eng::ParticleEmitter>(b.Object("Particles", &effect));
+  return effect;
+}
+
+// Parts: 0 the picture, 1 the effects' anchor, 2 unused, 3 the tap button.
+eng::Node& AddTrashPropPrototype(eng::SceneBuilder& b, eng::Node& parent, FarmManagerScript& farm) {
+  eng::Node& prop = b.Object("TrashProp", &parent, false);
+  eng::Node& picture = b.Object("Picture", &prop);
+  auto& sprite = b.Add<eng::SpriteRenderer>(picture);
+  sprite.size = kPropPictureSize;
+  sprite.sortingOrder = 4;
+  eng::Node& anchor = b.Object("EffectsAnchor", &prop);
+  eng::Node& button = b.Ui("TapButton", &prop);
+  button.rect()->SetSizeDelta(kPropButtonSize);
+  b.Add<eng::ui::Image>(button).color = {1, 1, 1, 0};
+  b.Add<eng::ui::Button>(button);
+  b.Add<ButtonInSlideablePanel>(button).slideablePanelScript = farm.worldSlideablePanelScript;
+  b.Add<EasyFindInParent>(prop).easyAccess = {&picture, &anchor, nullptr, &button};
+  return prop;
+}
+
+eng::Node& AddRewardLabel(eng::SceneBuilder& b, eng::Node& parent) {
+  eng::Node& label = b.Ui("RevenueCollectionText", &parent, false);
+  eng::Node& text = b.Ui("Text", &label);
+  text.rect()->SetSizeDelta({400, 80});
+  b.Add<eng::ui::Text>(text).fontSize = 40;
+  b.Add<EasyFindInParent>(label).easyAccess = {&text};
+  return label;
+}
+
+void AddBushSpawner(eng::SceneBuilder& b, eng::Node& world, MainScript& hub, FarmManagerScript& farm) {
+  eng::Node& area = b.Ui("BushSpawnArea", &world);
+  area.rect()->SetSizeDelta(kMapArea);
+  auto& bushes = b.Add<BushSpawnScript>(area);
+  eng::Node& bush = b.Object("Bush", &area, false);
+  auto& sprite = b.Add<eng::SpriteRenderer>(bush);
+  sprite.size = kBushSize;
+  sprite.sortingOrder = 1;
+  bushes.bushPrototype = &bush;
+  bushes.sprites = Pictures(3);
+  bushes.MinMaxScale = {0.8f, 1.3f};
+  bushes.totalBushCount = 60;
+  bushes.createPerFrameLimit = 10;
+  if (eng::Node* camera = hub.mainCamera.get()) bushes.mainCamera = camera->Get<eng::Camera>();
+  bushes.visibleAnimationTime = 0.6f;
+  bushes.autoSkipAreasParent = farm.autoSkipAreasParent;
+}
+
+}  // namespace
+
+void BuildTrashAndBushes(eng::SceneBuilder& b, MainScript& hub) {
+  FarmManagerScript* farm = hub.farmManagerScript.get();
+  eng::Node* iconRow = farm ? farm->decorationShippingBox_buttonIconsGrid.get() : nullptr;
+  eng::Node* box = iconRow ? iconRow->parent() : nullptr;
+  eng::Node* objects = box ? box->parent() : nullptr;
+  eng::Node* world = objects ? objects->parent() : nullptr;
+  if (!world) return;
+  eng::Node& holder = b.Object("TrashProps", world);
+  farm->trashPropPrototype = &AddTrashPropPrototype(b, holder, *farm);
+  eng::Node& area = b.Ui("TrashSpawnArea", world);
+  area.rect()->SetSizeDelta(kMapArea);
+  farm->trashSpawnAreaRectTransform = &area;
+  farm->trash_and_garbage_sprites_list = Pictures(kPictureKinds);
+  farm->gift_box_prop_sprites_list = Pictures(kPictureKinds);
+  eng::Node& effects = b.Object("TrashEffects", &holder, false);
+  farm->confettiParticlesAnimationTransform = &AddEffect(b, effects, "Confetti");
+  farm->trashOpeningParticlesAnimationTransform = &AddEffect(b, effects, "TrashOpening");
+  farm->revenueCollectionTextAnimationTransform = &AddRewardLabel(b, effects);
+  AddBushSpawner(b, *world, hub, *farm);
+}
+
+}  // namespace sheep::app

@@ -1,0 +1,22 @@
+#pragma once
+// The road batch build (application server, signed in): one batch built with
+// one unused RoadBatch award, when it joins the farm's road or a built batch
+// and its map area is open. The built batches live in the farm record under
+// opened_road_batches_blob, one entry per batch.
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/local_server.h"
+#include "server/road_routes.h"
+
+namespace sheep::server {
+
+void RegisterRoadBatchRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate);
+
+// opened_road_batches_blob into user_cert_stars_info; after AddCertFieldsToAppUser,
+// which writes that object anew.
+void AddRoadBatchFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, nlohmann::json& appUser);
+
+}  // namespace sheep::server

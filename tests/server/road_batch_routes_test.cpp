@@ -1,0 +1,123 @@
+// The road batch build: the batch must join the road, lie in an open area and
+// use an unused award; a repeated request builds once; the blob reaches the
+// app-user record.
+#include "server/road_batch_routes.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "protocol/common.h"
+#include "protocol/road_batches.h"
+#include "protocol/website.h"
+#include "server/all_routes.h"
+#include "server/cert_routes.h"
+#include "server/farm_state.h"
+#include "support/local_server_fixture.h"
+
+namespace sheep::server {
+namespace {
+
+using nlohmann::json;
+namespace wire = protocol::road_batches;
+
+class RoadBatchRoutesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterAllRoutes(fixture_.server());
+    ASSERT_TRUE(AddGuest(fixture_->state(), "refresh-u1", "u1"));
+    auto renewal = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
+                                          httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
+    ASSERT_TRUE(renewal && renewal->status == 200);
+    token_ = json::parse(renewal->body).value(protocol::kFieldGuestToken, "");
+  }
+  struct Answer {
+    int status = 0;
+    json body;
+    std::string Code() const { return body.value(protocol::kErrorsKey, json::object()).value("code", ""); }
+  };
+  Answer Build(const std::string& index, std::string requestId = {}) {
+    httplib::Params form{{wire::kFieldRoadBatchIndex, index}, {protocol::kFieldGuestToken, token_},
+                         {protocol::kFieldAppId, "com.sheep.test"}};
+    if (!requestId.empty()) form.emplace(protocol::kFieldRequestId, requestId);
+    auto r = fixture_.Client().Post(std::string("/app1") + wire::kBuildRoadBatchPath, form);
+    if (!r) return {};
+    return {r->status, json::parse(r->body, nullptr, false)};
+  }
+  // The table gives 2 road awards on every odd point but 7, 17 and 27; a
+  // gem mine on 4, a hotel on 10.
+  void SetStars(int stars) {
+    ASSERT_TRUE(fixture_->state().Update([&](json& doc) {
+      FarmUserRecordIn(doc, "u1")["user_cert_stars_info"]["beautiful_farms_comitee_stars"] = stars;
+    }));
+  }
+  json Blob() {
+    json fields = json::object();
+    fixture_->state().Read([&](const json& doc) {
+      AddCertFieldsToAppUser(doc, "u1", fields);
+      AddRoadBatchFieldsToAppUser(doc, "u1", fields);
+    });
+    return fields["user_cert_stars_info"][wire::kOpenedRoadBatchesBlobPath];
+  }
+  int BuiltCount() {
+    int n = 0;
+    for (const json& e : Blob()) n += e.get<bool>() ? 1 : 0;
+    return n;
+  }
+
+  LocalServerFixture fixture_;
+  std::string token_;
+};
+
+TEST_F(RoadBatchRoutesTest, ABatchIsBuiltOnlyWhenJoinedUnbuiltAndAwarded) {
+  EXPECT_EQ(Blob().size(), 32u) << "one entry per batch before any build";
+  EXPECT_EQ(Build("1").Code(), wire::kCodeNoRoadBatchAward) << "no stars, no award";
+  SetStars(1);  // 2 awards
+  EXPECT_EQ(Build("0").Code(), wire::kCodeRoadBatchNotOpen) << "joins nothing built";
+  Answer first = Build("1");
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  EXPECT_TRUE(first.body[wire::kOpenedRoadBatchesBlobPath][1].get<bool>());
+  EXPECT_EQ(Build("1").Code(), wire::kCodeRoadBatchBuilt);
+  EXPECT_EQ(Build("17").status, 200) << "joins batch 1";
+  EXPECT_EQ(Build("2").Code(), wire::kCodeNoRoadBatchAward) << "both awards used";
+  EXPECT_EQ(BuiltCount(), 2);
+  EXPECT_TRUE(Blob()[17].get<bool>());
+
+  for (const char* bad : {"", "32", "-1", "x", "1.0"}) EXPECT_EQ(Build(bad).Code(), wire::kCodeUnknownRoadBatch) << bad;
+  EXPECT_EQ(BuiltCount(), 2);
+}
+
+TEST_F(RoadBatchRoutesTest, HotelAndGemMineAreasOpenWithTheirAwardsAndTheFarmHouseGatesTheRest) {
+  SetStars(3);  // 4 road awards, the gem mine not yet
+  ASSERT_EQ(Build("2").status, 200);
+  ASSERT_EQ(Build("1").status, 200);
+  EXPECT_EQ(Build("28").Code(), wire::kCodeRoadBatchNotOpen) << "no hotel";
+  EXPECT_EQ(Build("29").Code(), wire::kCodeRoadBatchNotOpen) << "no gem mine";
+  SetStars(10);  // gem mine and hotel earned
+  EXPECT_EQ(Build("28").status, 200);
+  EXPECT_EQ(Build("29").status, 200);
+
+  // A farm house whose road stat is 0 closes the first area, batch 19 among it.
+  ASSERT_TRUE(fixture_->state().Update([&](json& doc) {
+    FarmUserRecordIn(doc, "u1")[kFarmBuildingsKey].push_back({{"building_type", 1}, {"building_slot_index", 0},
+                                                              {"building_skin_id", 0}, {"level", 1}});
+  }));
+  EXPECT_EQ(Build("19").Code(), wire::kCodeRoadBatchNotOpen);
+  EXPECT_EQ(Build("21").status, 200) << "outside the closed areas";
+}
+
+TEST_F(RoadBatchRoutesTest, ARetriedRequestBuildsOnceAndUsesOneAward) {
+  SetStars(1);
+  Answer first = Build("1", "req-road-1");
+  Answer again = Build("1", "req-road-1");
+  ASSERT_EQ(first.status, 200);
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body, first.body);
+  EXPECT_EQ(BuiltCount(), 1);
+  EXPECT_EQ(Build("2", "req-road-2").status, 200) << "the second award is still there";
+}
+
+}  // namespace
+}  // namespace sheep::server
