@@ -126,6 +126,12 @@ void BuildLightBulbCabinet(eng::SceneBuilder& b, MainScript& hub) {
     cabinet.mainPanelLogoAnimator = &Animated(b, logo.node(), {Cabinet::kLogoWorking, Cabinet::kLogoBroken});
     logo.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.OpenLighBulbCabinetPanelHolder(); });
   }
+  // The cabinet's sign on the farm map shows the same state as the main panel's logo.
+  if (eng::Node* world = b.world().FindRoot("World")) {
+    eng::Node& sign = b.Object("LightBulbCabinetWorldLogo", world);
+    sign.transform().SetLocalPosition({-1500, 900, 0});
+    cabinet.worldLogoAnimator = &Animated(b, sign, {Cabinet::kLogoWorking, Cabinet::kLogoBroken});
+  }
 }
 
 }  // namespace sheep::app

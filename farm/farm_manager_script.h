@@ -337,8 +337,6 @@ class FarmManagerScript : public eng::Component {
  private:
   void SpawnTrashPropRoutine();
   bool IsPremiumAccount() const;
-  // The start order's calls pass the manager itself.
-  static void CheckHowManyTrashToShow(FarmManagerScript& farm) { farm.CheckHowManyTrashToShow(); }
   eng::Task<> TrashPropAppearRoutine(eng::Ref<eng::Node> prop, eng::Ref<eng::Node> picture, float c);
   eng::Task<> FadeOutTrashPropRoutine(eng::Ref<eng::Node> prop, bool stopConfetti);
   eng::Task<> TrashOpeningEffectRoutine(eng::Ref<eng::Node> prop);

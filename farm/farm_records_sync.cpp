@@ -120,7 +120,7 @@ void FarmManagerScript::Start() {
   CheckIfBuildingUpgradesHasFinished();
   CheckDailyRevenueFromBuildings();
   StartRoutine(DailyRevenueCheckRoutine(), "DailyRevenueCheckRoutine");
-  CheckHowManyTrashToShow(*this);
+  CheckHowManyTrashToShow();
   StartRoutine(TrashCountCheckRoutine(), "TrashCountCheckRoutine");
   RefreshMainMenuFarmButtonShownIcons();
 }
@@ -135,7 +135,7 @@ eng::Task<> FarmManagerScript::DailyRevenueCheckRoutine() {
 eng::Task<> FarmManagerScript::TrashCountCheckRoutine() {
   for (;;) {
     co_await eng::Seconds{kTrashCountCheckSeconds};
-    CheckHowManyTrashToShow(*this);
+    CheckHowManyTrashToShow();
   }
 }
 

@@ -17,6 +17,7 @@
 #include "server/maintenance_routes.h"
 #include "server/road_batch_routes.h"
 #include "server/tokens.h"
+#include "server/trash_routes.h"
 #include "server/web_pages_routes.h"
 
 namespace sheep::server {
@@ -187,6 +188,7 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     AddRoadBatchFieldsToAppUser(doc, caller.user_id, farmFields);  // after the stars, which it reads
     AddDecorationFieldsToAppUser(doc, caller.user_id, farmFields);
     AddLightBulbCabinetFieldsToAppUser(record, farmFields);
+    AddTrashFieldsToAppUser(doc, caller.user_id, farmFields);
     AddGameScoreFieldsToAppUser(doc, caller.user_id, now, farmFields);
   });
   if (!kept) return NotKeptAnswer();

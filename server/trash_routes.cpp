@@ -82,6 +82,14 @@ Reply ClearTrash(State& state, const Request& request, const RoadCaller& caller,
 
 }  // namespace
 
+void AddTrashFieldsToAppUser(const json& doc, const std::string& userId, json& appUser) {
+  const json* farm = FindFarmUserRecord(doc, userId);
+  if (!farm || !farm->contains(wire::kSpawnCheckedKey)) return;
+  json& user = appUser["pellowvarne_user"];
+  user[wire::kTrashCountKey] = farm->value(wire::kTrashCountKey, 0);
+  user[wire::kSpawnCheckedKey] = farm->value(wire::kSpawnCheckedKey, std::string());
+}
+
 void RegisterTrashRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, TrashRouteOptions options) {
   if (!options.nowMs) options.nowMs = UnixMsNow;
   auto now = options.nowMs;

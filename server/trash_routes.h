@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "server/local_server.h"
 #include "server/road_routes.h"
@@ -16,5 +18,9 @@ struct TrashRouteOptions {
 };
 
 void RegisterTrashRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, TrashRouteOptions options = {});
+
+// The count and the last spawn check into the app-user record's
+// pellowvarne_user; nothing before the first count.
+void AddTrashFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, nlohmann::json& appUser);
 
 }  // namespace sheep::server

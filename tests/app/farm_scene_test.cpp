@@ -14,6 +14,7 @@
 #include "engine/input/input_script.h"
 #include "engine/scene/world.h"
 #include "farm/building_bottom_tile_grid_script.h"
+#include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
 #include "farm/slideable_panel_script.h"
 #include "support/engine_fixture.h"
@@ -103,6 +104,42 @@ TEST_F(FarmSceneTest, TheFarmButtonEntersTheFarmWithItsBuildingsAndTheMenuButton
   EXPECT_TRUE(hub().MainPanelTransform->activeSelf());
   EXPECT_FALSE(farm().MainMenuButtonForFarmView->activeSelf());
   EXPECT_FALSE(farm().worldSlideablePanelScript->draggable);
+}
+
+TEST_F(FarmSceneTest, ADecoratedFarmDrawsEachPlacedDecorationOnce) {
+  SaveFarm();
+  PlayerData& data = hub().GetPlayerData();
+  data.user_placed_decorations_info_result.emplace();
+  for (int i = 0; i < 3; ++i) {
+    UserPlacedDecorationsInfoResult_UserPlacedDecorationInfoObject d;
+    d.decoration_index = i;
+    d.decoration_skin_id = i + 1;
+    d.map_position_x = std::to_string(static_cast<int>(DecorationsManagerScript::kNewDecorationX) + 350 * i);
+    d.map_position_y = std::to_string(static_cast<int>(DecorationsManagerScript::kNewDecorationY));
+    d.is_flipped = i == 1;
+    data.user_placed_decorations_info_result->user_placed_decorations_info.push_back(d);
+  }
+  farm().DrawFarmBuildings();
+  DecorationsManagerScript& decorations = *hub().decorationsManagerScript;
+  decorations.RedrawPlacedDecorations();
+  decorations.RedrawPlacedDecorations();  // a redraw replaces what the last one drew
+  eng::InputScript().TapNode(std::string(kHolder) + "MainPanel/FarmButton");
+  engine->RunFor(1);  // the pictures load in later frames
+  ASSERT_EQ(decorations.decorationsOnMapList.size(), 3u);
+  EXPECT_EQ(decorations.decorationsHolder->childCount(), 3u) << "one object a placed decoration";
+  for (auto& [index, object] : decorations.decorationsOnMapList) {
+    ASSERT_TRUE(object) << index;
+    EXPECT_TRUE(object->activeInHierarchy()) << index;
+  }
+  // The picture looks at the middle decoration.
+  const eng::Vec3 at = decorations.decorationsOnMapList.at(1)->transform().position();
+  eng::Transform& camera = hub().mainCamera->transform();
+  camera.SetPosition({at.x, at.y, camera.position().z});
+  engine->Step();
+  auto picture = eng::CaptureScreen();
+  ASSERT_TRUE(picture);
+  if (const char* keep = std::getenv("SHEEP_KEEP_SCREENSHOTS"))
+    picture->WritePng(std::filesystem::path(keep) / "farm_decorated.png");
 }
 
 }  // namespace

@@ -75,6 +75,15 @@ TEST_F(TrashRoutesTest, TheCountIsHandedOutOncePerSpawnPeriod) {
   json later = Post(wire::kTrashCountPath);
   EXPECT_EQ(later[wire::kTrashCountKey], wire::kTrashPerSpawn);
   EXPECT_EQ(later[wire::kSpawnCheckedKey], Iso(kStartMs + 5 * kHourMs));
+
+  // The first call hands the same count and check time on, so a restart does not ask again.
+  json appUser;
+  fixture_->state().Read([&](const json& doc) { AddTrashFieldsToAppUser(doc, "u1", appUser); });
+  EXPECT_EQ(appUser["pellowvarne_user"][wire::kTrashCountKey], wire::kTrashPerSpawn);
+  EXPECT_EQ(appUser["pellowvarne_user"][wire::kSpawnCheckedKey], Iso(kStartMs + 5 * kHourMs));
+  json none;
+  fixture_->state().Read([&](const json& doc) { AddTrashFieldsToAppUser(doc, "someone-else", none); });
+  EXPECT_TRUE(none.is_null()) << "nothing before the first count";
 }
 
 TEST_F(TrashRoutesTest, EachClearPaysOnceAndTheLastOneRestartsThePeriod) {
