@@ -5,7 +5,6 @@
 // Prints the figures at the end; the targets are a farm frame under 2 ms and
 // the ground under 20 ms.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -32,27 +31,18 @@
 #include "farm/slideable_panel_script.h"
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_sheep_object_script.h"
+#include "main_scene_fixture.h"
 #include "run_times_reporter.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 constexpr double kTargetMs = 2.0;
 constexpr double kGroundTargetMs = 20.0;
 constexpr int kDecorations = 200;
 constexpr size_t kSheep = 50;
 
-struct Fixture {
-  Fixture() {
-    folder = fs::temp_directory_path() / ("sheep-farm-bench-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    eng::EngineConfig config;
-    config.dataFolder = folder;
-    engine = std::make_unique<eng::Engine>(config);
-    sheep::app::RegisterMainScene(sheep::app::ClientOptions{});
-    engine->world().LoadSceneNow(sheep::app::kMainSceneName);
-    engine->RunFor(1);
-    hub = engine->world().FindRoot("MainScript")->Get<sheep::MainScript>();
+struct Fixture : MainSceneBenchFixture {
+  Fixture() : MainSceneBenchFixture("sheep-farm-bench", 1) {
     farm = hub->farmManagerScript.get();
     PlaceEveryBuilding();
     AddDecorations();
@@ -60,12 +50,6 @@ struct Fixture {
     farm->OpenFarmWorldView(true);
     engine->RunFor(3);  // pictures load, the first camera flight ends
   }
-  ~Fixture() {
-    engine.reset();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
-
   // Level 3 of every building kind, and the extra slots the farm house opens.
   void PlaceEveryBuilding() {
     sheep::UserBuildingsInfoResult buildings;
@@ -114,9 +98,6 @@ struct Fixture {
     benchmark::DoNotOptimize(world.data());
   }
 
-  fs::path folder;
-  std::unique_ptr<eng::Engine> engine;
-  sheep::MainScript* hub = nullptr;
   sheep::FarmManagerScript* farm = nullptr;
   std::vector<eng::WorldDrawItem> world;
   int step = 0;

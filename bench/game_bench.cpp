@@ -6,7 +6,6 @@
 // at the end next to the target of 0.5 ms a game frame (30x headroom in a
 // phone's 16.6 ms).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -25,30 +24,16 @@
 #include "engine/ui/draw_list.h"
 #include "farm/jumping_area_manager_script.h"
 #include "gameplay/game_play_manager_script.h"
+#include "main_scene_fixture.h"
 #include "run_times_reporter.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 constexpr double kTargetMs = 0.5;
 
-struct Fixture {
-  Fixture() {
-    folder = fs::temp_directory_path() / ("sheep-game-bench-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    eng::EngineConfig config;
-    config.dataFolder = folder;
-    engine = std::make_unique<eng::Engine>(config);
-    sheep::app::RegisterMainScene(sheep::app::ClientOptions{});
-    engine->world().LoadSceneNow(sheep::app::kMainSceneName);
-    engine->RunFor(2);
-    hub = engine->world().FindRoot("MainScript")->Get<sheep::MainScript>();
+struct Fixture : MainSceneBenchFixture {
+  Fixture() : MainSceneBenchFixture("sheep-game-bench", 2) {
     hub->GetPlayerData().skipAllTutorials = true;
-  }
-  ~Fixture() {
-    engine.reset();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
   }
 
   sheep::GamePlayManagerScript& game() { return *hub->gamePlayManagerScript; }
@@ -73,9 +58,6 @@ struct Fixture {
     benchmark::DoNotOptimize(world.data());
   }
 
-  fs::path folder;
-  std::unique_ptr<eng::Engine> engine;
-  sheep::MainScript* hub = nullptr;
   std::vector<eng::WorldDrawItem> world;
 };
 

@@ -46,10 +46,8 @@ class GameSessionRoutesTest : public ::testing::Test {
     RegisterGameClientRoutes(fixture_.server(), gate, {.nowMs = clock});
     RegisterGameSessionRoutes(fixture_.server(), gate, {.nowMs = clock});
     ASSERT_TRUE(AddGuest(fixture_->state(), "refresh-u1", "u1"));
-    auto renewal = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                          httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
-    ASSERT_TRUE(renewal && renewal->status == 200);
-    token_ = json::parse(renewal->body).value(protocol::kFieldGuestToken, "");
+    token_ = fixture_.GuestToken("refresh-u1");
+    ASSERT_FALSE(token_.empty());
     ASSERT_EQ(Post(app::kFirstCallPath, {}).status, 200);  // the app account that awards go to
     Answer credentials = Post(app::kGameClientBasicPath, {});
     ASSERT_EQ(credentials.status, 200);

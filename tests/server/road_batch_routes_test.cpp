@@ -28,10 +28,8 @@ class RoadBatchRoutesTest : public ::testing::Test {
   void SetUp() override {
     RegisterAllRoutes(fixture_.server());
     ASSERT_TRUE(AddGuest(fixture_->state(), "refresh-u1", "u1"));
-    auto renewal = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                          httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
-    ASSERT_TRUE(renewal && renewal->status == 200);
-    token_ = json::parse(renewal->body).value(protocol::kFieldGuestToken, "");
+    token_ = fixture_.GuestToken("refresh-u1");
+    ASSERT_FALSE(token_.empty());
   }
   struct Answer {
     int status = 0;

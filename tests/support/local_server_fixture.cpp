@@ -2,8 +2,12 @@
 
 #include <stdlib.h>
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
+
+#include "protocol/common.h"
+#include "protocol/website.h"
 
 LocalServerFixture::LocalServerFixture(std::shared_ptr<sheep::server::State> state, LocalServerOptions options)
     : server_(std::move(state)) {
@@ -22,6 +26,14 @@ LocalServerFixture::~LocalServerFixture() { server_.Stop(); }
 std::vector<std::string> LocalServerFixture::LogLines() const {
   std::lock_guard lock(log_->mutex);
   return log_->lines;
+}
+
+std::string LocalServerFixture::GuestToken(const std::string& refreshToken) const {
+  auto renewal = Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
+                               httplib::Params{{protocol::website::kFieldGuestRefreshToken, refreshToken}});
+  if (!renewal || renewal->status != 200) return {};
+  const nlohmann::json answer = nlohmann::json::parse(renewal->body, nullptr, false);
+  return answer.is_object() ? answer.value(protocol::kFieldGuestToken, std::string()) : std::string();
 }
 
 httplib::Client LocalServerFixture::Client(int timeoutSeconds) const {

@@ -53,6 +53,9 @@ class LocalServerFixture {
   std::vector<std::string> LogLines() const;
   // A client of the server that gives up after `timeoutSeconds` of silence.
   httplib::Client Client(int timeoutSeconds = 5) const;
+  // A guest access token from the website's renewal for that refresh token;
+  // empty when the renewal is refused or unreadable.
+  std::string GuestToken(const std::string& refreshToken) const;
   // The same over HTTPS, trusting the server's CA and checking its name.
   httplib::Client HttpsClient(int timeoutSeconds = 5) const;
 
