@@ -1,6 +1,6 @@
 // One decoration's edit parts on the decoration object template (tap area,
-// drag area, icon row), the drag-visuals template and the size slider on the
-// decoration move panel.
+// drag area, icon row), the drag-visuals template, and the size slider and
+// edit buttons on the decoration move panel.
 #include "app/feature_scenes.h"
 #include "app/scene_parts.h"
 #include "core/main_script.h"
@@ -11,6 +11,7 @@
 #include "farm/decoration_move_script.h"
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
+#include "ui/localized_text.h"
 #include "ui/slider_custom_scaler_script.h"
 
 namespace sheep::app {
@@ -20,6 +21,31 @@ namespace {
 constexpr eng::Vec2 kTapAreaSize{160, 180};
 constexpr eng::Vec2 kDragAreaSize{260, 260};
 constexpr float kMinDecorationSize = 0.5f, kMaxDecorationSize = 2.5f;
+constexpr eng::Vec2 kEditButtonSize{300, 120};
+
+// One edit button of the move panel: its name, its label (English and key) and what it does.
+struct EditButton {
+  const char* name;
+  struct {
+    const char* english;
+    const char* key;
+  } label;
+  eng::Vec2 at;
+  void (*click)(DecorationsManagerScript&);
+};
+
+const EditButton kEditButtons[] = {
+    {"PreviousDecorationButton", {"Previous", "decoration_edit_previous"}, {-340, -450},
+     [](DecorationsManagerScript& d) { d.OpenNextDecorationMoveEdit(false); }},
+    {"FlipDecorationButton", {"Flip", "decoration_edit_flip"}, {0, -450},
+     [](DecorationsManagerScript& d) { d.FlipDecorationForCurrentEditedDecoration(); }},
+    {"NextDecorationButton", {"Next", "decoration_edit_next"}, {340, -450},
+     [](DecorationsManagerScript& d) { d.OpenNextDecorationMoveEdit(true); }},
+    {"ChangeDecorationSkinButton", {"Change look", "decoration_edit_change_skin"}, {-170, -600},
+     [](DecorationsManagerScript& d) { d.OpenChangeDecorationSkinPanelForCurrentEditedDecoration(); }},
+    {"EndDecorationEditButton", {"Done", "decoration_edit_done"}, {170, -600},
+     [](DecorationsManagerScript& d) { d.EndEditingAndMovingDecoration(); }},
+};
 
 eng::Node& HitArea(eng::SceneBuilder& b, eng::Node& parent, const char* name, eng::Vec2 size, bool active) {
   eng::Node& area = b.Ui(name, &parent, active);
@@ -52,6 +78,14 @@ void AddSizeSlider(eng::SceneBuilder& b, DecorationsManagerScript& decorations, 
   decorations.sizeSlider = &node;
 }
 
+void AddEditButtons(eng::SceneBuilder& b, DecorationsManagerScript& decorations, eng::Node& panel) {
+  for (const EditButton& e : kEditButtons) {
+    eng::ui::Button& button = TextButton(b, panel, e.name, e.label.english, e.at, kEditButtonSize);
+    b.Add<LocalizedText>(*button.node().Children().front()).LocalizationKey = e.label.key;
+    button.onClick.AddPersistent(decorations, e.click);
+  }
+}
+
 }  // namespace
 
 void BuildDecorationPlacement(eng::SceneBuilder& b, MainScript& hub) {
@@ -80,7 +114,10 @@ void BuildDecorationPlacement(eng::SceneBuilder& b, MainScript& hub) {
   ring.color = {1, 1, 1, 0.35f};
   ring.sortingOrder = 5;
   decorations->dragVisualsPrototype = &visuals;
-  if (eng::Node* panel = hub.DecorationMovePanelBoxTransform.get()) AddSizeSlider(b, *decorations, *panel);
+  if (eng::Node* panel = hub.DecorationMovePanelBoxTransform.get()) {
+    AddSizeSlider(b, *decorations, *panel);
+    AddEditButtons(b, *decorations, *panel);
+  }
 }
 
 }  // namespace sheep::app

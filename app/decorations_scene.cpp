@@ -6,6 +6,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "farm/button_in_slideable_panel.h"
+#include "farm/decoration_move_script.h"
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
 
@@ -13,7 +14,9 @@ namespace sheep::app {
 
 namespace {
 
-constexpr eng::Vec2 kDecorationSize{120, 140};
+// World units before the catalogue's scale, as the buildings' pictures: a
+// decoration of scale 80 stands 400 units tall, beside houses of 500 to 1000.
+constexpr eng::Vec2 kDecorationSize{5, 5};
 constexpr eng::Vec2 kEmptyBoxSize{300, 220};
 
 // Cloned once per placed decoration; its picture comes from the catalogue.
@@ -22,7 +25,7 @@ eng::Node& AddDecorationPrototype(eng::SceneBuilder& b, eng::Node& parent) {
   eng::Node& picture = b.Object("Picture", &decoration);
   auto& sprite = b.Add<eng::SpriteRenderer>(picture);
   sprite.size = kDecorationSize;
-  sprite.sortingOrder = 3;
+  sprite.sortingOrder = DecorationMoveScript::kNormalPictureOrder;
   return decoration;
 }
 
@@ -38,7 +41,7 @@ eng::Node& AddEmptyBoxButton(eng::SceneBuilder& b, eng::Node& box, DecorationsMa
   sprite.size = kEmptyBoxSize;
   sprite.color = {0.55f, 0.45f, 0.35f, 0.6f};
   sprite.sortingOrder = 8;
-  b.Add<eng::ui::Image>(empty);
+  b.Add<eng::ui::Image>(empty).color = {1, 1, 1, 0};  // the tap area; the sprite is its picture
   auto& button = b.Add<eng::ui::Button>(empty);
   button.onClick.AddPersistent(decorations, [](DecorationsManagerScript& d) { d.DecorationsBoxEmptyBottomClick(); });
   b.Add<ButtonInSlideablePanel>(empty).slideablePanelScript = farm.worldSlideablePanelScript;

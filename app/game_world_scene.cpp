@@ -45,7 +45,6 @@ constexpr float kMinZoom = 300, kMaxZoom = 5000;
 constexpr Vec3 kCameraStart{0, 0, -10};
 // The fence of the jumping area; the row of sheep stands to its left.
 constexpr Vec3 kJumpingAreaAt{1200, -2200, 0};
-constexpr Color kMeadow{0.80f, 0.90f, 0.72f, 1};
 
 struct SpriteSpec {
   const char* name;
@@ -59,7 +58,6 @@ struct SpriteSpec {
 // their places (BuildingPlaces below).
 const std::vector<SpriteSpec>& FarmSprites() {
   static const std::vector<SpriteSpec> sprites = {
-      {"Ground", {0, -1000, 0}, {14000, 10000}, kMeadow, -100},
       {"JumpingAreaGround", {kJumpingAreaAt.x - 900, kJumpingAreaAt.y - 60, 0}, {5400, 520},
        {0.72f, 0.85f, 0.58f, 1}, -90},
       {"Pond", {-2700, -1500, 0}, {460, 240}, {0.45f, 0.70f, 0.88f, 1}, -80},
@@ -117,18 +115,37 @@ SlideablePanelScript& AddCamera(eng::SceneBuilder& b, MainScript& hub) {
   return view;
 }
 
+// The pan's bounds, and past them as far as the widest zoom shows.
+constexpr Vec3 kFarmContentAt{0, -1000, 0};
+constexpr Vec2 kFarmContentSize{14000, 10000};
+constexpr float kPointerSurfaceMargin = 2 * kMaxZoom + 2000;
+
+// A hit area over a world picture: it takes the pointer and paints nothing.
+Node& TapArea(eng::SceneBuilder& b, Node& parent, Vec2 size, const char* name = "TapArea") {
+  Node& area = b.Ui(name, &parent);
+  area.rect()->SetSizeDelta(size);
+  b.Add<eng::ui::Image>(area).color = {1, 1, 1, 0};
+  return area;
+}
+
+// The farm's objects take the pointer on a world canvas seen through the main
+// camera, under every panel of the interface.
+void AddWorldCanvas(eng::SceneBuilder& b, MainScript& hub, Node& world) {
+  auto& canvas = b.Add<eng::ui::Canvas>(world);
+  canvas.renderMode = eng::ui::RenderMode::WorldSpace;
+  if (hub.mainCamera) canvas.worldCamera = hub.mainCamera->Get<eng::Camera>();
+}
+
 // What the map view needs of the scene: the content its pan is bounded by,
-// the canvas it measures the pointer on, and a surface under every panel
-// that passes the pointer that lands on the farm to the view.
+// the canvas it measures the pointer on, and a surface behind every farm
+// object that passes the pointer that lands on empty farm to the view.
 void AddMapViewBounds(eng::SceneBuilder& b, MainScript& hub, Node& world, SlideablePanelScript& view) {
-  view.containerTransform = &ViewPoint(b, world, "FarmContent", {0, -1000, 0}, {14000, 10000});
-  Node* canvas = hub.MainUICanvas.get();
-  if (!canvas) return;
-  view.myCanvas = canvas->Get<eng::ui::Canvas>();
-  Node& surface = b.Ui("FarmPointerSurface", canvas);
-  surface.rect()->Stretch();
+  view.containerTransform = &ViewPoint(b, world, "FarmContent", kFarmContentAt, kFarmContentSize);
+  if (Node* canvas = hub.MainUICanvas.get()) view.myCanvas = canvas->Get<eng::ui::Canvas>();
+  const Vec2 margin{kPointerSurfaceMargin, kPointerSurfaceMargin};
+  Node& surface = TapArea(b, world, kFarmContentSize + margin, "FarmPointerSurface");
+  surface.transform().SetLocalPosition(kFarmContentAt);
   surface.SetAsFirstSibling();
-  b.Add<eng::ui::Image>(surface).color = {0, 0, 0, 0};
   b.Add<ButtonInSlideablePanel>(surface).slideablePanelScript = &view;
 }
 
@@ -248,11 +265,14 @@ BuildingBottomTileGridScript& BuildingPlace(eng::SceneBuilder& b, MainScript& hu
   auto& grid = b.Add<BuildingBottomTileGridScript>(place);
   grid.mainscript = &hub;
   Node& tiles = b.Object("Tiles", &place);
-  Sprite(b, tiles, {"BottomTilePrototype", {0, 0, 0}, kGroundTileSize, Color::White(), -60}).node().SetActive(false);
-  grid.bottomTilePrototype = tiles.Find("BottomTilePrototype");
+  Node& tile = Sprite(b, tiles, {"BottomTilePrototype", {0, 0, 0}, kGroundTileSize, Color::White(), -60}).node();
+  tile.SetActive(false);
+  TapArea(b, tile, kGroundTileSize);
+  grid.bottomTilePrototype = &tile;
   // Five units a side before the catalogue's scale: a small house (scale 100)
   // covers its 2 by 2 tiles, larger buildings their larger grids.
   grid.buildingSpriteRenderer = &Sprite(b, place, {"Building", {0, 0, 0}, {5, 5}, Color::White(), 10});
+  TapArea(b, grid.buildingSpriteRenderer->node(), {5, 5});  // scaled with the picture
   const std::pair<const char*, eng::Ref<Node>*> corners[] = {{"LeftCorner", &grid.leftCornerHolder},
                                                              {"BottomCorner", &grid.bottomCornerHolder},
                                                              {"RightCorner", &grid.rightCornerHolder},
@@ -264,6 +284,8 @@ BuildingBottomTileGridScript& BuildingPlace(eng::SceneBuilder& b, MainScript& hu
   grid.buttonIconsGrid = &IconRow(b, place, {0, BuildingBottomTileGridScript::iconRowBaseHeight, 0});
   grid.buildingAnimationLayerTransform = &b.Object("AnimationLayer", &place);
   b.Add<eng::ui::Button>(place);
+  if (hub.farmManagerScript)
+    b.Add<ButtonInSlideablePanel>(place).slideablePanelScript = hub.farmManagerScript->worldSlideablePanelScript;
   if (countdown) {
     Node& label = b.Ui("ConstructionCountdown", &place, false);
     label.rect()->SetSizeDelta({400, 80});
@@ -347,6 +369,8 @@ void AddFarmObjects(eng::SceneBuilder& b, Node& world, FarmManagerScript& farm) 
 
 // An icon template: drawn as a world sprite over the map and as an interface
 // image on the farm button. Its entry 0 is its bubble, hidden on the farm button.
+// The whole icon takes the tap; its interface picture covers just the sprite,
+// so on the map it paints what the sprite does.
 Node& IconTemplate(eng::SceneBuilder& b, Node& parent, const std::string& name, Color color) {
   Node& icon = b.Ui(name, &parent, false);
   icon.rect()->SetSizeDelta(kIconSize);
@@ -354,8 +378,13 @@ Node& IconTemplate(eng::SceneBuilder& b, Node& parent, const std::string& name, 
   sprite.size = kIconSize * 0.7f;
   sprite.color = color;
   sprite.sortingOrder = 41;
-  b.Add<eng::ui::Image>(icon).color = color;
+  b.Add<eng::ui::Image>(icon).color = color.WithAlpha(0);
   b.Add<eng::ui::Button>(icon);
+  Node& picture = b.Ui("Picture", &icon);
+  picture.rect()->SetSizeDelta(sprite.size);
+  auto& image = b.Add<eng::ui::Image>(picture);
+  image.color = color;
+  image.raycastTarget = false;
   Node& bubble = b.Ui("Bubble", &icon);
   bubble.rect()->SetSizeDelta(kIconSize);
   auto& back = b.Add<eng::SpriteRenderer>(bubble);
@@ -444,6 +473,7 @@ void BuildGameWorld(eng::SceneBuilder& b, MainScript& hub) {
   Node& world = b.Object("World");
   for (const SpriteSpec& s : FarmSprites()) Sprite(b, world, s);
   SlideablePanelScript& view = AddCamera(b, hub);
+  AddWorldCanvas(b, hub, world);
   AddFarmManager(b, hub, world, view);
   AddMapViewBounds(b, hub, world, view);
   AddJumpingArea(b, hub, world);

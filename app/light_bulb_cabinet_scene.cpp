@@ -6,11 +6,13 @@
 #include "app/scene_parts.h"
 #include "core/main_script.h"
 #include "engine/anim/animator.h"
+#include "engine/anim/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "farm/light_bulb_cabinet_parts.h"
 #include "farm/light_bulb_cabinet_script.h"
+#include "ui/localized_text.h"
 
 namespace sheep::app {
 
@@ -21,6 +23,20 @@ using Cabinet = LightBulbCabinetScript;
 const eng::Color kCabinetColor{0.45f, 0.38f, 0.3f, 1};
 const eng::Color kScrewColor{0.7f, 0.7f, 0.72f, 1};
 const eng::Color kBulbColor{1, 0.92f, 0.55f, 1};
+constexpr eng::Vec2 kWorldSignSize{360, 360};
+constexpr int kWorldSignOrder = 5;  // above the ground and roads, beside the decorations
+
+constexpr const char* kOkKey = "light_bulb_cabinet_ok";
+constexpr const char* kCloseKey = "light_bulb_cabinet_close";
+constexpr const char* kSleepKey = "light_bulb_cabinet_sleep";
+
+void Localize(eng::SceneBuilder& b, eng::Node& label, const char* key) {
+  b.Add<LocalizedText>(label).LocalizationKey = key;
+}
+// A text button's label is its first child.
+void Localize(eng::SceneBuilder& b, eng::ui::Button& button, const char* key) {
+  Localize(b, *button.node().Children().front(), key);
+}
 
 eng::Animator& Animated(eng::SceneBuilder& b, eng::Node& node, std::initializer_list<const char*> states) {
   auto& a = b.Add<eng::Animator>(node);
@@ -70,6 +86,7 @@ void AddViewParts(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet) {
   cabinet.backPanelAnimator = &Animated(b, cabinetBox, {Cabinet::kBackClosedOldBulb, Cabinet::kBackOldBulb,
                                                         Cabinet::kBackNewBulb, Cabinet::kBackBulbLifted});
   eng::Node& sleep = Label(b, view, "SleepText", "Zzz", 60, {0, 650}, {400, 100}).node();
+  Localize(b, sleep, kSleepKey);
   cabinet.sleepTextAnimator = &Animated(b, sleep, {Cabinet::kSleepBroken, Cabinet::kSleepFixed, Cabinet::kSleepPanelOpen});
 
   eng::Node& screwInventory = Box(b, view, "ScrewInventory", {450, -700}, {160, 160}, kScrewColor);
@@ -102,10 +119,12 @@ void AddViewParts(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet) {
   cabinet.placeableScrewAnchor = &Spot(b, view, "PlaceableScrewAnchor", {450, -700});
 
   eng::ui::Button& ok = TextButton(b, view, "OkButton", "OK", {0, -900}, {300, 120});
+  Localize(b, ok, kOkKey);
   ok.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.CloseLighBulbCabinetPanelHolder(true); });
   cabinet.okButton = &ok.node();
   cabinet.okButtonImage = ok.node().Get<eng::ui::Image>();
   eng::ui::Button& close = TextButton(b, view, "CloseButton", "X", {420, 900}, {120, 120});
+  Localize(b, close, kCloseKey);
   close.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.CloseLighBulbCabinetPanelHolder(false); });
 }
 
@@ -123,6 +142,7 @@ void BuildLightBulbCabinet(eng::SceneBuilder& b, MainScript& hub) {
 
   if (eng::Node* mainPanel = hub.MainPanelTransform.get()) {
     eng::ui::Button& logo = TextButton(b, *mainPanel, "CabinetLogo", "Zzz", {-400, 700}, {200, 200});
+    Localize(b, logo, kSleepKey);
     cabinet.mainPanelLogoAnimator = &Animated(b, logo.node(), {Cabinet::kLogoWorking, Cabinet::kLogoBroken});
     logo.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.OpenLighBulbCabinetPanelHolder(); });
   }
@@ -130,6 +150,10 @@ void BuildLightBulbCabinet(eng::SceneBuilder& b, MainScript& hub) {
   if (eng::Node* world = b.world().FindRoot("World")) {
     eng::Node& sign = b.Object("LightBulbCabinetWorldLogo", world);
     sign.transform().SetLocalPosition({-1500, 900, 0});
+    auto& picture = b.Add<eng::SpriteRenderer>(sign);
+    picture.sprite = FlatSprite("cabinet_world_sign", FlatShape::Disc, kBulbColor);
+    picture.size = kWorldSignSize;
+    picture.sortingOrder = kWorldSignOrder;
     cabinet.worldLogoAnimator = &Animated(b, sign, {Cabinet::kLogoWorking, Cabinet::kLogoBroken});
   }
 }

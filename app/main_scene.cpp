@@ -620,7 +620,10 @@ void BuildMainScene(eng::SceneBuilder& b, const ClientOptions& options) {
   canvas.rect()->SetSizeDelta({1080, 1920});
   b.Add<eng::ui::Canvas>(canvas);
   b.Add<eng::ui::CanvasScaler>(canvas);
-  b.Add<eng::ui::Image>(canvas).color = {0.80f, 0.90f, 0.72f, 0};  // clear: the world draws the meadow
+  // Clear: the world draws the meadow, and its objects under the panels take the pointer.
+  auto& backdrop = b.Add<eng::ui::Image>(canvas);
+  backdrop.color = {0.80f, 0.90f, 0.72f, 0};
+  backdrop.raycastTarget = false;
   hub.MainUICanvas = &canvas;
   hub.mainCamera = &b.Object("MainCamera");
 

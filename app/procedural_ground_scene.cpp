@@ -4,8 +4,8 @@
 
 namespace sheep::app {
 
-// The meadow under the farm: the same rectangle as the farm's ground sprite,
-// in cells of 200 units, patches of greens stepping by brightness.
+// The meadow under the whole farm, in cells of 200 units, patches of greens
+// stepping by brightness, behind every sprite of the farm.
 void BuildProceduralGround(eng::SceneBuilder& b, MainScript&) {
   eng::Node* world = b.world().FindRoot("World");
   if (!world) return;
@@ -20,6 +20,7 @@ void BuildProceduralGround(eng::SceneBuilder& b, MainScript&) {
   ground.minClusterSize = 4;
   ground.maxClusterSize = 14;
   ground.sortedColorListIsRound = false;
+  ground.sortingOrder = -100;
 }
 
 }  // namespace sheep::app

@@ -1,7 +1,9 @@
-// Save and load of a large player data (about 1 MB of JSON) next to the raw
-// cost of the same bytes: one JSON dump plus one AES-256-CBC encryption.
-// Prints save / raw at the end; the target is within 3x. Also loads a save
-// whose maps hold 100,000 entries, which must stay near linear: under 1 s.
+// Save and load of a large player data (about 1.4 MB of JSON) next to the raw
+// cost of the same bytes: for the save one JSON dump plus one AES-256-CBC
+// encryption and Base64, for the load Base64 decoding, decryption and one
+// JSON parse. Prints save / raw (target: within 3x) and load / raw load
+// (target: at most 2x) at the end. Also loads a save whose maps hold 100,000
+// entries, which must stay near linear: under 1 s.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -88,6 +90,7 @@ struct Fixture {
     jsonBytes = eng::json::Dump(doc).size();
     key = eng::crypto::Sha256("bench key");
     iv = std::string(16, 'i');
+    cipherText = eng::crypto::Base64Encode(eng::crypto::AesCbcEncrypt(key, iv, eng::json::Dump(doc)));
     SaveSystem::Save(data, kFile);  // so Load always has a primary copy
     SaveSystem::Save(MakeManyEntriesPlayerData(), kManyEntriesFile);
   }
@@ -102,6 +105,7 @@ struct Fixture {
   eng::json::Json doc;
   size_t jsonBytes = 0;
   std::string key, iv;
+  std::string cipherText;
 };
 
 Fixture& F() {
@@ -114,6 +118,18 @@ void BM_RawDumpAndEncrypt(benchmark::State& state) {
   for (auto _ : state) {
     std::string cipher = eng::crypto::AesCbcEncrypt(f.key, f.iv, f.doc.dump());
     benchmark::DoNotOptimize(cipher);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.jsonBytes));
+}
+
+// The library's own parse into its own document: the floor a load cannot go
+// under without a faster parser.
+void BM_RawDecodeDecryptAndParse(benchmark::State& state) {
+  auto& f = F();
+  for (auto _ : state) {
+    const std::string plain = eng::crypto::AesCbcDecrypt(f.key, f.iv, eng::crypto::Base64Decode(f.cipherText));
+    nlohmann::json doc = nlohmann::json::parse(plain);
+    benchmark::DoNotOptimize(doc);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.jsonBytes));
 }
@@ -147,6 +163,7 @@ void BM_LoadManyEntries(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RawDumpAndEncrypt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDecodeDecryptAndParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadManyEntries)->Unit(benchmark::kMillisecond);
@@ -168,6 +185,9 @@ int main(int argc, char** argv) {
       std::printf("save / raw = %.2f (target: within 3x)\n", save->second / raw->second);
     if (load != reporter.times.end()) std::printf("load / raw = %.2f\n", load->second / raw->second);
   }
+  const auto rawLoad = reporter.times.find("BM_RawDecodeDecryptAndParse");
+  if (rawLoad != reporter.times.end() && rawLoad->second > 0 && load != reporter.times.end())
+    std::printf("load / raw load = %.2f (target: at most 2x)\n", load->second / rawLoad->second);
   const auto many = reporter.times.find("BM_LoadManyEntries");
   if (many != reporter.times.end())
     std::printf("load of %d map entries: %.0f ms (target: under 1000 ms)\n", kManyEntries, many->second);

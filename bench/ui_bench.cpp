@@ -1,6 +1,7 @@
 // The dialog builder on a headless engine: opening a 50-row dialog and laying
-// it out in the next frame, and the relayout of a 1,000-row list. Prints the
-// open figure at the end; the target is under 2 ms.
+// it out in the next frame, and the relayout of a long list, unchanged (1,000
+// against 100 rows) and at a new width. Prints the figures against their
+// targets at the end: under 2 ms to open, under 1.5 ms for a list relayout.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ using sheep::TolvernWarningManager;
 using sheep::WarningRows;
 
 constexpr double kTargetMs = 2.0;
+constexpr double kListTargetMs = 1.5;
 
 struct Fixture {
   Fixture() {
@@ -109,16 +111,23 @@ void BM_OpenAndLayOutDialog50Rows(benchmark::State& state) {
   }
 }
 
-void BM_Relayout1000RowList(benchmark::State& state) {
-  auto& f = F();
+// A list of wrapping text rows with a button every tenth row; returns the
+// list's content node.
+eng::Node* OpenList(Fixture& f, int count) {
   WarningRows rows;
-  for (int i = 0; i < 1000; ++i)
+  for (int i = 0; i < count; ++i)
     rows.emplace_back(Row(i % 10 == 0 ? TextType::WhiteButton : TextType::NormalText,
                           "Line " + std::to_string(i) + " of the sheep list, long enough to wrap twice or so."));
   f.manager->OpenCustomWarning(std::move(rows));
   f.engine->Step();
-  eng::Node* content = f.manager->allCreatedCurrentWarnings.back()->Get<sheep::EasyFindInParent>()->Part(0);
-  auto* refresh = content->Get<sheep::VerticalLayoutRefresh>();
+  return f.manager->allCreatedCurrentWarnings.back()->Get<sheep::EasyFindInParent>()->Part(0);
+}
+
+// A relayout request when nothing changed: the pass should end early, so the
+// cost hardly grows with the rows.
+void RelayoutUnchanged(benchmark::State& state, int count) {
+  auto& f = F();
+  auto* refresh = OpenList(f, count)->Get<sheep::VerticalLayoutRefresh>();
   for (auto _ : state) {
     refresh->SetDirty();
     f.engine->Step();
@@ -126,8 +135,28 @@ void BM_Relayout1000RowList(benchmark::State& state) {
   f.CloseAll();
 }
 
+void BM_Relayout1000RowList(benchmark::State& state) { RelayoutUnchanged(state, 1000); }
+void BM_Relayout100RowList(benchmark::State& state) { RelayoutUnchanged(state, 100); }
+
+// The list's width changes every time, to one of eight widths, so every row
+// wraps again (a text keeps the measure of its last width only).
+void BM_Rewrap1000RowList(benchmark::State& state) {
+  auto& f = F();
+  eng::RectTransform* rect = OpenList(f, 1000)->rect();
+  const float width = rect->size().x;
+  int step = 0;
+  for (auto _ : state) {
+    step = (step + 1) % 8;
+    rect->SetSizeWithCurrentAnchors(eng::Axis::Horizontal, width - 10.f * static_cast<float>(step));
+    f.engine->Step();
+  }
+  f.CloseAll();
+}
+
 BENCHMARK(BM_OpenAndLayOutDialog50Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relayout1000RowList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Relayout100RowList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rewrap1000RowList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -142,8 +171,21 @@ int main(int argc, char** argv) {
   if (auto it = reporter.times.find("BM_OpenAndLayOutDialog50Rows"); it != reporter.times.end())
     std::printf("50-row dialog, open and lay out: %.3f ms (target: under %.0f ms) %s\n", it->second, kTargetMs,
                 it->second < kTargetMs ? "OK" : "OVER");
-  if (auto it = reporter.times.find("BM_Relayout1000RowList"); it != reporter.times.end())
-    std::printf("1,000-row list, relayout: %.3f ms\n", it->second);
+  auto time = [&](const char* name) {
+    auto it = reporter.times.find(name);
+    return it == reporter.times.end() ? -1.0 : it->second;
+  };
+  auto verdict = [](double ms) { return ms < kListTargetMs ? "OK" : "OVER"; };
+  double unchanged = time("BM_Relayout1000RowList"), unchanged100 = time("BM_Relayout100RowList");
+  if (unchanged >= 0)
+    std::printf("1,000-row list, relayout with nothing changed: %.3f ms (target: under %.1f ms) %s\n", unchanged,
+                kListTargetMs, verdict(unchanged));
+  if (unchanged >= 0 && unchanged100 > 0)
+    std::printf("the same at 1,000 rows against 100 rows: %.2f times (target: near 1)\n",
+                unchanged / unchanged100);
+  if (double rewrap = time("BM_Rewrap1000RowList"); rewrap >= 0)
+    std::printf("1,000-row list, relayout at a new width (every row wraps again): %.3f ms (target: under %.1f ms) %s\n",
+                rewrap, kListTargetMs, verdict(rewrap));
   g_fixture = nullptr;
   benchmark::Shutdown();
   return 0;

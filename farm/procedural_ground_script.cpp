@@ -55,7 +55,9 @@ void ProceduralGroundPattern2D::CreateGroundPiece(const GroundColorGrid& grid, c
   piece.transform().SetLocalPosition({0, 0, 0});
   piece.transform().SetLocalScale({1, 1, 1});
   piece.Add<eng::MeshFilter>().mesh = BuildGroundPieceMesh(grid, cells, cw, ch);
-  piece.Add<eng::MeshRenderer>().material = std::make_shared<eng::Material>(eng::Material{.shaderName = kShaderName});
+  auto& renderer = piece.Add<eng::MeshRenderer>();
+  renderer.material = std::make_shared<eng::Material>(eng::Material{.shaderName = kShaderName});
+  renderer.sortingOrder = sortingOrder;
   groundPieces.emplace_back(piece);
 }
 

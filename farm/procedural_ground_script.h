@@ -60,6 +60,7 @@ class ProceduralGroundPattern2D : public eng::Component {
   bool fullRandomColors = false;
   bool customAlphaEnabled = false;
   float customAlphaForAll = 1;
+  int sortingOrder = 0;  // the pieces' renderers: where the ground lies among the world's sprites
 
   std::vector<eng::Color> sortedColors;
   std::vector<eng::Ref<eng::Node>> groundPieces;

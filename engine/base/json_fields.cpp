@@ -31,9 +31,10 @@ bool ParseWhole(std::string_view text, T& out) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
-// Builds a document from parse events. Objects are filled by appending; keys
-// that come again are merged once, when their object ends, which keeps the
-// whole parse linear where inserting into an order-keeping object is not.
+// Builds a document from parse events. Ordered objects are gathered by
+// appending and built when they end, where keys that come again are merged
+// once, which keeps the whole parse linear where inserting into an
+// order-keeping object is not.
 template <class J>
 class DocumentBuilder {
  public:
@@ -59,15 +60,23 @@ class DocumentBuilder {
     return true;
   }
   bool end_object() {
-    if constexpr (std::is_same_v<J, Json>) MergeRepeatedKeys(open_.back()->template get_ref<Json::object_t&>());
+    if constexpr (kOrdered) {
+      Json::object_t& object = open_.back()->template get_ref<Json::object_t&>();
+      Staged& staged = staged_[--objectsOpen_];
+      Json::object_t::Container& members = object;
+      members.reserve(staged.size());
+      for (auto& [k, v] : staged) members.emplace_back(std::move(k), std::move(v));
+      staged.clear();  // keeps its room for the next object this deep
+      MergeRepeatedKeys(object);
+    }
     open_.pop_back();
     return true;
   }
   bool key(string_t& k) {
-    auto& members = open_.back()->template get_ref<typename J::object_t&>();
-    if constexpr (std::is_same_v<J, Json>) {
-      slot_ = &members.Container::emplace_back(std::move(k), J()).second;
+    if constexpr (kOrdered) {
+      slot_ = &staged_[objectsOpen_ - 1].emplace_back(std::move(k), J()).second;
     } else {
+      auto& members = open_.back()->template get_ref<typename J::object_t&>();
       slot_ = &members[std::move(k)];  // a sorted object finds its key cheaply; the later value wins
     }
     return true;
@@ -109,6 +118,9 @@ class DocumentBuilder {
       return false;
     }
     open_.push_back(Put(J(kind)));
+    if constexpr (kOrdered) {
+      if (kind == J::value_t::object && ++objectsOpen_ > staged_.size()) staged_.emplace_back();
+    }
     return true;
   }
 
@@ -146,6 +158,15 @@ class DocumentBuilder {
       if (!repeat[i]) kept.emplace_back(members[i].first, std::move(members[i].second));
     members.swap(kept);
   }
+
+  static constexpr bool kOrdered = std::is_same_v<J, Json>;
+  // The members of the open objects, one list per open object, innermost
+  // last. An ordered object is built once its members are all known: grown
+  // member by member, its const keys would make every reallocation copy the
+  // whole subtree of every member so far.
+  using Staged = std::vector<std::pair<string_t, J>>;
+  std::vector<Staged> staged_;
+  size_t objectsOpen_ = 0;
 
   static constexpr size_t kSearchUpTo = 16;
   size_t maxDepth_;

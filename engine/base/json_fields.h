@@ -283,15 +283,16 @@ void ReadValue(const Json& j, T& out, ReadContext& ctx) {
         const std::string& key = item.key();
         const Json& element = item.value();
         ctx.Push(std::string_view(key));
+        // Written maps come in key order, so the end is tried first.
         Guarded(ctx, [&] {
           typename T::mapped_type value{};
           if constexpr (std::is_same_v<K, std::string>) {
             ReadValue(element, value, ctx);
-            result.insert_or_assign(key, std::move(value));
+            result.insert_or_assign(result.end(), key, std::move(value));
           } else {
             auto k = static_cast<K>(ParseIntKey(key, std::numeric_limits<K>::min(), std::numeric_limits<K>::max(), ctx));
             ReadValue(element, value, ctx);
-            result.insert_or_assign(k, std::move(value));
+            result.insert_or_assign(result.end(), k, std::move(value));
           }
         });
         ctx.Pop();

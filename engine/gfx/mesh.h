@@ -3,7 +3,7 @@
 // triangle list. A mesh keeps the index format the platform would upload it
 // with; 16-bit indices reach only the first 65536 vertices, so a mesh refuses
 // triangles that point past its vertices or past what its format can hold.
-// Meshes are data here: screenshots do not paint them.
+// Screenshots paint them in their vertex colours times the material's colour.
 #include <cstdint>
 #include <memory>
 #include <string>

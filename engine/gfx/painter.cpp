@@ -53,6 +53,50 @@ cairo_font_face_t* CairoFace(const std::string& path) {
   return result;
 }
 
+// Twice the signed area; zero for a triangle that covers nothing.
+float Cross(const PaintTriangle& t) {
+  const Vec2 u = t.points[1] - t.points[0], v = t.points[2] - t.points[0];
+  return u.x * v.y - u.y * v.x;
+}
+
+bool Flat(const PaintTriangle& t) { return t.colors[0] == t.colors[1] && t.colors[0] == t.colors[2]; }
+
+// Finite, with area, and touching the picture.
+bool Drawable(const PaintTriangle& t, int width, int height) {
+  float minX = t.points[0].x, maxX = minX, minY = t.points[0].y, maxY = minY;
+  for (const Vec2& p : t.points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  return maxX > 0 && minX < width && maxY > 0 && minY < height && Cross(t) != 0;
+}
+
+// Every triangle wound the same way, so overlapping ones in one path add up
+// instead of cancelling under the winding rule.
+void AddTriangle(cairo_t* cr, const PaintTriangle& t) {
+  const bool flip = Cross(t) < 0;
+  const Vec2 &a = t.points[0], &b = t.points[flip ? 2 : 1], &c = t.points[flip ? 1 : 2];
+  cairo_move_to(cr, a.x, a.y);
+  cairo_line_to(cr, b.x, b.y);
+  cairo_line_to(cr, c.x, c.y);
+  cairo_close_path(cr);
+}
+
+void AddBlendedTriangle(cairo_pattern_t* mesh, const PaintTriangle& t) {
+  cairo_mesh_pattern_begin_patch(mesh);
+  cairo_mesh_pattern_move_to(mesh, t.points[0].x, t.points[0].y);
+  cairo_mesh_pattern_line_to(mesh, t.points[1].x, t.points[1].y);
+  cairo_mesh_pattern_line_to(mesh, t.points[2].x, t.points[2].y);
+  for (int corner = 0; corner < 4; ++corner) {
+    const Color& c = t.colors[corner % 3];  // the closing corner sits on the first
+    cairo_mesh_pattern_set_corner_color_rgba(mesh, corner, c.r, c.g, c.b, Clamp01F(c.a));
+  }
+  cairo_mesh_pattern_end_patch(mesh);
+}
+
 }  // namespace
 
 struct Painter::Impl {
@@ -214,6 +258,45 @@ void Painter::DrawPlaceholder(const Rect& rect, std::string_view label, Color ti
   FillRect({inner.x + (inner.width - bw) / 2, inner.y + (inner.height - bh) / 2, bw, bh},
            {1, 1, 1, 0.85f * tint.a});
   DrawText(inner, label, style, {0.1f, 0.1f, 0.1f, tint.a});
+}
+
+void Painter::FillTriangles(std::span<const PaintTriangle> triangles) {
+  cairo_t* cr = impl_->cr;
+  const int w = impl_->width, h = impl_->height;
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  const size_t n = triangles.size();
+  for (size_t i = 0; i < n;) {
+    const PaintTriangle& first = triangles[i];
+    if (!Drawable(first, w, h)) {
+      ++i;
+      continue;
+    }
+    // A run of one flat colour is one path: shared edges are inside it.
+    // Triangles that are not drawn do not break a run.
+    const bool flat = Flat(first);
+    const Color color = first.colors[0];
+    cairo_pattern_t* mesh = flat ? nullptr : cairo_pattern_create_mesh();
+    for (; i < n; ++i) {
+      const PaintTriangle& t = triangles[i];
+      if (!Drawable(t, w, h)) continue;
+      if (Flat(t) != flat || (flat && !(t.colors[0] == color))) break;
+      if (flat)
+        AddTriangle(cr, t);
+      else
+        AddBlendedTriangle(mesh, t);
+    }
+    if (flat) {
+      impl_->SetSource(color);
+      cairo_fill(cr);
+    } else {
+      cairo_set_source(cr, mesh);
+      cairo_paint_with_alpha(cr, impl_->opacity);
+      cairo_pattern_destroy(mesh);
+    }
+  }
+  cairo_restore(cr);
 }
 
 void Painter::DrawText(const Rect& rect, std::string_view text, const TextStyle& style, Color color) {

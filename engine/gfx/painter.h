@@ -3,8 +3,10 @@
 // tests. Pixel coordinates, y down: a Rect's (x, y) is its top-left corner.
 // Text is laid out by FreeTypeTextLayout::Shared(), so what the interface
 // measured is what gets drawn.
+#include <array>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -13,6 +15,12 @@
 #include "engine/text/text_layout.h"
 
 namespace eng {
+
+// A triangle in painter pixels with a colour at each corner.
+struct PaintTriangle {
+  std::array<Vec2, 3> points;
+  std::array<Color, 3> colors;
+};
 
 class Painter {
  public:
@@ -36,6 +44,10 @@ class Painter {
                  float fillAmount = 1, bool mirrorX = false, bool mirrorY = false);
   // Stand-in art for a missing picture: a tinted box, a cross and the label.
   void DrawPlaceholder(const Rect& rect, std::string_view label, Color tint = {0.55f, 0.6f, 0.9f, 1});
+  // Triangles in order, later over earlier. Edges are not smoothed, so
+  // neighbours meet without a seam; corners of different colours blend across
+  // the face. Triangles off the picture cost next to nothing.
+  void FillTriangles(std::span<const PaintTriangle> triangles);
   // Rich-text runs, alignment and wrapping as in style; clipped to rect.
   void DrawText(const Rect& rect, std::string_view text, const TextStyle& style, Color color);
 

@@ -1,9 +1,11 @@
 #include "engine/gfx/screen_capture.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/anim/sprite_renderer.h"
 #include "engine/core/log.h"
+#include "engine/gfx/mesh.h"
 #include "engine/gfx/world_draw_list.h"
 #include "engine/native/device_info.h"
 #include "engine/native/natives.h"
@@ -26,6 +28,42 @@ TextStyle WithAlignment(TextStyle style, ui::Alignment a) {
   return style;
 }
 
+// Each vertex through its node's world matrix and the camera; colour is the
+// vertex colour times the material's, as the unlit vertex-colour shader has it.
+// A mesh wholly off screen is left out.
+void PaintMesh(Painter& p, const Camera& cam, Vec2 screen, const WorldDrawItem& item, std::vector<Vec2>& points,
+               std::vector<PaintTriangle>& triangles) {
+  const Mesh& mesh = *item.mesh;
+  const Color tint = item.meshRenderer->material->color;
+  points.clear();
+  float minX = screen.x, maxX = 0, minY = screen.y, maxY = 0;
+  for (const Vec3& v : mesh.vertices) {
+    const Vec2 s = cam.WorldToScreenPoint(item.world.MultiplyPoint(v), screen);
+    points.push_back({s.x, screen.y - s.y});  // the painter's y runs down
+    minX = std::min(minX, s.x);
+    maxX = std::max(maxX, s.x);
+    minY = std::min(minY, s.y);
+    maxY = std::max(maxY, s.y);
+  }
+  if (maxX <= 0 || minX >= screen.x || maxY <= 0 || minY >= screen.y) return;
+  const bool colored = mesh.colors.size() == mesh.vertices.size();
+  const std::vector<uint32_t>& indices = mesh.triangles();
+  triangles.clear();
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    PaintTriangle& tri = triangles.emplace_back();
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t i = indices[t + k];
+      if (i >= points.size()) {  // vertices cut since the triangles were set
+        triangles.pop_back();
+        break;
+      }
+      tri.points[k] = points[i];
+      tri.colors[k] = colored ? mesh.colors[i] * tint : tint;
+    }
+  }
+  p.FillTriangles(triangles);
+}
+
 // The world behind the canvases, as the main camera sees it.
 void PaintWorld(Painter& p, int w, int h) {
   Camera* cam = Camera::Main();
@@ -33,7 +71,13 @@ void PaintWorld(Painter& p, int w, int h) {
   const Vec2 screen{float(w), float(h)};
   const float upp = cam->WorldUnitsPerPixel(screen.y);
   if (!(upp > 0)) return;
+  std::vector<Vec2> meshPoints;
+  std::vector<PaintTriangle> meshTriangles;
   for (const WorldDrawItem& item : CollectWorldDrawList()) {
+    if (item.mesh) {
+      PaintMesh(p, *cam, screen, item, meshPoints, meshTriangles);
+      continue;
+    }
     const Vec2 bl = cam->WorldToScreenPoint({item.rect.x, item.rect.y, 0}, screen);
     const Rect s{bl.x, bl.y, item.rect.width / upp, item.rect.height / upp};
     // Wholly off screen: nothing to draw. A sprite partly on screen is drawn
@@ -66,7 +110,7 @@ std::unique_ptr<Painter> CaptureScreen() {
     if (auto* text = dynamic_cast<ui::Text*>(item.graphic)) {
       // The text is measured at canvas size; draw it at screen size.
       TextStyle style = WithAlignment(text->style(), text->alignment);
-      float scale = item.node->transform().lossyScale().x;
+      float scale = item.node->transform().lossyScale().x * item.pixelsPerUnit;
       if (scale > 0) style.fontSize *= scale;
       p.DrawText(r, text->text(), style, item.color);
     } else if (auto* image = dynamic_cast<ui::Image*>(item.graphic)) {

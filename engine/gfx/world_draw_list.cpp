@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/sprite_renderer.h"
+#include "engine/gfx/mesh.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -40,13 +41,23 @@ bool Place(const SpriteRenderer& r, const Mat4& m, WorldDrawItem& item) {
 // The parent's world matrix comes down the walk, so each node's is one
 // product instead of a climb to the root.
 void Walk(Node& n, const Mat4* parentWorld, std::vector<WorldDrawItem>& out) {
-  if (!n.activeSelf() || n.Get<ui::Canvas>()) return;
+  // Overlay canvases draw their own subtrees; sprites inside a world canvas stay here.
+  const ui::Canvas* canvas = n.Get<ui::Canvas>();
+  if (!n.activeSelf() || (canvas && canvas->renderMode == ui::RenderMode::ScreenSpaceOverlay)) return;
   const Mat4 world = parentWorld ? *parentWorld * n.transform().LocalMatrix() : n.transform().LocalToWorld();
   SpriteRenderer* r = n.Get<SpriteRenderer>();
   if (r && r->enabled() && r->color.a > 0) {
     WorldDrawItem item{.renderer = r, .node = &n, .sortingOrder = r->sortingOrder,
                        .treeIndex = static_cast<int>(out.size())};
     if (Place(*r, world, item)) out.push_back(item);
+  }
+  // A mesh without a material, or one wholly transparent, shows nothing.
+  MeshRenderer* mr = n.Get<MeshRenderer>();
+  if (mr && mr->enabled() && mr->material && mr->material->color.a > 0) {
+    const MeshFilter* filter = n.Get<MeshFilter>();
+    if (filter && filter->mesh && !filter->mesh->triangles().empty())
+      out.push_back({.meshRenderer = mr, .mesh = filter->mesh.get(), .node = &n, .sortingOrder = mr->sortingOrder,
+                     .treeIndex = static_cast<int>(out.size()), .world = world});
   }
   for (size_t i = 0; i < n.childCount(); ++i) Walk(*n.child(i), &world, out);
 }

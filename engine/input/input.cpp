@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/node.h"
+#include "engine/ui/draw_list.h"
 
 namespace eng {
 namespace {
@@ -33,12 +34,7 @@ bool ResolvePosition(InputEvent& e) {
   if (!e.targeted) return true;
   Node* n = e.target.get();
   if (!n) return false;
-  if (RectTransform* r = n->rect()) {
-    auto c = r->WorldCorners();
-    e.position = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-  } else {
-    e.position = n->transform().position().xy();
-  }
+  e.position = ui::ScreenCentre(*n);  // a world canvas's node through its camera
   return true;
 }
 

@@ -31,8 +31,9 @@ struct InputEvent {
   Kind kind = Kind::PointerMove;
   int finger = 0;      // finger 0 is the primary pointer (mouse button 0)
   Vec2 position;       // screen pixels, origin bottom-left
-  // With `targeted`, the position is the centre of the target's world rect at
-  // apply time (the layout of the frames before counts).
+  // With `targeted`, the position is the centre of the target's rect on the
+  // screen at apply time (the layout of the frames before counts), seen
+  // through the camera for a node inside a world canvas.
   bool targeted = false;
   Ref<Node> target;
   Vec2 wheel;

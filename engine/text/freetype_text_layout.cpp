@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -43,9 +44,20 @@ class Face {
   float ascent() const { return ascent_; }
   float lineHeight() const { return lineHeight_; }
 
-  FontMetrics::Glyph Lookup(char32_t cp) {
+  // Entries never move: the array is fixed and the map keeps its nodes.
+  const FontMetrics::Glyph& Lookup(char32_t cp) {
+    if (cp < kDirect) {
+      Slot& slot = direct_[cp];
+      if (!slot.known) slot = {Load(cp), true};
+      return slot.glyph;
+    }
     auto it = cache_.find(cp);
-    if (it != cache_.end()) return it->second;
+    if (it == cache_.end()) it = cache_.emplace(cp, Load(cp)).first;
+    return it->second;
+  }
+
+ private:
+  FontMetrics::Glyph Load(char32_t cp) {
     FontMetrics::Glyph g;
     g.index = FT_Get_Char_Index(face_, cp);
     if (FT_Load_Glyph(face_, g.index, FT_LOAD_NO_SCALE) == 0) {
@@ -58,11 +70,17 @@ class Face {
     } else {
       g.advance = 0.5f;
     }
-    cache_.emplace(cp, g);
     return g;
   }
 
- private:
+  // Most interface text is Latin: those code points skip the hash lookup,
+  // which was a good share of measuring a text.
+  static constexpr char32_t kDirect = 256;
+  struct Slot {
+    FontMetrics::Glyph glyph;
+    bool known = false;
+  };
+  std::array<Slot, kDirect> direct_{};
   std::string path_;
   FT_Face face_ = nullptr;
   float ascent_ = 0, lineHeight_ = 0;
@@ -77,7 +95,9 @@ struct FreeTypeTextLayout::Impl final : FontMetrics {
   std::string noPath;
   FixedMetricsText fallback;
 
-  Glyph GlyphFor(char32_t cp, bool wantBold) override { return (wantBold && bold ? bold : regular)->Lookup(cp); }
+  const Glyph& GlyphFor(char32_t cp, bool wantBold) override {
+    return (wantBold && bold ? bold : regular)->Lookup(cp);
+  }
   float Ascent() const override { return regular->ascent(); }
   float LineHeight() const override { return regular->lineHeight(); }
 };

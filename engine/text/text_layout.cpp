@@ -26,6 +26,9 @@ struct Item {
 
 std::vector<Item> Itemize(FontMetrics& metrics, const std::vector<RichRun>& runs) {
   std::vector<Item> items;
+  size_t bytes = 0;
+  for (const RichRun& run : runs) bytes += run.icon ? 1 : run.text.size();
+  items.reserve(bytes);  // at least one byte per item
   for (size_t r = 0; r < runs.size(); ++r) {
     const RichRun& run = runs[r];
     const float size = std::max(run.style.size, 0.f);
@@ -46,11 +49,23 @@ std::vector<Item> Itemize(FontMetrics& metrics, const std::vector<RichRun>& runs
         continue;
       }
       const bool space = cp == ' ' || cp == '\t';
-      FontMetrics::Glyph g = metrics.GlyphFor(space ? U' ' : cp, run.style.bold);
-      g.advance *= size;
-      g.inkTop *= size;
-      g.inkBottom *= size;
-      items.push_back({cp, begin, begin + step.length, runIndex, size, g.advance, g, space, false});
+      const FontMetrics::Glyph& g = metrics.GlyphFor(space ? U' ' : cp, run.style.bold);
+      // Written field by field in place: building a temporary item and
+      // copying it stalled on every character.
+      Item& it = items.emplace_back();
+      it.codePoint = cp;
+      it.begin = begin;
+      it.end = begin + step.length;
+      it.run = runIndex;
+      it.size = size;
+      it.advance = g.advance * size;
+      it.glyph.index = g.index;
+      it.glyph.advance = it.advance;
+      it.glyph.hasInk = g.hasInk;
+      it.glyph.inkTop = g.inkTop * size;
+      it.glyph.inkBottom = g.inkBottom * size;
+      it.space = space;
+      it.newline = false;
     }
   }
   return items;
@@ -163,13 +178,15 @@ Layout LayoutText(FontMetrics& metrics, const TextStyle& style, std::string_view
 
   const float baseAscent = metrics.Ascent() * std::max(style.fontSize, 0.f);
   const float baseBelow = (metrics.LineHeight() - metrics.Ascent()) * std::max(style.fontSize, 0.f);
+  const float unitAscent = metrics.Ascent(), unitBelow = metrics.LineHeight() - metrics.Ascent();
   float top = 0;
+  layout.lines.reserve(spans.size());
   for (const LineSpan& s : spans) {
     LayoutLine line;
     float ascent = 0, below = 0;
     for (size_t k = s.first; k < s.last; ++k) {
-      ascent = std::max(ascent, metrics.Ascent() * items[k].size);
-      below = std::max(below, (metrics.LineHeight() - metrics.Ascent()) * items[k].size);
+      ascent = std::max(ascent, unitAscent * items[k].size);
+      below = std::max(below, unitBelow * items[k].size);
     }
     if (s.first == s.last) {
       ascent = baseAscent;
@@ -190,6 +207,7 @@ Layout LayoutText(FontMetrics& metrics, const TextStyle& style, std::string_view
 
   const float box = std::isfinite(maxWidth) ? width : layout.width;
   bool anyInk = false;
+  layout.glyphs.reserve(items.size());
   for (size_t n = 0; n < spans.size(); ++n) {
     LayoutLine& line = layout.lines[n];
     switch (style.hAlign) {
@@ -218,9 +236,9 @@ namespace {
 
 class FixedMetrics final : public FontMetrics {
  public:
-  Glyph GlyphFor(char32_t cp, bool) override {
-    if (cp <= 0x20) return {0, 0.5f, false, 0, 0};
-    return {0, 0.5f, true, -0.8f, 0.2f};
+  const Glyph& GlyphFor(char32_t cp, bool) override {
+    static constexpr Glyph kBlank{0, 0.5f, false, 0, 0}, kInk{0, 0.5f, true, -0.8f, 0.2f};
+    return cp <= 0x20 ? kBlank : kInk;
   }
   float Ascent() const override { return 0.9f; }
   float LineHeight() const override { return 1.2f; }

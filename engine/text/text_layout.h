@@ -86,7 +86,9 @@ class FontMetrics {
     float inkTop = 0, inkBottom = 0;  // relative to the baseline, y down
   };
   virtual ~FontMetrics() = default;
-  virtual Glyph GlyphFor(char32_t codePoint, bool bold) = 0;
+  // Stays valid as long as the metrics do. A reference, not a copy: reading
+  // back a glyph returned by value stalled on every character.
+  virtual const Glyph& GlyphFor(char32_t codePoint, bool bold) = 0;
   virtual float Ascent() const = 0;      // line top to baseline
   virtual float LineHeight() const = 0;
 };

@@ -32,7 +32,7 @@ void Canvas::SetScaleFactor(float scale) {
 
 void Canvas::ApplyScreen() {
   RectTransform* r = node().rect();
-  if (!r) return;
+  if (!r || renderMode == RenderMode::WorldSpace) return;  // a world canvas keeps its own rect
   float scale = scaleFactor_;
   if (auto* scaler = node().Get<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) {
     scale = scaler->ScaleFor(ScreenSize());
@@ -65,6 +65,13 @@ Canvas* Canvas::Of(const Node& node) {
     if (Canvas* c = n->Get<Canvas>()) return c;
   return nullptr;
 }
+
+Camera* Canvas::ViewCamera() const {
+  if (renderMode != RenderMode::WorldSpace) return nullptr;
+  return worldCamera ? worldCamera.get() : Camera::Main();
+}
+
+void Canvas::VisitRefs(RefVisitor& v) { v(worldCamera); }
 
 void Canvas::Awake() { EnsureInstalled(); }
 

@@ -3,20 +3,29 @@
 // Roots of interface trees and the components that change how a subtree is
 // drawn and hit: opacity groups, draw-order groups and masks.
 //
-// A canvas sits on a root object and covers the screen: its units are screen
-// pixels divided by its scale factor, origin bottom-left, y up, so world
-// coordinates below it are screen pixels.
+// An overlay canvas sits on a root object and covers the screen: its units are
+// screen pixels divided by its scale factor, origin bottom-left, y up, so world
+// coordinates below it are screen pixels. A world canvas keeps its own rect in
+// world units and is seen through a camera, under every overlay canvas.
 #include <optional>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/component.h"
 
 namespace eng::ui {
 
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
 class Canvas : public Component {
  public:
   int sortOrder = 0;  // higher draws later (on top)
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  Ref<Camera> worldCamera;  // a world canvas's camera; none: the main camera
+
+  // The camera a world canvas is seen through; none for an overlay canvas.
+  Camera* ViewCamera() const;
 
   float scaleFactor() const { return scaleFactor_; }
   // Ignored while an enabled CanvasScaler decides the scale.
@@ -33,6 +42,7 @@ class Canvas : public Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void VisitRefs(RefVisitor& v) override;
 
  private:
   float scaleFactor_ = 1;

@@ -1,8 +1,11 @@
 #pragma once
-// The interface as it is drawn this frame, back to front: canvases by sort
-// order, each walked depth-first in sibling order (a later sibling on top),
-// with enabled overriding draw-order groups lifted out into their own place
-// in the global order. Hit tests walk the same list from the front.
+// The interface as it is drawn this frame, back to front: world canvases,
+// then overlay canvases, each kind by sort order, each canvas walked
+// depth-first in sibling order (a later sibling on top), with enabled
+// overriding draw-order groups lifted out into their own place in their
+// kind's order. Hit tests walk the same list from the front. A world canvas's
+// rects are projected to the screen through its camera; plain objects inside
+// it draw nothing but their children still do.
 #include <array>
 #include <optional>
 #include <vector>
@@ -31,9 +34,15 @@ struct DrawItem {
   std::optional<Rect> clip;     // where masks above let it show
   bool visible = true;          // false for a mask graphic that is not shown
   bool blocksRaycasts = true;   // no opacity group above refuses the pointer
+  float pixelsPerUnit = 1;      // screen pixels per world unit of the node's canvas
 };
 
 std::vector<DrawItem> CollectDrawList();
+
+// Where a node is on the screen: its rect's corners (its position for a plain
+// object), projected when it is inside a world canvas.
+std::array<Vec3, 4> ScreenCorners(const Node& node);
+Vec2 ScreenCentre(const Node& node);
 
 // Point-in-rect for a possibly rotated rect given by its corners.
 bool CornersContain(const std::array<Vec3, 4>& corners, Vec2 p);

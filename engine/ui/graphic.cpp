@@ -30,6 +30,7 @@ float Image::preferredSize(Axis axis) const {
 void Text::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
+  ++revision_;
   Layout::MarkDirty(node());
 }
 

@@ -3,6 +3,7 @@
 // drawn over its rect in the node's place in the draw order (see draw_list.h)
 // and, with raycastTarget, it is what the pointer hits (also when fully
 // transparent).
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,9 @@ class Text : public Graphic, public LayoutSource {
 
   const std::string& text() const { return text_; }
   void SetText(std::string text);  // marks the layout above dirty when it changed
+  // Moves on every change of the content, so a layout can tell it changed
+  // without comparing the strings.
+  uint64_t revision() const { return revision_; }
 
   float fontSize = 14;
   bool richText = true;
@@ -79,6 +83,7 @@ class Text : public Graphic, public LayoutSource {
  private:
   float MeasureWidth() const;
   std::string text_;
+  uint64_t revision_ = 0;
   struct Measured {
     bool valid = false;
     std::string text;

@@ -1,26 +1,79 @@
 #include "engine/ui/layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/ui.h"
 
 namespace eng::ui {
 namespace {
 
+// One rebuild's view of its subtree: the active interface nodes in pre-order
+// with their enabled layout components looked up once and the sizes each
+// pass computed. Looking components up again for every question was most of
+// a rebuild's cost.
+struct Walk {
+  enum class Kind : uint8_t { Text, Group, Fitter, Element, Values, Unknown };
+  struct Entry {
+    Node* node = nullptr;
+    uint32_t sources = 0, sourcesEnd = 0;          // into Walk::sources
+    uint32_t controllers = 0, controllersEnd = 0;  // own-size controllers first
+    uint32_t children = 0, childrenEnd = 0;        // into Walk::children: the ones a group places
+    int32_t parent = -1;
+    bool ignored = false;  // an enabled LayoutElement takes it out of its group
+    bool sized[2] = {false, false};
+    LayoutSizes sizes[2];
+  };
+  std::vector<Entry> entries;
+  std::vector<LayoutSource*> sources;
+  std::vector<Kind> sourceKinds;
+  std::vector<LayoutController*> controllers;
+  std::vector<Kind> controllerKinds;
+  std::vector<uint32_t> children;
+  // Only nodes with a controller are asked for by node (groups, fitters).
+  std::unordered_map<const Node*, uint32_t> byNode;
+  bool reusable = true;  // every component is a known kind, so a later rebuild can compare inputs
+
+  const Entry* Find(const Node& n) const {
+    auto it = byNode.find(&n);
+    return it == byNode.end() ? nullptr : &entries[it->second];
+  }
+};
+
+// What a finished rebuild of a root depended on, for the next request of
+// the same root: when nothing of it changed the rebuild ends early.
+struct Record {
+  Ref<Node> root;
+  uint64_t epoch = 0;
+  Walk walk;
+  std::vector<uint64_t> structure, inputs;
+};
+
 struct LayoutState {
   std::vector<Ref<Node>> dirty;
   std::vector<Node*> rebuilding;  // roots of the rebuilds now running
+  std::vector<Walk*> walks;       // of the rebuilds now running, innermost last
   std::vector<Ref<LayoutGroup>> groups;
+  std::vector<Record> records;    // newest last
+  // Moves on every change notice outside a rebuild; a record from another
+  // epoch is not trusted.
+  uint64_t epoch = 0;
 };
 
 LayoutState& S() { return RunState<LayoutState>(); }
 
+constexpr size_t kMaxRecords = 8;
+
 float& At(Vec2& v, int i) { return i == 0 ? v.x : v.y; }
 float At(const Vec2& v, int i) { return i == 0 ? v.x : v.y; }
+int AxisIndex(Axis a) { return a == Axis::Horizontal ? 0 : 1; }
 
 bool InsideRebuild(const Node& n) {
   for (Node* r : S().rebuilding)
@@ -39,42 +92,236 @@ std::vector<T*> Enabled(const Node& n) {
 bool HasGroup(const Node& n) { return !Enabled<LayoutGroup>(n).empty(); }
 bool HasController(const Node& n) { return !Enabled<LayoutController>(n).empty(); }
 
-void CalculateInputs(Node& n, Axis axis) {
-  if (!n.rect() || !n.activeInHierarchy()) return;
-  for (Node* ch : n.Children()) CalculateInputs(*ch, axis);
-  for (LayoutSource* s : Enabled<LayoutSource>(n)) s->CalculateLayoutInput(axis);
-}
-
-void Control(Node& n, Axis axis) {
-  if (!n.rect() || !n.activeInHierarchy()) return;
-  auto controllers = Enabled<LayoutController>(n);
-  std::stable_partition(controllers.begin(), controllers.end(),
-                        [](LayoutController* c) { return c->controlsOwnSize(); });
-  for (LayoutController* c : controllers) {
-    try {
-      c->SetLayout(axis);
-    } catch (const std::exception& e) {
-      Log::Error(std::string("layout of ") + n.Path() + " failed: " + e.what());
-    }
-  }
-  for (Node* ch : n.Children()) Control(*ch, axis);
-}
-
-float Property(const Node& n, float (LayoutSource::*get)(Axis) const, Axis axis, float fallback) {
-  float value = fallback;
-  int best = INT_MIN;
-  for (LayoutSource* s : Enabled<LayoutSource>(n)) {
-    float v = (s->*get)(axis);
-    if (v < 0 || std::isnan(v)) continue;
+// Of the sources with an opinion, the highest priority wins; ties take the larger.
+template <class It>
+LayoutSizes Combine(It begin, It end, Axis axis) {
+  float value[3] = {0, 0, 0};
+  int best[3] = {INT_MIN, INT_MIN, INT_MIN};
+  for (It it = begin; it != end; ++it) {
+    LayoutSource* s = *it;
+    float v[3] = {s->minSize(axis), s->preferredSize(axis), s->flexibleSize(axis)};
     int p = s->layoutPriority();
-    if (p > best) {
-      best = p;
-      value = v;
-    } else if (p == best && v > value) {
-      value = v;
+    for (int k = 0; k < 3; ++k) {
+      if (v[k] < 0 || std::isnan(v[k])) continue;
+      if (p > best[k]) {
+        best[k] = p;
+        value[k] = v[k];
+      } else if (p == best[k] && v[k] > value[k]) {
+        value[k] = v[k];
+      }
     }
   }
-  return value;
+  return {value[0], std::max(value[0], value[1]), value[2]};
+}
+
+LayoutSizes LiveSizesOf(const Node& n, Axis axis) {
+  auto sources = Enabled<LayoutSource>(n);
+  return Combine(sources.begin(), sources.end(), axis);
+}
+
+template <class T>
+Walk::Kind KindOf(T* t) {
+  if (dynamic_cast<Text*>(t)) return Walk::Kind::Text;
+  if (dynamic_cast<LayoutGroup*>(t)) return Walk::Kind::Group;
+  if (dynamic_cast<ContentSizeFitter*>(t)) return Walk::Kind::Fitter;
+  if (dynamic_cast<LayoutElement*>(t)) return Walk::Kind::Element;
+  if (dynamic_cast<Image*>(t)) return Walk::Kind::Values;
+  return Walk::Kind::Unknown;
+}
+
+void AddComponents(Walk& w, Walk::Entry& e, const Node& n) {
+  e.sources = static_cast<uint32_t>(w.sources.size());
+  e.controllers = static_cast<uint32_t>(w.controllers.size());
+  for (Component* c : n.Components()) {
+    if (!c->enabled()) continue;  // the node is active: walked nodes are
+    if (auto* s = dynamic_cast<LayoutSource*>(c)) {
+      w.sources.push_back(s);
+      w.sourceKinds.push_back(KindOf(s));
+    }
+    if (auto* k = dynamic_cast<LayoutController*>(c)) {
+      w.controllers.push_back(k);
+      w.controllerKinds.push_back(KindOf(k));
+    }
+    if (auto* le = dynamic_cast<LayoutElement*>(c); le && le->ignoreLayout) e.ignored = true;
+  }
+  e.sourcesEnd = static_cast<uint32_t>(w.sources.size());
+  e.controllersEnd = static_cast<uint32_t>(w.controllers.size());
+  auto first = w.controllers.begin() + e.controllers, last = w.controllers.begin() + e.controllersEnd;
+  auto kinds = w.controllerKinds.begin() + e.controllers;
+  // Own-size controllers first, kinds kept beside their controller.
+  std::vector<std::pair<LayoutController*, Walk::Kind>> both;
+  for (auto it = first; it != last; ++it) both.emplace_back(*it, kinds[it - first]);
+  std::stable_partition(both.begin(), both.end(), [](const auto& p) { return p.first->controlsOwnSize(); });
+  for (size_t i = 0; i < both.size(); ++i) {
+    first[static_cast<ptrdiff_t>(i)] = both[i].first;
+    kinds[static_cast<ptrdiff_t>(i)] = both[i].second;
+  }
+}
+
+void Collect(Walk& w, Node& n, int32_t parent) {
+  uint32_t i = static_cast<uint32_t>(w.entries.size());
+  w.entries.emplace_back();
+  w.entries[i].node = &n;
+  w.entries[i].parent = parent;
+  AddComponents(w, w.entries[i], n);
+  if (w.entries[i].controllers != w.entries[i].controllersEnd) w.byNode.emplace(&n, i);
+  for (size_t k = 0, count = n.childCount(); k < count; ++k) {
+    Node* ch = n.child(k);
+    if (ch->activeSelf() && ch->rect()) Collect(w, *ch, static_cast<int32_t>(i));
+  }
+}
+
+// The placed children of every entry, contiguous and in sibling order.
+void LinkChildren(Walk& w) {
+  std::vector<uint32_t> count(w.entries.size() + 1, 0);
+  for (auto& e : w.entries)
+    if (e.parent >= 0 && !e.ignored) ++count[static_cast<size_t>(e.parent) + 1];
+  for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
+  for (size_t i = 0; i < w.entries.size(); ++i) w.entries[i].children = w.entries[i].childrenEnd = count[i];
+  w.children.resize(count.back());
+  for (uint32_t j = 0; j < w.entries.size(); ++j) {
+    const auto& e = w.entries[j];
+    if (e.parent < 0 || e.ignored) continue;
+    w.children[w.entries[static_cast<size_t>(e.parent)].childrenEnd++] = j;
+  }
+}
+
+void BuildWalk(Walk& w, Node& root) {
+  Collect(w, root, -1);
+  LinkChildren(w);
+  for (Walk::Kind k : w.sourceKinds) w.reusable = w.reusable && k != Walk::Kind::Unknown;
+  for (Walk::Kind k : w.controllerKinds) w.reusable = w.reusable && k != Walk::Kind::Unknown;
+}
+
+// Children first, so a group sees its children's sizes.
+void CalculateInputs(Walk& w, Axis axis) {
+  for (size_t i = w.entries.size(); i-- > 0;) {
+    Walk::Entry& e = w.entries[i];
+    for (uint32_t s = e.sources; s < e.sourcesEnd; ++s) w.sources[s]->CalculateLayoutInput(axis);
+    e.sizes[AxisIndex(axis)] = Combine(w.sources.begin() + e.sources, w.sources.begin() + e.sourcesEnd, axis);
+    e.sized[AxisIndex(axis)] = true;
+  }
+}
+
+void Control(Walk& w, Axis axis) {
+  for (const Walk::Entry& e : w.entries) {
+    for (uint32_t c = e.controllers; c < e.controllersEnd; ++c) {
+      try {
+        w.controllers[c]->SetLayout(axis);
+      } catch (const std::exception& ex) {
+        Log::Error(std::string("layout of ") + e.node->Path() + " failed: " + ex.what());
+      }
+    }
+  }
+}
+
+// ---- Early end of a rebuild ------------------------------------------------
+
+struct Signer {
+  std::vector<uint64_t>& out;
+  void Word(uint64_t v) { out.push_back(v); }
+  void Float(float f) { Word(std::bit_cast<uint32_t>(f)); }
+  void Vec(Vec2 v) { Word(uint64_t{std::bit_cast<uint32_t>(v.x)} << 32 | std::bit_cast<uint32_t>(v.y)); }
+  void Pointer(const void* p) { Word(reinterpret_cast<uintptr_t>(p)); }
+};
+
+// Every walked node's children, with whether each is active: a node reached
+// this way is alive, so the walk's pointers are safe to follow afterwards.
+void SignStructure(const Walk& w, std::vector<uint64_t>& out) {
+  Signer s{out};
+  for (const Walk::Entry& e : w.entries) {
+    Node& n = *e.node;
+    s.Word(n.childCount());
+    for (size_t k = 0, count = n.childCount(); k < count; ++k) {
+      Node* ch = n.child(k);
+      s.Word(reinterpret_cast<uintptr_t>(ch) ^ (ch->activeSelf() ? 1u : 0u));
+    }
+  }
+}
+
+void SignSource(Signer& s, LayoutSource* src, Walk::Kind kind) {
+  switch (kind) {
+    case Walk::Kind::Text: {
+      auto* t = static_cast<const Text*>(src);
+      s.Word(t->revision());
+      s.Float(t->fontSize);
+      s.Float(t->lineSpacing);
+      s.Word(static_cast<uint64_t>(t->alignment) << 8 | uint64_t{t->richText} << 2 | uint64_t{t->bold} << 1 |
+             uint64_t{t->wrap});
+      break;
+    }
+    case Walk::Kind::Group: static_cast<const LayoutGroup*>(src)->SignSettings(s.out); break;
+    case Walk::Kind::Element:
+      s.Word(static_cast<const LayoutElement*>(src)->ignoreLayout ? 1 : 0);
+      [[fallthrough]];
+    default:
+      for (Axis a : {Axis::Horizontal, Axis::Vertical}) {
+        s.Float(src->minSize(a));
+        s.Float(src->preferredSize(a));
+        s.Float(src->flexibleSize(a));
+      }
+      s.Word(static_cast<uint64_t>(src->layoutPriority()));
+      break;
+  }
+}
+
+// What the layout reads besides the structure: rect fields (the layout's own
+// results among them, so a rect moved by code is put back), the room the root
+// has, texts and their styles, element sizes and the groups' settings.
+void SignInputs(const Walk& w, std::vector<uint64_t>& out) {
+  Signer s{out};
+  Node& root = *w.entries.front().node;
+  if (Node* p = root.parent(); p && p->rect()) s.Vec(p->rect()->size());
+  for (const Walk::Entry& e : w.entries) {
+    // The node was reached from live parents, but may have been replaced at
+    // the same address: its transform is asked for again.
+    const RectTransform* rect = e.node->rect();
+    if (!rect) {
+      s.Word(0);
+      continue;
+    }
+    const RectTransform& r = *rect;
+    for (Vec2 v : {r.anchorMin(), r.anchorMax(), r.pivot(), r.anchoredPosition(), r.sizeDelta()}) s.Vec(v);
+    for (uint32_t i = e.sources; i < e.sourcesEnd; ++i) SignSource(s, w.sources[i], w.sourceKinds[i]);
+    for (uint32_t i = e.controllers; i < e.controllersEnd; ++i)
+      if (w.controllerKinds[i] == Walk::Kind::Fitter) {
+        auto* f = static_cast<const ContentSizeFitter*>(w.controllers[i]);
+        s.Word(static_cast<uint64_t>(f->horizontalFit) << 8 | static_cast<uint64_t>(f->verticalFit));
+      }
+  }
+}
+
+Record* RecordOf(const Node& root) {
+  for (Record& r : S().records)
+    if (r.root.get() == &root) return &r;
+  return nullptr;
+}
+
+// Whether the last rebuild of this root still stands: no change notice since,
+// the same nodes active below it, and the same inputs.
+bool StillLaidOut(const Node& root) {
+  Record* r = RecordOf(root);
+  if (!r || r->epoch != S().epoch || !r->walk.reusable) return false;
+  std::vector<uint64_t> now;
+  now.reserve(std::max(r->structure.size(), r->inputs.size()));
+  SignStructure(r->walk, now);
+  if (now != r->structure) return false;
+  now.clear();
+  SignInputs(r->walk, now);
+  return now == r->inputs;
+}
+
+void Remember(Node& root, Walk&& walk) {
+  auto& records = S().records;
+  std::erase_if(records, [&](const Record& r) { return !r.root || r.root.get() == &root; });
+  if (!walk.reusable) return;
+  if (records.size() >= kMaxRecords) records.erase(records.begin());
+  Record& r = records.emplace_back();
+  r.root = Ref<Node>(&root);
+  r.epoch = S().epoch;
+  r.walk = std::move(walk);
+  SignStructure(r.walk, r.structure);
+  SignInputs(r.walk, r.inputs);
 }
 
 }  // namespace
@@ -83,6 +330,7 @@ float Property(const Node& n, float (LayoutSource::*get)(Axis) const, Axis axis,
 
 void Layout::MarkDirty(Node& node) {
   if (!node.rect() || InsideRebuild(node)) return;
+  ++S().epoch;
   Node* root = &node;
   while (root->parent() && root->parent()->rect() && HasGroup(*root->parent())) root = root->parent();
   if (root == &node && !HasController(node)) return;
@@ -97,24 +345,35 @@ void Layout::RebuildNow(Node& node) {
   auto& st = S();
   // What this rebuild covers is up to date afterwards.
   std::erase_if(st.dirty, [&](const Ref<Node>& r) { return !r || r.get() == &node || r->IsChildOf(node); });
+  bool outermost = st.rebuilding.empty();
+  if (outermost && StillLaidOut(node)) return;
+  Walk walk;
+  BuildWalk(walk, node);
   st.rebuilding.push_back(&node);
+  st.walks.push_back(&walk);
   struct Pop {
-    ~Pop() { S().rebuilding.pop_back(); }
-  } pop;
-  CalculateInputs(node, Axis::Horizontal);
-  Control(node, Axis::Horizontal);
-  CalculateInputs(node, Axis::Vertical);
-  Control(node, Axis::Vertical);
-  for (auto& g : st.groups)
-    if (LayoutGroup* lg = g.get(); lg && (&lg->node() == &node || lg->node().IsChildOf(node))) lg->RememberChildren();
+    ~Pop() {
+      S().rebuilding.pop_back();
+      S().walks.pop_back();
+    }
+  };
+  {
+    Pop pop;
+    CalculateInputs(walk, Axis::Horizontal);
+    Control(walk, Axis::Horizontal);
+    CalculateInputs(walk, Axis::Vertical);
+    Control(walk, Axis::Vertical);
+    for (uint32_t i = 0; i < walk.controllers.size(); ++i)
+      if (walk.controllerKinds[i] == Walk::Kind::Group) static_cast<LayoutGroup*>(walk.controllers[i])->RememberChildren();
+  }
+  if (outermost) Remember(node, std::move(walk));
 }
 
 LayoutSizes Layout::SizesOf(const Node& node, Axis axis) {
-  LayoutSizes s;
-  s.min = Property(node, &LayoutSource::minSize, axis, 0);
-  s.preferred = std::max(s.min, Property(node, &LayoutSource::preferredSize, axis, 0));
-  s.flexible = Property(node, &LayoutSource::flexibleSize, axis, 0);
-  return s;
+  if (!S().walks.empty())
+    if (const Walk::Entry* e = S().walks.back()->Find(node); e && e->sized[AxisIndex(axis)])
+      return e->sizes[AxisIndex(axis)];
+  return LiveSizesOf(node, axis);
 }
 
 void Layout::RunPass() {
@@ -204,17 +463,58 @@ std::vector<Node*> LayoutGroup::LayoutChildren(bool withoutRect) const {
   return out;
 }
 
-std::vector<LayoutGroup::ChildMark> LayoutGroup::Marks() const {
-  std::vector<ChildMark> out;
-  for (Node* ch : node().Children())
-    if (ch->activeInHierarchy()) out.push_back({ch, ch->rect() ? ch->rect()->size() : Vec2{}});
+std::vector<LayoutGroup::PlacedChild> LayoutGroup::PlacedChildren(Axis axis) const {
+  std::vector<PlacedChild> out;
+  const Walk::Entry* e = S().walks.empty() ? nullptr : S().walks.back()->Find(node());
+  if (!e) {
+    for (Node* ch : LayoutChildren(false)) out.push_back({ch, LiveSizesOf(*ch, axis)});
+    return out;
+  }
+  const Walk& w = *S().walks.back();
+  out.reserve(e->childrenEnd - e->children);
+  for (uint32_t i = e->children; i < e->childrenEnd; ++i) {
+    const Walk::Entry& c = w.entries[w.children[i]];
+    out.push_back({c.node, c.sized[AxisIndex(axis)] ? c.sizes[AxisIndex(axis)] : LiveSizesOf(*c.node, axis)});
+  }
   return out;
 }
 
-bool LayoutGroup::ChildrenChanged() const { return remembering_ && Marks() != remembered_; }
+void LayoutGroup::SignSettings(std::vector<uint64_t>& out) const {
+  out.push_back(static_cast<uint64_t>(childAlignment));
+  for (float f : {padding.left, padding.right, padding.top, padding.bottom}) out.push_back(std::bit_cast<uint32_t>(f));
+}
+
+LayoutGroup::ChildMark LayoutGroup::MarkOf(const Node& child, const RectTransform* rect) {
+  if (!rect) return {&child, nullptr, {}, {}, {}};
+  return {&child, rect, rect->anchorMin(), rect->anchorMax(), rect->sizeDelta()};
+}
+
+// Runs every frame for every group, so it walks without allocating.
+bool LayoutGroup::ChildrenChanged() const {
+  if (!remembering_) return false;
+  const Node& n = node();
+  RectTransform* own = n.rect();
+  if (!((own ? own->size() : Vec2{}) == rememberedSize_)) return true;
+  bool active = n.activeInHierarchy();
+  size_t k = 0;
+  for (size_t i = 0, count = n.childCount(); active && i < count; ++i) {
+    const Node* ch = n.child(i);
+    if (!ch->activeSelf()) continue;
+    if (k == remembered_.size() || remembered_[k].node != ch) return true;
+    if (!(MarkOf(*ch, ch->rect()) == remembered_[k])) return true;
+    ++k;
+  }
+  return k != remembered_.size();
+}
 
 void LayoutGroup::RememberChildren() {
-  remembered_ = Marks();
+  const Node& n = node();
+  RectTransform* own = n.rect();
+  rememberedSize_ = own ? own->size() : Vec2{};
+  remembered_.clear();
+  if (n.activeInHierarchy())
+    for (size_t i = 0, count = n.childCount(); i < count; ++i)
+      if (const Node* ch = n.child(i); ch->activeSelf()) remembered_.push_back(MarkOf(*ch, ch->rect()));
   remembering_ = true;
 }
 
@@ -261,19 +561,27 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, Axis axis, float pos, 
 
 // ---- LinearLayout ----------------------------------------------------------
 
-void LinearLayout::ChildSizes(Node& child, Axis axis, bool control, bool expand, float& min, float& preferred,
-                              float& flexible) const {
+void LinearLayout::ChildSizes(const PlacedChild& child, Axis axis, bool control, bool expand, float& min,
+                              float& preferred, float& flexible) const {
   if (!control) {
-    min = At(child.rect()->size(), Index(axis));
+    min = At(child.node->rect()->size(), Index(axis));
     preferred = min;
     flexible = 0;
   } else {
-    LayoutSizes s = Layout::SizesOf(child, axis);
-    min = s.min;
-    preferred = s.preferred;
-    flexible = s.flexible;
+    min = child.sizes.min;
+    preferred = child.sizes.preferred;
+    flexible = child.sizes.flexible;
   }
   if (expand) flexible = std::max(flexible, 1.f);
+}
+
+void LinearLayout::SignSettings(std::vector<uint64_t>& out) const {
+  LayoutGroup::SignSettings(out);
+  out.push_back(std::bit_cast<uint32_t>(spacing));
+  unsigned flags = 0;
+  for (bool b : {vertical, controlChildWidth, controlChildHeight, childForceExpandWidth, childForceExpandHeight, reverse})
+    flags = flags << 1 | (b ? 1u : 0u);
+  out.push_back(flags);
 }
 
 void LinearLayout::CalculateLayoutInput(Axis axis) {
@@ -283,10 +591,10 @@ void LinearLayout::CalculateLayoutInput(Axis axis) {
   bool expand = h ? childForceExpandWidth : childForceExpandHeight;
   bool across = vertical == h;  // the axis the children sit side by side on is the other one
   float totalMin = pad, totalPreferred = pad, totalFlexible = 0;
-  auto children = LayoutChildren(false);
-  for (Node* ch : children) {
+  auto children = PlacedChildren(axis);
+  for (const PlacedChild& ch : children) {
     float min, preferred, flexible;
-    ChildSizes(*ch, axis, control, expand, min, preferred, flexible);
+    ChildSizes(ch, axis, control, expand, min, preferred, flexible);
     if (across) {
       totalMin = std::max(min + pad, totalMin);
       totalPreferred = std::max(preferred + pad, totalPreferred);
@@ -312,17 +620,17 @@ void LinearLayout::SetLayout(Axis axis) {
   bool expand = h ? childForceExpandWidth : childForceExpandHeight;
   float align = AlignmentOn(axis);
   bool across = vertical == h;
-  auto children = LayoutChildren(false);
+  auto children = PlacedChildren(axis);
   if (reverse) std::reverse(children.begin(), children.end());
 
   if (across) {
     float inner = size - pad;
-    for (Node* ch : children) {
+    for (const PlacedChild& ch : children) {
       float min, preferred, flexible;
-      ChildSizes(*ch, axis, control, expand, min, preferred, flexible);
+      ChildSizes(ch, axis, control, expand, min, preferred, flexible);
       float required = std::clamp(inner, min, std::max(min, flexible > 0 ? size : preferred));
       float start = StartOffset(axis, required);
-      RectTransform& r = *ch->rect();
+      RectTransform& r = *ch.node->rect();
       if (control) {
         SetChildAlongAxis(r, axis, start, required);
       } else {
@@ -345,11 +653,11 @@ void LinearLayout::SetLayout(Axis axis) {
   }
   float t = 0;  // how far between min and preferred sizes the room allows
   if (totalPreferred != totalMin) t = Clamp01F((size - totalMin) / (totalPreferred - totalMin));
-  for (Node* ch : children) {
+  for (const PlacedChild& ch : children) {
     float min, preferred, flexible;
-    ChildSizes(*ch, axis, control, expand, min, preferred, flexible);
+    ChildSizes(ch, axis, control, expand, min, preferred, flexible);
     float childSize = min + (preferred - min) * t + flexible * perFlexible;
-    RectTransform& r = *ch->rect();
+    RectTransform& r = *ch.node->rect();
     if (control) {
       SetChildAlongAxis(r, axis, pos, childSize);
     } else {
@@ -365,6 +673,13 @@ void LinearLayout::SetLayout(Axis axis) {
 namespace {
 int CeilDiv(int a, int b) { return b <= 0 ? a : (a + b - 1) / b; }
 }  // namespace
+
+void GridLayout::SignSettings(std::vector<uint64_t>& out) const {
+  LayoutGroup::SignSettings(out);
+  for (float f : {cellSize.x, cellSize.y, spacing.x, spacing.y}) out.push_back(std::bit_cast<uint32_t>(f));
+  out.push_back(static_cast<uint64_t>(startCorner) << 40 | static_cast<uint64_t>(constraint) << 32 |
+                static_cast<uint32_t>(constraintCount));
+}
 
 void GridLayout::CalculateLayoutInput(Axis axis) {
   int count = static_cast<int>(LayoutChildren(true).size());

@@ -14,6 +14,7 @@
 // resized; a text marks when its content changes; a layout group also notices
 // by itself when its children were added, removed, (de)activated, reordered or
 // resized since its last layout.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -122,11 +123,21 @@ class LayoutGroup : public Component, public LayoutSource, public LayoutControll
   // Whether the children changed since the last layout (the deferred pass asks).
   bool ChildrenChanged() const;
   void RememberChildren();
+  // Appends the settings the layout reads, so a later rebuild can tell
+  // whether any changed.
+  virtual void SignSettings(std::vector<uint64_t>& out) const;
 
  protected:
   static int Index(Axis a) { return a == Axis::Horizontal ? 0 : 1; }
   // Active, not ignored children; without `withoutRect` only those with a rect.
   std::vector<Node*> LayoutChildren(bool withoutRect) const;
+  struct PlacedChild {
+    Node* node;
+    LayoutSizes sizes;  // combined, on the axis asked for
+  };
+  // LayoutChildren(false) with their sizes, from the running rebuild when it
+  // already has them.
+  std::vector<PlacedChild> PlacedChildren(Axis axis) const;
   void SetLayoutInput(float min, float preferred, float flexible, Axis axis);
   float AlignmentOn(Axis axis) const;
   // Where content of this size starts on the axis (from the left / top edge).
@@ -137,13 +148,16 @@ class LayoutGroup : public Component, public LayoutSource, public LayoutControll
 
  private:
   float totalMin_[2] = {0, 0}, totalPreferred_[2] = {0, 0}, totalFlexible_[2] = {0, 0};
+  // What decides a child's size, besides this node's own size.
   struct ChildMark {
     const Node* node;
-    Vec2 size;
+    const RectTransform* rect;
+    Vec2 anchorMin, anchorMax, sizeDelta;
     bool operator==(const ChildMark&) const = default;
   };
-  std::vector<ChildMark> Marks() const;
+  static ChildMark MarkOf(const Node& child, const RectTransform* rect);
   std::vector<ChildMark> remembered_;
+  Vec2 rememberedSize_;
   bool remembering_ = false;
 };
 
@@ -158,9 +172,10 @@ class LinearLayout : public LayoutGroup {
 
   void CalculateLayoutInput(Axis axis) override;
   void SetLayout(Axis axis) override;
+  void SignSettings(std::vector<uint64_t>& out) const override;
 
  private:
-  void ChildSizes(Node& child, Axis axis, bool control, bool expand, float& min, float& preferred,
+  void ChildSizes(const PlacedChild& child, Axis axis, bool control, bool expand, float& min, float& preferred,
                   float& flexible) const;
 };
 
@@ -178,6 +193,7 @@ class GridLayout : public LayoutGroup {
 
   void CalculateLayoutInput(Axis axis) override;
   void SetLayout(Axis axis) override;
+  void SignSettings(std::vector<uint64_t>& out) const override;
 
  private:
   struct Arrangement {

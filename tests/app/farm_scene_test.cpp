@@ -1,21 +1,31 @@
 // The farm in the app's own scene: the buildings stand on their tile grids
 // from the saved records, the main menu's farm button enters the farm view
-// and repeats the farm's icons, and the farm view's menu button leaves it.
+// and repeats the farm's icons, and the farm view's menu button leaves it;
+// placed decorations and the light-bulb cabinet's sign show their pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/client_options.h"
 #include "app/main_scene.h"
 #include "core/main_script.h"
+#include "engine/anim/sprite_renderer.h"
+#include "engine/gfx/image.h"
 #include "engine/gfx/screen_capture.h"
+#include "engine/gfx/world_draw_list.h"
 #include "engine/input/input_script.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/world.h"
 #include "farm/building_bottom_tile_grid_script.h"
+#include "farm/decoration_move_script.h"
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
+#include "farm/light_bulb_cabinet_script.h"
 #include "farm/slideable_panel_script.h"
 #include "support/engine_fixture.h"
 #include "app/signed_in_main_scene.h"
@@ -29,6 +39,26 @@ constexpr const char* kHolder = "MainUICanvas/ParentSafeArea/CanvasInnerHolder/"
 class FarmSceneTest : public testing_support::SignedInMainSceneTest {
  protected:
   FarmManagerScript& farm() { return *hub().farmManagerScript; }
+
+  // The captured colour at a world point, as the main camera shows it.
+  static eng::Rgba8 ShownAt(const eng::Painter& picture, eng::Vec3 world) {
+    const eng::Vec2 screen{static_cast<float>(picture.width()), static_cast<float>(picture.height())};
+    const eng::Vec2 p = eng::Camera::Main()->WorldToScreenPoint(world, screen);
+    return picture.PixelAt(static_cast<int>(p.x), picture.height() - 1 - static_cast<int>(p.y));
+  }
+  static void ExpectColour(eng::Rgba8 shown, const uint8_t* expected, const std::string& what) {
+    const int got[] = {shown.r, shown.g, shown.b};
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], expected[c], 8) << what << " channel " << c;
+  }
+  // The colour at the middle of a loaded picture.
+  static const uint8_t* MiddleOf(const eng::Image& art) {
+    return &art.pixels[(static_cast<size_t>(art.height / 2) * art.width + art.width / 2) * 4];
+  }
+  void LookAt(eng::Vec3 at) {
+    eng::Transform& camera = hub().mainCamera->transform();
+    camera.SetPosition({at.x, at.y, camera.position().z});
+    engine->Step();
+  }
 
   static UserBuildingsInfoResult_UserBuildingInfoObject Building(int kind, int slot, int level) {
     UserBuildingsInfoResult_UserBuildingInfoObject r;
@@ -132,14 +162,47 @@ TEST_F(FarmSceneTest, ADecoratedFarmDrawsEachPlacedDecorationOnce) {
     EXPECT_TRUE(object->activeInHierarchy()) << index;
   }
   // The picture looks at the middle decoration.
-  const eng::Vec3 at = decorations.decorationsOnMapList.at(1)->transform().position();
-  eng::Transform& camera = hub().mainCamera->transform();
-  camera.SetPosition({at.x, at.y, camera.position().z});
-  engine->Step();
+  LookAt(decorations.decorationsOnMapList.at(1)->transform().position());
   auto picture = eng::CaptureScreen();
   ASSERT_TRUE(picture);
   if (const char* keep = std::getenv("SHEEP_KEEP_SCREENSHOTS"))
     picture->WritePng(std::filesystem::path(keep) / "farm_decorated.png");
+  if (projectAssets.empty()) GTEST_SKIP() << "SHEEP_SOURCE_DIR not set: the project's pictures are not found";
+
+  // Each decoration shows its own picture's colour where it stands, over the
+  // ground, and stands about as tall as a house.
+  const std::vector<eng::WorldDrawItem> drawn = eng::CollectWorldDrawList();
+  auto heightOf = [&](const eng::SpriteRenderer* r) {
+    auto it = std::find_if(drawn.begin(), drawn.end(), [r](const eng::WorldDrawItem& d) { return d.renderer == r; });
+    return it == drawn.end() ? 0.f : it->rect.height;
+  };
+  const float house = heightOf(farm().farmHouseBottomTileScript->buildingSpriteRenderer.get());
+  ASSERT_GT(house, 0);
+  for (auto& [index, object] : decorations.decorationsOnMapList) {
+    const eng::SpriteRenderer& sprite = *object->Get<DecorationMoveScript>()->picture;
+    ASSERT_TRUE(sprite.sprite && sprite.sprite->image && sprite.sprite->image->Valid()) << index << ": not loaded";
+    const uint8_t* middle = MiddleOf(*sprite.sprite->image);
+    ASSERT_EQ(middle[3], 255) << index << ": the art's middle should be opaque";
+    ExpectColour(ShownAt(*picture, sprite.node().transform().position()), middle,
+                 "decoration " + std::to_string(index));
+    EXPECT_GT(heightOf(&sprite), house / 3) << index;
+    EXPECT_LT(heightOf(&sprite), house * 1.5f) << index;
+  }
+}
+
+// The light-bulb cabinet's sign stands on the farm map with a picture of its own.
+TEST_F(FarmSceneTest, TheCabinetSignShowsOnTheFarmMap) {
+  SaveFarm();
+  farm().DrawFarmBuildings();
+  eng::InputScript().TapNode(std::string(kHolder) + "MainPanel/FarmButton");
+  engine->RunFor(1);
+  eng::Node& sign = hub().lightBulbCabinetScript->worldLogoAnimator->node();
+  const eng::SpriteRenderer* sprite = sign.Get<eng::SpriteRenderer>();
+  ASSERT_TRUE(sprite && sprite->sprite && sprite->sprite->image && sprite->sprite->image->Valid());
+  LookAt(sign.transform().position());
+  auto picture = eng::CaptureScreen();
+  ASSERT_TRUE(picture);
+  ExpectColour(ShownAt(*picture, sign.transform().position()), MiddleOf(*sprite->sprite->image), "sign");
 }
 
 }  // namespace

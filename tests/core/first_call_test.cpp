@@ -64,10 +64,7 @@ class FirstCallTest : public EngineTest {
     account().appserverurl = App1;
     data() = PlayerData();
     testing_support::SignInGuestWithFreshToken(data(), account());
-    GetUserResultObject user;
-    user.uid = "w-u1";
-    user.user_id = "u1";
-    data().user = user;
+    data().user = testing_support::UserRecord("w-u1", "u1");
     reChecks = 0;
     account().OnAppUserReCheck.Add([this] { ++reChecks; });
   }
@@ -106,10 +103,7 @@ TEST_F(FirstCallTest, WaitsForTheUserRecordThenFillsTheAppUserAndCurrencies) {
   EXPECT_TRUE(h.Running());
   EXPECT_TRUE(net->sent().empty());
 
-  GetUserResultObject user;
-  user.uid = "w-u1";
-  user.user_id = "u1";
-  data().user = user;
+  data().user = testing_support::UserRecord("w-u1", "u1");
   Finish(h);
   auto sent = Sent(kFirstCallPath);
   ASSERT_EQ(sent.size(), 1u);

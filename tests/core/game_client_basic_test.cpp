@@ -14,7 +14,6 @@
 #include "engine/base/json_fields.h"
 #include "engine/core/log.h"
 #include "engine/native/natives.h"
-#include "engine/net/curl_transport.h"
 #include "engine/runtime/clock.h"
 #include "engine/scene/world.h"
 #include "protocol/application.h"
@@ -25,6 +24,7 @@
 #include "support/account_test_support.h"
 #include "support/engine_fixture.h"
 #include "support/local_server_fixture.h"
+#include "support/loopback_scene.h"
 #include "support/scripted_transport.h"
 
 using namespace sheep;
@@ -317,28 +317,16 @@ TEST_F(GameClientBasicTest, OnlyAnAnswerWithIdAndSecretReplacesTheUsersCredentia
 
 // ---- against the local server over loopback ----------------------------------
 
-class GameClientLoopbackTest : public EngineTest {
+class GameClientLoopbackTest : public testing_support::LoopbackSceneTest {
  protected:
   void SetUp() override {
     sheep::server::RegisterAllRoutes(server.server());
-    sheep::server::AddGuest(server->state(), "refresh-secret-7", "u7");
-    Restart(eng::EngineConfig{std::make_shared<eng::SystemClock>()});
-    engine->SetTransport(std::make_shared<eng::CurlTransport>());
-    eng::Natives::Clear();
-    eng::World::RegisterScene("GameClientLoopback", [this](eng::SceneBuilder& b) {
+    LoadLoopbackScene("GameClientLoopback", {"refresh-secret-7", "w-u7", "u7"}, [this](eng::SceneBuilder& b) {
       BuildScene(b, {server->WebsiteBase(0), server->WebsiteBase(1)}, {server->AppBase(0), server->AppBase(1)});
     });
-    engine->world().LoadSceneNow("GameClientLoopback");
-    PlayerData& data = hub().GetPlayerData();
-    data.was_signed_in = data.was_signed_in_as_guest = true;
-    data.guestRefreshToken = "refresh-secret-7";
-    data.user = User("u7");
-    data.appUser = AppUserObject{};
     engine->Frame();
   }
-  void TearDown() override { eng::Natives::Clear(); }
 
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
   GameClientBasicScript& client() { return *engine->world().FindRoot("GameClient")->Get<GameClientBasicScript>(); }
   sheep::server::OpenedGameClientForm Open(const Form& wrapped, const std::string& caller = "u7",
                                            int64_t offMs = 0) {
@@ -357,8 +345,6 @@ class GameClientLoopbackTest : public EngineTest {
     auto doc = eng::json::Json::parse(opened.refusal.body, nullptr, false);
     return doc.is_object() ? doc["errors"].value("code", "") : "";
   }
-
-  LocalServerFixture server;
 };
 
 TEST_F(GameClientLoopbackTest, IssuedCredentialsWrapFormsThatOpenOnceForTheirOwnerAndNoSecretIsLogged) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ TEST(JsonParseTest, KeepsTheOrderAndMergesRepeatedKeysAsNlohmannDoes) {
       R"({"a":1,"b":2,"a":3})",
       R"({"a":{"y":1,"x":2,"y":{"q":1}},"a":[{"b":1,"b":2}]})",
       R"([{},[],{"":null,"":true},"text",-1,18446744073709551615,1.5e3])",
+      // Objects closed and opened again at each depth, inside arrays and after them.
+      R"({"a":{"b":{"c":1,"d":{}},"e":[{"f":{"g":[{"h":1,"h":{"i":2}}]}},{"f":3}],"b":{"x":0}},"j":{"k":1},"l":2})",
       Object(big),
   };
   for (const std::string& text : texts) {
@@ -90,6 +93,24 @@ TEST(JsonParseTest, ARecordAmongManyMembersItDoesNotKnowReadsItsOwn) {
     EXPECT_EQ(read.first, 2);
     EXPECT_EQ(read.second, "two");
   }
+}
+
+struct Maps {
+  std::map<std::string, int> byName;
+  std::map<int, int> byNumber;
+};
+ENG_JSON_FIELDS(Maps, byName, byNumber)
+
+// Written maps come in key order; a document edited by hand need not.
+TEST(JsonFieldsReadTest, MapEntriesReadWhateverTheirOrder) {
+  const auto parsed = eng::json::Parse(R"({"byName":{"b":1,"a":2,"c":3,"a0":4},"byNumber":{"10":1,"-2":2,"3":3,"x":4}})");
+  ASSERT_TRUE(parsed.doc);
+  Maps maps;
+  int skipped = 0;
+  ASSERT_TRUE(eng::json::ReadLenient(*parsed.doc, maps, [&](const std::string&) { ++skipped; }));
+  EXPECT_EQ(maps.byName, (std::map<std::string, int>{{"a", 2}, {"a0", 4}, {"b", 1}, {"c", 3}}));
+  EXPECT_EQ(maps.byNumber, (std::map<int, int>{{-2, 2}, {3, 3}, {10, 1}}));
+  EXPECT_EQ(skipped, 1);  // the key that is not a number
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 
 #include "engine/core/log.h"
@@ -266,6 +268,79 @@ TEST_F(PainterTest, PlaceholderShowsBoxCrossAndLabel) {
   EXPECT_GT(fill.r, fill.b);
   EXPECT_LT(p.PixelAt(box.x + 8, box.y + 5).g, fill.g);
   EXPECT_GT(Find(p, IsDark, {box.x + 20, box.y + 30, 80, 20}).count, 20);
+}
+
+PaintTriangle Flat(Vec2 a, Vec2 b, Vec2 c, Color color) { return {{a, b, c}, {color, color, color}}; }
+
+TEST_F(PainterTest, TriangleFillCoversItsInsideOnlyAndSkipsWhatCannotBeDrawn) {
+  const Rgba8 white{255, 255, 255, 255}, red{255, 0, 0, 255};
+  Painter p(100, 100);
+  p.Clear(Color::White());
+  const float nan = std::nanf("");
+  const PaintTriangle tris[] = {
+      Flat({10, 10}, {90, 10}, {10, 90}, {1, 0, 0, 1}),
+      Flat({20, 95}, {60, 95}, {40, 95}, Color::Black()),      // no area
+      Flat({nan, 0}, {99, 99}, {0, 99}, Color::Black()),       // not a point
+      Flat({-50, -50}, {-10, -50}, {-10, -5}, Color::Black()),  // off the picture
+  };
+  p.FillTriangles(tris);
+  EXPECT_EQ(p.PixelAt(15, 15), red);
+  EXPECT_EQ(p.PixelAt(45, 45), red) << "just inside the long edge";
+  EXPECT_EQ(p.PixelAt(55, 55), white) << "just outside it";
+  EXPECT_EQ(p.PixelAt(5, 50), white);
+  EXPECT_EQ(Find(p, [&](Rgba8 c) { return c != white && c != red; }, {0, 0, 100, 100}).count, 0)
+      << "edges are not smoothed, and the bad triangles drew nothing";
+}
+
+TEST_F(PainterTest, NeighbouringTrianglesMeetWithoutASeam) {
+  // A square off the pixel grid, cut along its diagonal, the halves wound
+  // opposite ways; then the same with the halves in two colours.
+  const Vec2 a{10.3f, 10.7f}, b{70.6f, 12.2f}, c{68.1f, 80.4f}, d{9.5f, 79.9f};
+  const Color green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+  const Rgba8 white{255, 255, 255, 255}, g8{0, 255, 0, 255}, b8{0, 0, 255, 255};
+  Painter p(80, 90);
+  struct Case {
+    const char* what;
+    Color second;
+  };
+  for (const Case& k : {Case{"one colour", green}, Case{"two colours", blue}}) {
+    SCOPED_TRACE(k.what);
+    p.Clear(Color::White());
+    const PaintTriangle halves[] = {Flat(a, b, c, green), Flat(a, d, c, k.second)};
+    p.FillTriangles(halves);
+    const Box other = Find(p, [&](Rgba8 x) { return x != white && x != g8 && x != b8; }, {0, 0, 80, 90});
+    EXPECT_EQ(other.count, 0) << "a blended pixel at " << other.minX << "," << other.minY;
+    // Along the diagonal, well inside the square, no background shows through.
+    for (float t = 0.05f; t < 0.95f; t += 0.01f) {
+      const Vec2 at = a + (c - a) * t;
+      EXPECT_NE(p.PixelAt(static_cast<int>(at.x), static_cast<int>(at.y)), white) << t;
+    }
+  }
+  // Overlapping triangles of one colour wound opposite ways add up, no hole.
+  p.Clear(Color::White());
+  const PaintTriangle overlap[] = {Flat({0, 0}, {60, 0}, {0, 60}, green), Flat({10, 10}, {10, 50}, {50, 10}, green)};
+  p.FillTriangles(overlap);
+  EXPECT_EQ(p.PixelAt(20, 20), g8);
+}
+
+TEST_F(PainterTest, TriangleCornersBlendAndOpacityApplies) {
+  Painter p(90, 90);
+  p.Clear(Color::Black());
+  const PaintTriangle rgb{{Vec2{0, 0}, Vec2{90, 0}, Vec2{0, 90}},
+                          {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}}};
+  p.FillTriangles(std::span(&rgb, 1));
+  const Rgba8 mid = p.PixelAt(30, 30);  // the centroid: a third of each
+  EXPECT_NEAR(mid.r, 85, 12);
+  EXPECT_NEAR(mid.g, 85, 12);
+  EXPECT_NEAR(mid.b, 85, 12);
+  EXPECT_GT(p.PixelAt(2, 2).r, 220);
+
+  p.Clear(Color::Black());
+  p.SetOpacity(0.5f);
+  const PaintTriangle white = Flat({0, 0}, {90, 0}, {0, 90}, Color::White());
+  p.FillTriangles(std::span(&white, 1));
+  p.SetOpacity(1);
+  EXPECT_NEAR(p.PixelAt(20, 20).r, 128, 2);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/native/device_info.h"
@@ -223,6 +225,100 @@ TEST_F(UiLayoutTest, FitterSizesAListOfWrappedTextsAndFollowsTextChanges) {
   engine->Step();
   EXPECT_FLOAT_EQ(free.rect()->size().x, 40);
   EXPECT_FLOAT_EQ(free.rect()->size().y, 24);
+}
+
+// Counts the measures the layout asks for.
+struct CountingMeasure final : TextLayout {
+  FixedMetricsText fixed;
+  int measures = 0;
+  eng::Layout Measure(const TextStyle& style, std::string_view text, float maxWidth) override {
+    ++measures;
+    return fixed.Measure(style, text, maxWidth);
+  }
+};
+
+TEST_F(UiLayoutTest, RelayoutRequestsKeepUnchangedRectsAndFollowEveryKindOfChange) {
+  CountingMeasure counting;
+  SetDefaultTextLayout(&counting);
+  // Fixed metrics: 0.5 x size per character, 1.2 x size per line.
+  Node& list = Box("list", *canvas, {110, 10});
+  auto& l = list.Add<LinearLayout>();
+  l.padding = {5, 5, 5, 5};
+  l.spacing = 4;
+  l.controlChildWidth = l.controlChildHeight = l.childForceExpandWidth = true;
+  list.Add<ContentSizeFitter>().verticalFit = ContentSizeFitter::Fit::Preferred;
+  std::vector<Node*> rows;
+  std::vector<Text*> texts;
+  for (const char* words : {"aaaa bbbb cccc dddd eeee ffff", "hi", "hello there"}) {
+    Node& row = Box(std::string("row") + std::to_string(rows.size()), list, {0, 0});
+    auto& t = row.Add<Text>();
+    t.fontSize = 10;
+    t.SetText(words);
+    rows.push_back(&row);
+    texts.push_back(&t);
+  }
+  auto& element = rows[2]->Add<LayoutElement>();  // no opinion until a case gives one
+
+  auto rects = [&] {
+    std::vector<Rect> out{WorldRect(list)};
+    for (Node* r : rows) out.push_back(WorldRect(*r));
+    return out;
+  };
+  // Rows stacked from the top padding with the list's spacing; the list fits them.
+  auto expectStack = [&](const std::vector<float>& heights, const std::string& what) {
+    float top = 5;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      ExpectRect(InParent(*rows[i]), {5, top, list.rect()->size().x - 10, heights[i]}, what + " row " + std::to_string(i));
+      top += heights[i] + l.spacing;
+    }
+    EXPECT_FLOAT_EQ(list.rect()->size().y, top - l.spacing + 5) << what;
+  };
+
+  Layout::RebuildNow(list);
+  expectStack({24, 12, 12}, "first layout");
+
+  struct Change {
+    std::string name;
+    std::function<void()> apply;
+    std::vector<float> heights;  // of the rows afterwards
+    int measures;                // texts measured again (-1: not counted)
+  };
+  const std::vector<Change> changes = {
+      {"font size, a field with no notice", [&] { texts[0]->fontSize = 20; }, {72, 12, 12}, 1},
+      {"content", [&] { texts[1]->SetText("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj"); }, {72, 36, 12}, 1},
+      {"width of the list: every row wraps again", [&] { list.rect()->SetSizeWithCurrentAnchors(Axis::Horizontal, 60); },
+       {144, 60, 24}, -1},
+      {"wrapping off", [&] { texts[0]->wrap = false; }, {24, 60, 24}, 1},
+      {"an element's preferred height", [&] { element.preferredHeight = 40; }, {24, 60, 40}, 0},
+      {"the list's spacing", [&] { l.spacing = 10; }, {24, 60, 40}, 0},
+  };
+  for (const Change& c : changes) {
+    int before = counting.measures;
+    c.apply();
+    Layout::RebuildNow(list);
+    expectStack(c.heights, c.name);
+    if (c.measures >= 0) {
+      EXPECT_EQ(counting.measures - before, c.measures) << c.name;
+    }
+
+    // Asked again with nothing changed: nothing is measured and nothing moves.
+    const std::vector<Rect> laidOut = rects();
+    before = counting.measures;
+    Layout::RebuildNow(list);
+    EXPECT_EQ(rects(), laidOut) << c.name;
+    EXPECT_EQ(counting.measures, before) << c.name;
+  }
+
+  // A row moved by code is put back by the next request.
+  rows[1]->rect()->SetAnchoredPosition({0, 0});
+  Layout::RebuildNow(list);
+  expectStack({24, 60, 40}, "row moved by code");
+
+  // A row taken out of the list by a field of its element.
+  element.ignoreLayout = true;
+  Layout::RebuildNow(list);
+  EXPECT_FLOAT_EQ(list.rect()->size().y, 5 + 24 + 10 + 60 + 5);
+  SetDefaultTextLayout(&metrics);
 }
 
 struct SizeProbe : Component {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/anim/sprite_renderer.h"
+#include "engine/gfx/mesh.h"
 #include "engine/gfx/screen_capture.h"
 #include "engine/gfx/world_draw_list.h"
 #include "engine/native/device_info.h"
@@ -41,6 +42,21 @@ class WorldCameraTest : public testing_support::EngineTest {
     Node& n = NewObject(name, parent);
     n.transform().SetLocalPosition(at);
     auto& r = n.Add<SpriteRenderer>();
+    r.sortingOrder = order;
+    return r;
+  }
+
+  // A unit square of two triangles centred on its node, in one vertex colour.
+  static MeshRenderer& Quad(const std::string& name, Vec3 at, Color vertexColor, int order = 0) {
+    Node& n = NewObject(name);
+    n.transform().SetLocalPosition(at);
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    mesh->colors.assign(4, vertexColor);
+    mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+    n.Add<MeshFilter>().mesh = mesh;
+    auto& r = n.Add<MeshRenderer>();
+    r.material = std::make_shared<Material>();
     r.sortingOrder = order;
     return r;
   }
@@ -230,6 +246,71 @@ TEST_F(WorldCameraTest, ScreenshotShowsTheWorldBehindTransparentCanvasAreas) {
 
   cam.SetEnabled(false);
   EXPECT_NE(CaptureScreen()->PixelAt(220, 400), yellow) << "no camera, no world";
+}
+
+TEST_F(WorldCameraTest, DrawListHoldsMeshesAmongSpritesInTheSameOrder) {
+  const Color white = Color::White();
+  Sprite("Front", {}, 2);
+  Quad("MeshBack", {}, white, -100);
+  Node& parent = Sprite("Parent", {3, 0, 0}).node();
+  MeshRenderer& child = Quad("MeshChild", {0, 2, 0}, white);
+  child.node().SetParent(&parent, false);
+  Quad("Inactive", {}, white).node().SetActive(false);
+  Quad("Disabled", {}, white).SetEnabled(false);
+  Quad("NoMaterial", {}, white).material = nullptr;
+  Quad("Clear", {}, white).material->color.a = 0;
+  Quad("NoMesh", {}, white).node().Get<MeshFilter>()->mesh = nullptr;
+  Sprite("Last", {}, 0);
+  EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"MeshBack", "Parent", "MeshChild", "Last", "Front"}));
+
+  for (const WorldDrawItem& item : CollectWorldDrawList()) {
+    if (item.node != &child.node()) continue;
+    EXPECT_EQ(item.renderer, nullptr);
+    EXPECT_EQ(item.meshRenderer, &child);
+    EXPECT_EQ(item.mesh, child.node().Get<MeshFilter>()->mesh.get());
+    EXPECT_NEAR(item.world.at(0, 3), 3, 1e-5) << "the parent's place counts";
+    EXPECT_NEAR(item.world.at(1, 3), 2, 1e-5);
+  }
+}
+
+TEST_F(WorldCameraTest, ScreenshotPaintsMeshesInVertexTimesMaterialColour) {
+  MakeCamera({0, 0, -10}, 4);
+  // Screen pixels (y down) = (100 * x + 200, 400 - 100 * y).
+  Quad("Red", {0, 0, 0}, {1, 0, 0, 1});
+  Sprite("OverRed", {0.5f, 0, 0}, 1).color = {0, 0, 1, 1};
+  Quad("Under", {0, 2, 0}, {1, 0, 0, 1}, -100);
+  Sprite("Cover", {0, 2, 0}).color = {1, 1, 0, 1};
+  Quad("Tinted", {1, -2, 0}, Color::White()).material->color = {0, 1, 0, 1};
+  Quad("Half", {-1, -2, 0}, {0, 0, 1, 1}).material->color = {1, 1, 1, 0.5f};
+  Quad("Turned", {1.3f, 2, 0}, {1, 0, 1, 1}).node().transform().SetLocalEulerAngles({0, 0, 45});
+  engine->Step();
+
+  auto picture = CaptureScreen();
+  if (const char* keep = std::getenv("SHEEP_KEEP_SCREENSHOTS"))
+    picture->WritePng(std::filesystem::path(keep) / "world_meshes.png");
+  const Rgba8 red{255, 0, 0, 255}, magenta{255, 0, 255, 255};
+  struct Probe {
+    const char* what;
+    int x, y;
+    Rgba8 colour;
+  };
+  const Probe probes[] = {
+      {"a mesh in its vertex colour", 170, 400, red},
+      {"a sprite of a higher order over it", 230, 400, {0, 0, 255, 255}},
+      {"a mesh of a lower order under a sprite", 200, 200, {255, 255, 0, 255}},
+      {"vertex colour times the material's", 300, 600, {0, 255, 0, 255}},
+      {"the turned square reaches its corner", 388, 200, magenta},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(picture->PixelAt(p.x, p.y), p.colour);
+  }
+  EXPECT_NE(picture->PixelAt(374, 156), magenta) << "turned, the square leaves its old corner";
+  // Half the material's alpha over the light background.
+  const Rgba8 half = picture->PixelAt(100, 600);
+  EXPECT_NEAR(half.r, 119, 2);
+  EXPECT_NEAR(half.g, 121, 2);
+  EXPECT_NEAR(half.b, 242, 2);
 }
 
 }  // namespace

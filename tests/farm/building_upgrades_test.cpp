@@ -62,10 +62,7 @@ class BuildingUpgradesTest : public testing_support::EngineTest {
     engine->world().LoadSceneNow("BuildingUpgrades");
     account().appserverurl = testing_support::kEconomyApp;
     testing_support::SignInGuestWithFreshToken(data(), account());
-    GetUserResultObject user;
-    user.uid = "w-u1";
-    user.user_id = "u1";
-    data().user = user;
+    data().user = testing_support::UserRecord("w-u1", "u1");
     AppUserObject app;
     app.pellowvarne_user.user_id = "u1";
     app.pellowvarne_user.buildings_state_save_counter = kCounter;

@@ -146,10 +146,7 @@ class FarmRecordsSyncTest : public testing_support::EngineTest {
     engine->world().LoadSceneNow("FarmSyncTest");
     account().appserverurl = App1;
     testing_support::SignInGuestWithFreshToken(data(), account());
-    GetUserResultObject user;
-    user.uid = "w-u1";
-    user.user_id = "u1";
-    data().user = user;
+    data().user = testing_support::UserRecord("w-u1", "u1");
     data().appUser = AppUser();
     if (prepare) prepare(data());
     engine->Frame();

@@ -124,6 +124,7 @@ TEST_F(ProceduralGroundTest, GridsWithoutCellsMakeNoPieces) {
 
 TEST_F(ProceduralGroundTest, RegeneratingReplacesThePieces) {
   auto& g = MakeGround(4, 3);
+  g.sortingOrder = -7;
   eng::Random random(1);
   g.GenerateGround(random);
   eng::Ref<eng::Node> old = g.groundPieces.at(0);
@@ -133,6 +134,7 @@ TEST_F(ProceduralGroundTest, RegeneratingReplacesThePieces) {
   ASSERT_EQ(1u, g.groundPieces.size());
   EXPECT_EQ("GroundPiece_0_0", g.groundPieces[0]->name);
   EXPECT_EQ(1u, g.node().childCount());
+  EXPECT_EQ(-7, g.groundPieces[0]->Get<eng::MeshRenderer>()->sortingOrder) << "the pieces lie where the ground is set";
 }
 
 TEST_F(ProceduralGroundTest, OneCellClustersStepThroughARoundPalette) {

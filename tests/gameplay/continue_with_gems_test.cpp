@@ -11,22 +11,19 @@
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
 #include "engine/anim/animator.h"
-#include "engine/native/natives.h"
-#include "engine/net/curl_transport.h"
 #include "engine/runtime/clock.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphic.h"
+#include "gameplay/game_loopback_scene.h"
 #include "gameplay/game_play_manager_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/common.h"
 #include "protocol/game_sessions.h"
-#include "server/all_routes.h"
 #include "server/app_routes.h"
 #include "server/currency_ledger.h"
 #include "server/identity_routes.h"
 #include "support/account_test_support.h"
 #include "support/engine_fixture.h"
-#include "support/local_server_fixture.h"
 #include "support/scripted_transport.h"
 #include "ui/localized_text_paragraph.h"
 #include "ui/tolvern_warning_manager.h"
@@ -85,10 +82,7 @@ class ContinueWithGemsTest : public EngineTest {
     engine->Step();
     account().appserverurl = App1;
     testing_support::SignInGuestWithFreshToken(data(), account());
-    GetUserResultObject user;
-    user.uid = "w-u1";
-    user.user_id = "u1";
-    data().user = user;
+    data().user = testing_support::UserRecord("w-u1", "u1");
     data().appUser = AppUserObject{};
     game().gameClientBasic_game_temp_random_key = kSessionKey;
   }
@@ -289,36 +283,13 @@ TEST_F(ContinueWithGemsTest, TheServersShortageRefusalEndsTheGameAndOffersTheGem
 
 // ---- against the local server over loopback ----------------------------------
 
-class ContinueWithGemsLoopbackTest : public EngineTest {
+class ContinueWithGemsLoopbackTest : public testing_support::GameLoopbackTest {
  protected:
   void SetUp() override {
-    sheep::server::RegisterAllRoutes(server.server());
-    sheep::server::AddGuest(server->state(), "refresh-secret-8", "u8");
-    Restart(eng::EngineConfig{std::make_shared<eng::SystemClock>()});
-    engine->SetTransport(std::make_shared<eng::CurlTransport>());
-    eng::Natives::Clear();
-    eng::World::RegisterScene("ContinueWithGemsLoopback", [this](eng::SceneBuilder& b) {
-      testing_support::BuildManualAccountScene(b, {server->WebsiteBase(0)}, {server->AppBase(0)});
-      MainScript& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
-      auto& client = b.Add<GameClientBasicScript>(b.Object("GameClient"));
-      client.mainscript = &hub;
-      hub.gameClientBasicScript = &client;
-      auto& currencies = b.Add<CurrencyFunctionsScript>(b.Object("Currencies"));
-      currencies.mainscript = &hub;
-      hub.userBaseScript->currencyFunctionsScript = &currencies;
-      auto& game = b.Add<Game>(b.Object("Game"));
-      game.mainscript = &hub;
-      hub.gamePlayManagerScript = &game;
-    });
-    engine->world().LoadSceneNow("ContinueWithGemsLoopback");
-    testing_support::RestoreSignedInGuest(hub().GetPlayerData(), "refresh-secret-8", "w-u8", "u8");
+    LoadGameScene("ContinueWithGemsLoopback", {.guest = {"refresh-secret-8", "w-u8", "u8"}, .currencies = true});
     engine->Frame();
   }
-  void TearDown() override { eng::Natives::Clear(); }
 
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
-  GameClientBasicScript& client() { return *engine->world().FindRoot("GameClient")->Get<GameClientBasicScript>(); }
-  Game& game() { return *engine->world().FindRoot("Game")->Get<Game>(); }
   CurrencyFunctionsScript& currencies() { return *hub().userBaseScript->currencyFunctionsScript; }
   eng::Decimal ServerGems() {
     eng::Decimal gems;
@@ -327,8 +298,6 @@ class ContinueWithGemsLoopbackTest : public EngineTest {
     });
     return gems;
   }
-
-  LocalServerFixture server;
 };
 
 TEST_F(ContinueWithGemsLoopbackTest, AContinuedGameIsPaidOnceAtTheServerForItsSession) {

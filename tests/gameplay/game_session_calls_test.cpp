@@ -10,20 +10,16 @@
 #include "core/user_base_functions_script.h"
 #include "engine/base/crypto.h"
 #include "engine/core/log.h"
-#include "engine/native/natives.h"
-#include "engine/net/curl_transport.h"
 #include "engine/runtime/clock.h"
 #include "engine/scene/world.h"
+#include "gameplay/game_loopback_scene.h"
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/leagues_manager_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/application.h"
 #include "protocol/game_sessions.h"
-#include "server/all_routes.h"
-#include "server/road_routes.h"
 #include "support/account_test_support.h"
 #include "support/engine_fixture.h"
-#include "support/local_server_fixture.h"
 #include "support/scripted_transport.h"
 #include "ui/tolvern_warning_manager.h"
 
@@ -68,10 +64,7 @@ class GameSessionCallsTest : public EngineTest {
     engine->Step();
     account().appserverurl = App1;
     testing_support::SignInGuestWithFreshToken(data(), account());
-    GetUserResultObject user;
-    user.uid = "w-u1";
-    user.user_id = "u1";
-    data().user = user;
+    data().user = testing_support::UserRecord("w-u1", "u1");
     data().appUser = AppUserObject{};
     UserGameClientBasic credentials{"u1", "gc_1", kSecret, 10, 5};
     data().savedUserGameClientBasicList = {credentials};
@@ -406,36 +399,12 @@ TEST_F(GameSessionCallsTest, TheErrorDialogsNameTheUser) {
 
 // ---- against the local server over loopback ----------------------------------
 
-class GameSessionCallsLoopbackTest : public EngineTest {
+class GameSessionCallsLoopbackTest : public testing_support::GameLoopbackTest {
  protected:
   void SetUp() override {
-    sheep::server::RegisterAllRoutes(server.server());
-    sheep::server::AddGuest(server->state(), "refresh-secret-7", "u7");
-    Restart(eng::EngineConfig{std::make_shared<eng::SystemClock>()});
-    engine->SetTransport(std::make_shared<eng::CurlTransport>());
-    eng::Natives::Clear();
-    eng::World::RegisterScene("GameSessionCallsLoopback", [this](eng::SceneBuilder& b) {
-      testing_support::BuildManualAccountScene(b, {server->WebsiteBase(0)}, {server->AppBase(0)});
-      MainScript& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
-      auto& client = b.Add<GameClientBasicScript>(b.Object("GameClient"));
-      client.mainscript = &hub;
-      hub.gameClientBasicScript = &client;
-      auto& game = b.Add<GamePlayManagerScript>(b.Object("Game"));
-      game.mainscript = &hub;
-      hub.gamePlayManagerScript = &game;
-    });
-    engine->world().LoadSceneNow("GameSessionCallsLoopback");
-    PlayerData& data = hub().GetPlayerData();
-    testing_support::RestoreSignedInGuest(data, "refresh-secret-7", "w-u7", "u7");
+    LoadGameScene("GameSessionCallsLoopback", {.guest = {"refresh-secret-7", "w-u7", "u7"}});
     engine->Frame();
   }
-  void TearDown() override { eng::Natives::Clear(); }
-
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
-  GameClientBasicScript& client() { return *engine->world().FindRoot("GameClient")->Get<GameClientBasicScript>(); }
-  GamePlayManagerScript& game() { return *engine->world().FindRoot("Game")->Get<GamePlayManagerScript>(); }
-
-  LocalServerFixture server;
 };
 
 TEST_F(GameSessionCallsLoopbackTest, ASessionKeyIsTakenByOneSubmissionAndTheScoresComeForEveryType) {

@@ -15,6 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/game_play_stage.h"
 #include "support/engine_fixture.h"
 #include "ui/easy_find_in_parent.h"
 
@@ -32,16 +33,10 @@ float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); 
 class HowManyPlayTest : public EngineTest {
  protected:
   HowManyPlayTest() {
-    hub = &eng::NewObject("Hub", nullptr, false).Add<MainScript>();
-    auto& sounds = eng::NewObject("Audio").Add<AudioCommonSoundEffectsScript>();
-    hub->audioCommonSoundEffectsScript = &sounds;
-    for (const char* name : {Game::kJumpPerfectSound, Game::kJumpMissSound})
-      sounds.soundEffectsList.emplace_back(name, std::string(name), 1.f);
-    eng::Node& canvas = eng::NewUiObject("Canvas");
-    canvas.Add<eng::ui::Canvas>();
-    game = &eng::NewObject("Game").Add<Game>();
-    game->mainscript = hub;
-    hub->gamePlayManagerScript = game;
+    const auto stage = testing_support::NewGamePlayStage({Game::kJumpPerfectSound, Game::kJumpMissSound});
+    hub = stage.hub;
+    eng::Node& canvas = *stage.canvas;
+    game = stage.game;
 
     row = &eng::NewUiObject("Row", &canvas, false);
     game->howManyGameTypeNumberGridAnimator = &row->Add<eng::Animator>();

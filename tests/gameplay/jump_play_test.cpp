@@ -12,6 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/game_play_stage.h"
 #include "gameplay/game_sheep_jump_button_click_script.h"
 #include "support/engine_fixture.h"
 
@@ -28,18 +29,12 @@ enum class Result { Perfect, Good, Normal };
 class JumpPlayTest : public EngineTest {
  protected:
   JumpPlayTest() {
-    hub = &eng::NewObject("Hub", nullptr, false).Add<MainScript>();
-    sounds = &eng::NewObject("Audio").Add<AudioCommonSoundEffectsScript>();
-    hub->audioCommonSoundEffectsScript = sounds;
-    for (const char* name : {Game::kJumpPerfectSound, Game::kJumpGoodSound, Game::kJumpMissSound,
-                             Game::kSheepRushTapSound})
-      sounds->soundEffectsList.emplace_back(name, std::string(name), 1.f);
-
-    canvas = &eng::NewUiObject("Canvas");
-    canvas->Add<eng::ui::Canvas>();
-    game = &eng::NewObject("Game").Add<Game>();
-    game->mainscript = hub;
-    hub->gamePlayManagerScript = game;
+    const auto stage = testing_support::NewGamePlayStage(
+        {Game::kJumpPerfectSound, Game::kJumpGoodSound, Game::kJumpMissSound, Game::kSheepRushTapSound});
+    hub = stage.hub;
+    sounds = stage.sounds;
+    canvas = stage.canvas;
+    game = stage.game;
     BuildBar();
     eng::Node& button = eng::NewUiObject("JumpButton", canvas);
     button.rect()->Stretch();

@@ -13,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/game_play_stage.h"
 #include "support/engine_fixture.h"
 
 using namespace sheep;
@@ -29,16 +30,11 @@ float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); 
 class TimeItRightPlayTest : public EngineTest {
  protected:
   TimeItRightPlayTest() {
-    hub = &eng::NewObject("Hub", nullptr, false).Add<MainScript>();
-    auto& sounds = eng::NewObject("Audio").Add<AudioCommonSoundEffectsScript>();
-    hub->audioCommonSoundEffectsScript = &sounds;
-    for (const char* name : {Game::kJumpPerfectSound, Game::kJumpGoodSound, Game::kJumpMissSound})
-      sounds.soundEffectsList.emplace_back(name, std::string(name), 1.f);
-    eng::Node& canvas = eng::NewUiObject("Canvas");
-    canvas.Add<eng::ui::Canvas>();
-    game = &eng::NewObject("Game").Add<Game>();
-    game->mainscript = hub;
-    hub->gamePlayManagerScript = game;
+    const auto stage = testing_support::NewGamePlayStage(
+        {Game::kJumpPerfectSound, Game::kJumpGoodSound, Game::kJumpMissSound});
+    hub = stage.hub;
+    eng::Node& canvas = *stage.canvas;
+    game = stage.game;
     game->timeItRightClock = &eng::NewUiObject("Clock", &canvas, false);
     game->timeItClockRotatingHand = &eng::NewUiObject("Hand", game->timeItRightClock.get());
     game->timeItClockTargetImage = &eng::NewUiObject("Wedge", game->timeItRightClock.get()).Add<eng::ui::Image>();

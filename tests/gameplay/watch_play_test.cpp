@@ -11,6 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/game_play_stage.h"
 #include "support/engine_fixture.h"
 
 using namespace sheep;
@@ -24,16 +25,12 @@ namespace {
 class WatchPlayTest : public EngineTest {
  protected:
   WatchPlayTest() {
-    hub = &eng::NewObject("Hub", nullptr, false).Add<MainScript>();
-    sounds = &eng::NewObject("Audio").Add<AudioCommonSoundEffectsScript>();
-    hub->audioCommonSoundEffectsScript = sounds;
-    for (const char* name : {Game::kWatchOptionOnSound, Game::kWatchOptionOffSound, Game::kSheepRushTapSound})
-      sounds->soundEffectsList.emplace_back(name, std::string(name), 1.f);
-    eng::Node& canvas = eng::NewUiObject("Canvas");
-    canvas.Add<eng::ui::Canvas>();
-    game = &eng::NewObject("Game").Add<Game>();
-    game->mainscript = hub;
-    hub->gamePlayManagerScript = game;
+    const auto stage = testing_support::NewGamePlayStage(
+        {Game::kWatchOptionOnSound, Game::kWatchOptionOffSound, Game::kSheepRushTapSound});
+    hub = stage.hub;
+    sounds = stage.sounds;
+    eng::Node& canvas = *stage.canvas;
+    game = stage.game;
     slider = &eng::NewUiObject("Slider", &canvas).Add<eng::ui::Slider>();
     game->watchJumpFrequencySlider = slider;
     slider->onValueChanged.Add([this](float v) {

@@ -7,9 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/native/natives.h"
-#include "engine/net/curl_transport.h"
-#include "engine/runtime/clock.h"
 #include "market/market_test_scene.h"
 #include "protocol/market.h"
 #include "server/all_routes.h"
@@ -17,30 +14,22 @@
 #include "server/currency_ledger.h"
 #include "server/identity_routes.h"
 #include "server/road_routes.h"
-#include "support/local_server_fixture.h"
+#include "support/loopback_scene.h"
 
 namespace {
 
 using sheep::MarketManagerScript;
 
-class GemsExchangeLoopbackTest : public testing_support::EngineTest {
+class GemsExchangeLoopbackTest : public testing_support::LoopbackSceneTest {
  protected:
   void SetUp() override {
     gate = sheep::server::RegisterAllRoutes(server.server(), {.control = true});
-    sheep::server::AddGuest(server->state(), "refresh-secret-7", "u7");
-    Restart(eng::EngineConfig{std::make_shared<eng::SystemClock>()});
-    engine->SetTransport(std::make_shared<eng::CurlTransport>());
-    eng::Natives::Clear();
-    eng::World::RegisterScene("GemsExchangeLoopback", [this](eng::SceneBuilder& b) {
+    LoadLoopbackScene("GemsExchangeLoopback", {"refresh-secret-7", "w-u7", "u7"}, [this](eng::SceneBuilder& b) {
       testing_support::BuildMarketScene(b, {server->WebsiteBase(0)}, {server->AppBase(0), server->AppBase(1)});
     });
-    engine->world().LoadSceneNow("GemsExchangeLoopback");
-    testing_support::RestoreSignedInGuest(hub().GetPlayerData(), "refresh-secret-7", "w-u7", "u7");
     engine->Frame();
   }
-  void TearDown() override { eng::Natives::Clear(); }
 
-  sheep::MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<sheep::MainScript>(); }
   eng::Decimal ServerBalance(const char* name) {
     eng::Decimal amount;
     server->state().Update([&](nlohmann::json& doc) {
@@ -49,7 +38,6 @@ class GemsExchangeLoopbackTest : public testing_support::EngineTest {
     return amount;
   }
 
-  LocalServerFixture server;
   std::shared_ptr<sheep::server::RoadGate> gate;
 };
 

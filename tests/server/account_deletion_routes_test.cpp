@@ -32,22 +32,9 @@ class AccountDeletionRoutesTest : public ::testing::Test {
     AddGuest(fixture_->state(), "refresh-u2", "u2");
   }
 
-  struct Answer {
-    int status = 0;
-    json body;
-    std::string code() const {
-      const json* errors = body.is_object() && body.contains("errors") ? &body["errors"] : nullptr;
-      return errors && errors->is_object() ? errors->value("code", "") : "";
-    }
-  };
+  using Answer = RouteAnswer;
   Answer Post(const std::string& path, httplib::Params form) {
-    auto r = fixture_.Client().Post(std::string("/web1") + path, form);
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
-  }
-  std::string Token(const std::string& refresh) {
-    return Post(website::kGuestRenewalPath, {{website::kFieldGuestRefreshToken, refresh}})
-        .body.value(protocol::kFieldGuestToken, "");
+    return fixture_.PostForm(std::string("/web1") + path, form);
   }
   std::string Nonce(const std::string& token) {
     return Post(website::kDeletionNoncePath, {{protocol::kFieldGuestToken, token}})
@@ -78,37 +65,37 @@ class AccountDeletionRoutesTest : public ::testing::Test {
 };
 
 TEST_F(AccountDeletionRoutesTest, ANonceServesOnceOnlyItsOwnUserAndOnlyWhileFresh) {
-  std::string t1 = Token("refresh-u1"), t2 = Token("refresh-u2");
+  std::string t1 = fixture_.GuestToken("refresh-u1"), t2 = fixture_.GuestToken("refresh-u2");
   EXPECT_EQ(Post(website::kDeletionNoncePath, {}).status, 401) << "signed in only";
   std::string nonce = Nonce(t1);
   ASSERT_TRUE(nonce.starts_with(website::kDeletionNoncePrefix)) << nonce;
   EXPECT_NE(Nonce(t1), nonce);
 
-  EXPECT_EQ(Complete(t2, "4242", nonce).code(), website::kCodeInvalidDeletionNonce) << "another user's nonce";
-  EXPECT_EQ(Complete(t1, "4242", nonce).code(), website::kCodeInvalidDeletionNonce) << "spent by the refused try";
+  EXPECT_EQ(Complete(t2, "4242", nonce).code, website::kCodeInvalidDeletionNonce) << "another user's nonce";
+  EXPECT_EQ(Complete(t1, "4242", nonce).code, website::kCodeInvalidDeletionNonce) << "spent by the refused try";
 
   std::string late = Nonce(t1);
   now_ += 61'000;
-  EXPECT_EQ(Complete(t1, "4242", late).code(), website::kCodeInvalidDeletionNonce) << "expired";
+  EXPECT_EQ(Complete(t1, "4242", late).code, website::kCodeInvalidDeletionNonce) << "expired";
   EXPECT_EQ(UserState(t1), "");
 }
 
 TEST_F(AccountDeletionRoutesTest, EachRequestChecksItsFields) {
-  std::string t1 = Token("refresh-u1");
+  std::string t1 = fixture_.GuestToken("refresh-u1");
   struct Case {
     const char* number;
     const char* code;
   } numbers[] = {{"999", website::kCodeInvalidDeletionNumber},  {"10000", website::kCodeInvalidDeletionNumber},
                  {"12a", website::kCodeInvalidDeletionNumber},  {"", website::kCodeInvalidDeletionNumber},
                  {"-1000", website::kCodeInvalidDeletionNumber}, {" 1000", website::kCodeInvalidDeletionNumber}};
-  for (const Case& c : numbers) EXPECT_EQ(Complete(t1, c.number).code(), c.code) << "'" << c.number << "'";
+  for (const Case& c : numbers) EXPECT_EQ(Complete(t1, c.number).code, c.code) << "'" << c.number << "'";
 
   httplib::Params unconfirmed = Form(t1, Nonce(t1));
   unconfirmed.erase(website::kFieldDeletionConfirmation);
   unconfirmed.emplace(website::kFieldDeletionConfirmation, "yes");
   unconfirmed.emplace(website::kFieldDeletionRandomNumber, "4242");
-  EXPECT_EQ(Post(website::kCompleteDeletionPath, unconfirmed).code(), website::kCodeDeletionNotConfirmed);
-  EXPECT_EQ(AppOnly(t1, "").code(), website::kCodeMissingAppId);
+  EXPECT_EQ(Post(website::kCompleteDeletionPath, unconfirmed).code, website::kCodeDeletionNotConfirmed);
+  EXPECT_EQ(AppOnly(t1, "").code, website::kCodeMissingAppId);
   EXPECT_EQ(UserState(t1), "") << "no refused request holds anything";
   EXPECT_EQ(AppAccountState(fixture_->state(), "u1", kAppId), "");
 
@@ -119,18 +106,18 @@ TEST_F(AccountDeletionRoutesTest, EachRequestChecksItsFields) {
 }
 
 TEST_F(AccountDeletionRoutesTest, AHoldIsReportedByTheUserCheckAndASecondRequestGetsTheAlreadyHeldCode) {
-  std::string t1 = Token("refresh-u1"), t2 = Token("refresh-u2");
+  std::string t1 = fixture_.GuestToken("refresh-u1"), t2 = fixture_.GuestToken("refresh-u2");
   Answer app = AppOnly(t2);
   ASSERT_EQ(app.status, 200) << app.body;
   EXPECT_EQ(AppAccountState(fixture_->state(), "u2", kAppId), protocol::SetForDeletionAccountState);
   EXPECT_EQ(UserState(t2), "") << "the website account stays";
-  EXPECT_EQ(AppOnly(t2).code(), website::kCodeAppAccountAlreadySetForDeletion);
+  EXPECT_EQ(AppOnly(t2).code, website::kCodeAppAccountAlreadySetForDeletion);
   EXPECT_EQ(AppOnly(t2, "other.app").status, 200) << "another app's account is its own";
 
   Answer done = Complete(t1);
   ASSERT_EQ(done.status, 200) << done.body;
   EXPECT_EQ(UserState(t1), protocol::SetForDeletionAccountState);
-  EXPECT_EQ(Complete(t1).code(), website::kCodeAccountAlreadySetForDeletion);
+  EXPECT_EQ(Complete(t1).code, website::kCodeAccountAlreadySetForDeletion);
 
   // The status page, by reference and user id.
   std::string ref = done.body.value(website::kDeletionRequestRefKey, "");

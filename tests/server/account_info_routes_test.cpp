@@ -27,26 +27,15 @@ class AccountInfoRoutesTest : public ::testing::Test {
     RegisterRoadRoutes(fixture_.server());
     RegisterAppRoutes(fixture_.server());
     RegisterAccountInfoRoutes(fixture_.server());
-    AddGuest(state(), "refresh-u1", "u1");
-    token_ = GuestToken("refresh-u1");
+    token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
+    EXPECT_FALSE(token_.empty());
   }
 
   State& state() { return fixture_->state(); }
-  std::string GuestToken(const std::string& refreshToken) {
-    auto r = fixture_.Client().Post(std::string("/web1") + website::kGuestRenewalPath,
-                                    httplib::Params{{website::kFieldGuestRefreshToken, refreshToken}});
-    EXPECT_TRUE(r && r->status == 200);
-    return r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
-  }
-  struct Answer {
-    int status = 0;
-    json body;
-  };
+  using Answer = RouteAnswer;
   Answer Post(const std::string& path, httplib::Params form, bool signedIn = true) {
     if (signedIn) form.emplace(protocol::kFieldGuestToken, token_);
-    auto r = fixture_.Client().Post(path, form);
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
+    return fixture_.PostForm(path, form);
   }
   Answer SendPushToken(const std::string& token, const std::string& type = info::kPushTokenTypeValue) {
     return Post(std::string("/web1") + info::kPushTokenPath,

@@ -35,21 +35,9 @@ class AppRoutesTest : public ::testing::Test {
   httplib::Client Client() { return fixture_.Client(); }
   State& state() { return fixture_->state(); }
 
-  // A guest access token of the road for the user of that refresh token.
-  std::string GuestToken(const std::string& refreshToken) {
-    auto r = Client().Post(std::string("/web1") + website::kGuestRenewalPath,
-                           httplib::Params{{website::kFieldGuestRefreshToken, refreshToken}});
-    EXPECT_TRUE(r && r->status == 200);
-    return r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
-  }
-  struct Answer {
-    int status = 0;
-    json body;
-  };
+  using Answer = RouteAnswer;
   Answer Post(const std::string& path, const httplib::Params& form) {
-    auto r = Client().Post(path, form);
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
+    return fixture_.PostForm(path, form);
   }
   std::string Code(int64_t unixSeconds, const std::string& secret = protocol::kDefaultGeneralInfoCodeSecret) {
     return eng::Totp::Generate(secret, unixSeconds, 10, protocol::kDefaultGeneralInfoCodeStepSeconds,
@@ -96,7 +84,8 @@ TEST_F(AppRoutesTest, GeneralInfoNeedsACodeWithinOneStepAndNoToken) {
 
 TEST_F(AppRoutesTest, TheUserCheckTakesTheUserFromTheTokenOnly) {
   SetWebsiteUser(state(), "u1", {.user_name = "dolly", .full_name = "Dolly Fleece"});
-  std::string token = GuestToken("refresh-u1");
+  std::string token = fixture_.GuestToken("refresh-u1");
+  EXPECT_FALSE(token.empty());
   std::string path = std::string("/web2") + website::kUserCheckPath;
   struct Case {
     httplib::Params form;
@@ -145,7 +134,9 @@ TEST_F(AppRoutesTest, TheUserCheckTakesTheUserFromTheTokenOnly) {
 
 TEST_F(AppRoutesTest, TheUserCheckTellsWhoIsAModerator) {
   std::string path = std::string("/web2") + website::kUserCheckPath;
-  httplib::Params form{{protocol::kFieldGuestToken, GuestToken("refresh-u1")}, {protocol::kFieldUserId, "u1"}};
+  std::string token = fixture_.GuestToken("refresh-u1");
+  EXPECT_FALSE(token.empty());
+  httplib::Params form{{protocol::kFieldGuestToken, token}, {protocol::kFieldUserId, "u1"}};
   Answer unset = Post(path, form);
   ASSERT_EQ(unset.status, 200);
   EXPECT_EQ(unset.body["admin_level"], 0);
@@ -161,7 +152,8 @@ TEST_F(AppRoutesTest, TheUserCheckTellsWhoIsAModerator) {
 }
 
 TEST_F(AppRoutesTest, FirstCallMakesTheAppAccountAndADeletedOneWaitsForReactivation) {
-  std::string token = GuestToken("refresh-u2");
+  std::string token = fixture_.GuestToken("refresh-u2");
+  EXPECT_FALSE(token.empty());
   httplib::Params form{{protocol::kFieldGuestToken, token}, {protocol::kFieldAppId, kAppId}};
   std::string firstCall = std::string("/app1") + application::kFirstCallPath;
   std::string reactivate = std::string("/web1") + website::kReactivationPath;

@@ -36,13 +36,12 @@ class BadInputTest : public ::testing::Test {
   }
   // A new guest's access token, through sign-in and renewal.
   std::string NewGuestToken() {
-    auto signIn = Post(Url("/web1", website::kGuestSignInPath), "app_id=com.test");
-    EXPECT_TRUE(signIn && signIn->status == 200);
-    if (!signIn) return "";
-    std::string refresh = json::parse(signIn->body).value(website::kFieldGuestRefreshToken, "");
-    auto renewed = Post(Url("/web1", website::kGuestRenewalPath), std::string(website::kFieldGuestRefreshToken) + "=" + refresh);
-    EXPECT_TRUE(renewed && renewed->status == 200);
-    return renewed ? json::parse(renewed->body).value(protocol::kFieldGuestToken, "") : "";
+    std::string refresh = fixture_.NewGuestRefreshToken("com.test");
+    EXPECT_FALSE(refresh.empty());
+    if (refresh.empty()) return "";
+    std::string token = fixture_.GuestToken(refresh);
+    EXPECT_FALSE(token.empty());
+    return token;
   }
 
   TempFolder folder_;

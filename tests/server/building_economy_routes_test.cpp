@@ -15,7 +15,6 @@
 #include "protocol/building_economy.h"
 #include "protocol/common.h"
 #include "protocol/farm.h"
-#include "protocol/website.h"
 #include "server/app_routes.h"
 #include "server/building_revenue_routes.h"
 #include "server/building_upgrade_routes.h"
@@ -43,11 +42,8 @@ class BuildingEconomyRoutesTest : public ::testing::Test {
     BuildingEconomyRouteOptions options{.nowMs = [now = now_] { return now->load(); }};
     RegisterBuildingUpgradeRoutes(fixture_.server(), gate, options);
     RegisterBuildingRevenueRoutes(fixture_.server(), gate, options);
-    AddGuest(state(), "refresh-u1", "u1");
-    auto r = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                    httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
-    EXPECT_TRUE(r && r->status == 200);
-    token_ = r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
+    token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
+    EXPECT_FALSE(token_.empty());
   }
   State& state() { return fixture_->state(); }
 
@@ -64,20 +60,14 @@ class BuildingEconomyRoutesTest : public ::testing::Test {
             {"level", level},                 {"construction_start_time", ""}, {"construction_end_time", ""},
             {"in_construction", false}};
   }
-  struct Answer {
-    int status = 0;
-    json body;
-    std::string Code() const { return body.is_object() ? body["errors"].value("code", "") : ""; }
-  };
+  using Answer = RouteAnswer;
   Answer Post(const char* path, int kind, int slot = 0, std::string requestId = "") {
     httplib::Params form{{protocol::kFieldGuestToken, token_},
                          {protocol::kFieldAppId, kApp},
                          {farm::kFieldBuildingType, std::to_string(kind)},
                          {farm::kFieldBuildingSlotIndex, std::to_string(slot)}};
     if (!requestId.empty()) form.emplace(protocol::kFieldRequestId, requestId);
-    auto r = fixture_.Client().Post(std::string("/app1") + path, form);
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
+    return fixture_.PostForm(std::string("/app1") + path, form);
   }
   json Stored(int kind, int slot = 0) {
     json out;
@@ -121,7 +111,7 @@ TEST_F(BuildingEconomyRoutesTest, AnUpgradeIsPricedFromTheTableTimedOnTheServerC
   EXPECT_EQ(again.body, bought.body);
   EXPECT_EQ(Balance("cash"), expected);
   // A new request while it builds is refused and charges nothing.
-  EXPECT_EQ(Post(wire::kBuyUpgradeBuildingPath, 1, 0, "req-2").Code(), wire::kCodeAlreadyUnderConstruction);
+  EXPECT_EQ(Post(wire::kBuyUpgradeBuildingPath, 1, 0, "req-2").code, wire::kCodeAlreadyUnderConstruction);
   EXPECT_EQ(Balance("cash"), expected);
 
   // At its end on the server's clock the level is taken, and the next upgrade may start.
@@ -150,7 +140,7 @@ TEST_F(BuildingEconomyRoutesTest, RefusedUpgradesChangeNothing) {
     SCOPED_TRACE(c.code);
     Answer a = Post(wire::kBuyUpgradeBuildingPath, c.kind, c.slot, "refused-" + std::to_string(n++));
     EXPECT_EQ(a.status, c.status);
-    EXPECT_EQ(a.Code(), c.code);
+    EXPECT_EQ(a.code, c.code);
     EXPECT_EQ(Balance("cash"), "100");
     EXPECT_EQ(Stored(4)["in_construction"], false);
   }
@@ -158,7 +148,7 @@ TEST_F(BuildingEconomyRoutesTest, RefusedUpgradesChangeNothing) {
 
 TEST_F(BuildingEconomyRoutesTest, FinishingForGemsPricesTheTimeLeftOnTheServerClock) {
   Seed({Building(1, 0)}, {{"cash", "1000"}, {"gem", "10"}});
-  EXPECT_EQ(Post(wire::kFinishUpgradeWithGemPath, 1, 0, "f-0").Code(), wire::kCodeNotUnderConstruction);
+  EXPECT_EQ(Post(wire::kFinishUpgradeWithGemPath, 1, 0, "f-0").code, wire::kCodeNotUnderConstruction);
   ASSERT_EQ(Post(wire::kBuyUpgradeBuildingPath, 1, 0, "b-1").status, 200);
   Answer finished = Post(wire::kFinishUpgradeWithGemPath, 1, 0, "f-1");
   ASSERT_EQ(finished.status, 200) << finished.body.dump();
@@ -204,7 +194,7 @@ TEST_F(BuildingEconomyRoutesTest, RevenueIsPaidAtExactPeriodEndsUpToTheCapacityA
   ASSERT_EQ(Post(wire::kCollectBuildingRevenuePath, 8, 0, "c-3").status, 200);
   EXPECT_EQ(Balance("gem"), (eng::Decimal(3) + eng::Decimal::FromDouble(capacity)).ToString());
 
-  EXPECT_EQ(Post(wire::kCollectBuildingRevenuePath, 5, 0, "c-4").Code(), wire::kCodeNotARevenueBuilding);
+  EXPECT_EQ(Post(wire::kCollectBuildingRevenuePath, 5, 0, "c-4").code, wire::kCodeNotARevenueBuilding);
   Answer otherSlot = Post(wire::kCollectBuildingRevenuePath, 8, 1, "c-5");
   EXPECT_EQ(otherSlot.status, 200);
   EXPECT_EQ(otherSlot.body[wire::kCollectionTimePath], "");

@@ -10,7 +10,6 @@
 #include "protocol/building_economy.h"
 #include "protocol/common.h"
 #include "protocol/farm.h"
-#include "protocol/website.h"
 #include "server/building_skin_routes.h"
 #include "server/farm_state.h"
 #include "server/identity_routes.h"
@@ -29,11 +28,8 @@ class BuildingSkinRoutesTest : public ::testing::Test {
   BuildingSkinRoutesTest() {
     RegisterRoadRoutes(fixture_.server());
     RegisterBuildingSkinRoutes(fixture_.server());
-    AddGuest(state(), "refresh-u1", "u1");
-    auto r = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                    httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
-    EXPECT_TRUE(r && r->status == 200);
-    token_ = r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
+    token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
+    EXPECT_FALSE(token_.empty());
     // Two extra buildings, a farm house and a gem mine; skin 5 is owned for kind 6 only.
     state().Update([](json& doc) {
       json& farm = FarmUserRecordIn(doc, "u1");
@@ -45,22 +41,13 @@ class BuildingSkinRoutesTest : public ::testing::Test {
     });
   }
   State& state() { return fixture_->state(); }
-  struct Answer {
-    int status = 0;
-    std::string code;
-    json body;
-  };
+  using Answer = RouteAnswer;
   Answer Change(const char* kind, const char* slot, const char* skin, bool signedIn = true) {
     httplib::Params form{{farm_wire::kFieldBuildingType, kind},
                          {farm_wire::kFieldBuildingSlotIndex, slot},
                          {farm_wire::kFieldBuildingSkinId, skin}};
     if (signedIn) form.emplace(protocol::kFieldGuestToken, token_);
-    auto r = fixture_.Client().Post(std::string("/app1") + protocol::farm::kBuildingSkinChangePath, form);
-    if (!r) return {};
-    json body = json::parse(r->body, nullptr, false);
-    std::string code;
-    if (body.is_object() && body.contains("errors")) code = body["errors"].value("code", "");
-    return {r->status, code, body};
+    return fixture_.PostForm(std::string("/app1") + protocol::farm::kBuildingSkinChangePath, form);
   }
   // The skin of every building and the buildings counter, as kept.
   json Kept() {

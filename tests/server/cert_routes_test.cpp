@@ -18,7 +18,7 @@
 #include "server/app_routes.h"
 #include "server/currency_ledger.h"
 #include "server/farm_state.h"
-#include "support/local_server_fixture.h"
+#include "support/signed_in_routes_test.h"
 
 namespace sheep::server {
 namespace {
@@ -27,28 +27,8 @@ using nlohmann::json;
 namespace wire = protocol::certificates;
 namespace farm = protocol::farm;
 
-constexpr const char* kAppId = "com.sheep.test";
-
-class CertRoutesTest : public ::testing::Test {
+class CertRoutesTest : public SignedInRoutesTest {
  protected:
-  void SetUp() override {
-    RegisterAllRoutes(fixture_.server());
-    ASSERT_TRUE(AddGuest(fixture_->state(), "refresh-u1", "u1"));
-    token_ = fixture_.GuestToken("refresh-u1");
-    ASSERT_FALSE(token_.empty());
-  }
-  struct Answer {
-    int status = 0;
-    json body;
-    std::string Code() const { return body.value(protocol::kErrorsKey, json::object()).value("code", ""); }
-  };
-  Answer Post(const char* path, httplib::Params form) {
-    form.emplace(protocol::kFieldGuestToken, token_);
-    form.emplace(protocol::kFieldAppId, kAppId);
-    auto r = fixture_.Client().Post(std::string("/app1") + path, form);
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
-  }
   Answer Buy(const char* cert, std::string requestId = {}) {
     httplib::Params form{{wire::kFieldCertName, cert}};
     if (!requestId.empty()) form.emplace(protocol::kFieldRequestId, requestId);
@@ -56,12 +36,12 @@ class CertRoutesTest : public ::testing::Test {
   }
   void SetBalances(const json& currencies) {
     ASSERT_TRUE(fixture_->state().Update(
-        [&](json& doc) { AppAccountRecordIn(doc, "u1", kAppId)["currencies"] = currencies; }));
+        [&](json& doc) { AppAccountRecordIn(doc, "u1", kGuestAppId)["currencies"] = currencies; }));
   }
   std::string Balance(const char* name) {
     std::string out;
     fixture_->state().Update(
-        [&](json& doc) { out = CurrencyBalance(AppAccountRecordIn(doc, "u1", kAppId), name).ToString(); });
+        [&](json& doc) { out = CurrencyBalance(AppAccountRecordIn(doc, "u1", kGuestAppId), name).ToString(); });
     return out;
   }
   json AppUserFields() {
@@ -73,9 +53,6 @@ class CertRoutesTest : public ::testing::Test {
     ASSERT_TRUE(fixture_->state().Update(
         [&](json& doc) { FarmUserRecordIn(doc, "u1")["user_cert_stars_info"][field] = stars; }));
   }
-
-  LocalServerFixture fixture_;
-  std::string token_;
 };
 
 // The contest's star i costs 2000 + 3000 i cash and 10 + 10 i gems; five stars in all.
@@ -95,7 +72,7 @@ TEST_F(CertRoutesTest, EachStarIsPricedFromTheTableAndNonePastTheTop) {
 
   Answer top = Buy(farm::kCertUniqueSheepsContest);
   EXPECT_EQ(top.status, 409);
-  EXPECT_EQ(top.Code(), wire::kCodeCertAtTopLevel);
+  EXPECT_EQ(top.code, wire::kCodeCertAtTopLevel);
   EXPECT_EQ(Balance("cash"), std::to_string(cash)) << "nothing taken at the top";
   const json fields = AppUserFields();
   EXPECT_EQ(fields["user_cert_stars_info"].value("unique_sheeps_contest_stars", -1), 5);
@@ -107,7 +84,7 @@ TEST_F(CertRoutesTest, AShortCurrencyOrAnUnknownNameChangesNothing) {
   SetBalances({{"cash", "5000"}, {"gem", "9"}});
   Answer shortGem = Buy(farm::kCertUniqueSheepsContest);
   EXPECT_EQ(shortGem.status, 402);
-  EXPECT_EQ(shortGem.Code(), protocol::kCodeNotEnoughCurrency);
+  EXPECT_EQ(shortGem.code, protocol::kCodeNotEnoughCurrency);
   EXPECT_EQ(Balance("cash"), "5000");
   EXPECT_EQ(Balance("gem"), "9");
   EXPECT_EQ(AppUserFields()["user_cert_stars_info"].value("unique_sheeps_contest_stars", -1), 0);
@@ -115,7 +92,7 @@ TEST_F(CertRoutesTest, AShortCurrencyOrAnUnknownNameChangesNothing) {
   for (const char* name : {"", "unique_sheeps_contest_stars", "Unique_sheeps_contest_cert"}) {
     Answer unknown = Buy(name);
     EXPECT_EQ(unknown.status, 400) << name;
-    EXPECT_EQ(unknown.Code(), wire::kCodeUnknownCertificate) << name;
+    EXPECT_EQ(unknown.code, wire::kCodeUnknownCertificate) << name;
   }
   EXPECT_EQ(Balance("cash"), "5000");
 }
@@ -139,7 +116,7 @@ TEST_F(CertRoutesTest, ASkinAwardIsGrantedOnceAndOnlyWhenEarned) {
   SetStars("global_sheeps_foundation_stars", 5);
   Answer early = claim("7");  // 10 stars
   EXPECT_EQ(early.status, 409);
-  EXPECT_EQ(early.Code(), wire::kCodeAwardNotEarned);
+  EXPECT_EQ(early.code, wire::kCodeAwardNotEarned);
 
   SetStars("worker_rights_foundation_stars", 2);  // 12 stars
   Answer granted = claim("7");
@@ -150,7 +127,7 @@ TEST_F(CertRoutesTest, ASkinAwardIsGrantedOnceAndOnlyWhenEarned) {
   ASSERT_EQ(twice.status, 200);
   EXPECT_FALSE(twice.body.value(wire::kGrantedPath, true));
   EXPECT_EQ(twice.body.value(wire::kDecorationsInventorySaveCounterPath, -1), 1);
-  EXPECT_EQ(claim("8").Code(), wire::kCodeAwardNotEarned);
+  EXPECT_EQ(claim("8").code, wire::kCodeAwardNotEarned);
   EXPECT_EQ(claim("seven").status, 400);
 
   json skins;

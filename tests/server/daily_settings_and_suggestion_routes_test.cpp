@@ -9,7 +9,6 @@
 #include "protocol/common.h"
 #include "protocol/daily_settings.h"
 #include "protocol/translation_suggestions.h"
-#include "protocol/website.h"
 #include "server/daily_settings_routes.h"
 #include "server/identity_routes.h"
 #include "server/road_routes.h"
@@ -29,25 +28,14 @@ class DailySettingsAndSuggestionRoutesTest : public ::testing::Test {
     RegisterRoadRoutes(fixture_.server());
     RegisterDailySettingsRoutes(fixture_.server());
     RegisterTranslationSuggestionRoutes(fixture_.server());
-    AddGuest(state(), "refresh-u1", "u1");
-    auto r = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                    httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
-    EXPECT_TRUE(r && r->status == 200);
-    token_ = r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
+    token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
+    EXPECT_FALSE(token_.empty());
   }
   State& state() { return fixture_->state(); }
-  struct Answer {
-    int status = 0;
-    std::string code;
-  };
+  using Answer = RouteAnswer;
   Answer Post(const std::string& path, httplib::Params form, bool signedIn = true) {
     if (signedIn) form.emplace(protocol::kFieldGuestToken, token_);
-    auto r = fixture_.Client().Post(path, form);
-    if (!r) return {};
-    json body = json::parse(r->body, nullptr, false);
-    std::string code;
-    if (body.is_object() && body.contains("errors")) code = body["errors"].value("code", "");
-    return {r->status, code};
+    return fixture_.PostForm(path, form);
   }
   Answer SaveFlags(const std::string& keepOut, const std::string& hide, bool signedIn = true) {
     return Post(std::string("/app1") + daily::kSettingsPath,

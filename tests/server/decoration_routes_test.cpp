@@ -16,7 +16,7 @@
 #include "server/all_routes.h"
 #include "server/app_routes.h"
 #include "server/farm_state.h"
-#include "support/local_server_fixture.h"
+#include "support/signed_in_routes_test.h"
 
 namespace sheep::server {
 namespace {
@@ -24,28 +24,8 @@ namespace {
 using nlohmann::json;
 namespace wire = protocol::decorations;
 
-constexpr const char* kAppId = "com.sheep.test";
-
-class DecorationRoutesTest : public ::testing::Test {
+class DecorationRoutesTest : public SignedInRoutesTest {
  protected:
-  void SetUp() override {
-    RegisterAllRoutes(fixture_.server());
-    ASSERT_TRUE(AddGuest(fixture_->state(), "refresh-u1", "u1"));
-    token_ = fixture_.GuestToken("refresh-u1");
-    ASSERT_FALSE(token_.empty());
-  }
-  struct Answer {
-    int status = 0;
-    json body;
-    std::string Code() const { return body.value(protocol::kErrorsKey, json::object()).value("code", ""); }
-  };
-  Answer Post(const char* path, httplib::Params form) {
-    form.emplace(protocol::kFieldGuestToken, token_);
-    form.emplace(protocol::kFieldAppId, kAppId);
-    auto r = fixture_.Client().Post(std::string("/app1") + path, form);
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
-  }
   Answer Place(const std::string& index, const std::string& skin, const char* isNew = "true",
                std::string requestId = {}) {
     httplib::Params form{{wire::kFieldNewDecoration, isNew},
@@ -73,27 +53,24 @@ class DecorationRoutesTest : public ::testing::Test {
                                   {{"decoration_skin_id", 7}, {"decoration_type", 1}}};
     }));
   }
-
-  LocalServerFixture fixture_;
-  std::string token_;
 };
 
 TEST_F(DecorationRoutesTest, PlacingNeedsAnEarnedAwardAndAnOwnedFarmDecorationSkin) {
   SetUpFarm(1);
-  EXPECT_EQ(Place("0", "3").Code(), wire::kCodeNoDecorationAwardLeft) << "one star earns no decoration";
+  EXPECT_EQ(Place("0", "3").code, wire::kCodeNoDecorationAwardLeft) << "one star earns no decoration";
   SetUpFarm(2);
-  EXPECT_EQ(Place("0", "7").Code(), wire::kCodeDecorationSkinNotOwned) << "a fence is no farm decoration";
-  EXPECT_EQ(Place("0", "4").Code(), wire::kCodeDecorationSkinNotOwned);
+  EXPECT_EQ(Place("0", "7").code, wire::kCodeDecorationSkinNotOwned) << "a fence is no farm decoration";
+  EXPECT_EQ(Place("0", "4").code, wire::kCodeDecorationSkinNotOwned);
   for (int i = 0; i < 3; ++i) {
     Answer a = Place(std::to_string(i * 2), "3");
     ASSERT_EQ(a.status, 200) << a.body.dump();
     EXPECT_EQ(a.body.value(wire::kDecorationsStateSaveCounterPath, -1), i + 1);
   }
-  EXPECT_EQ(Place("2", "3").Code(), wire::kCodeInvalidDecoration) << "the index is taken";
+  EXPECT_EQ(Place("2", "3").code, wire::kCodeInvalidDecoration) << "the index is taken";
   Answer fourth = Place("9", "3");
   EXPECT_EQ(fourth.status, 409);
-  EXPECT_EQ(fourth.Code(), wire::kCodeNoDecorationAwardLeft);
-  EXPECT_EQ(Place("5", "3", "false").Code(), wire::kCodeDecorationNotFound) << "a change needs a placed decoration";
+  EXPECT_EQ(fourth.code, wire::kCodeNoDecorationAwardLeft);
+  EXPECT_EQ(Place("5", "3", "false").code, wire::kCodeDecorationNotFound) << "a change needs a placed decoration";
 
   const json list = PlacedList();
   ASSERT_EQ(list.size(), 3u);

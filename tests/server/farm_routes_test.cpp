@@ -13,7 +13,6 @@
 #include "protocol/application.h"
 #include "protocol/common.h"
 #include "protocol/farm.h"
-#include "protocol/website.h"
 #include "server/all_routes.h"
 #include "server/farm_state.h"
 #include "server/farm_tables.h"
@@ -31,25 +30,16 @@ class FarmRoutesTest : public ::testing::Test {
   FarmRoutesTest() {
     RegisterAllRoutes(fixture_.server());
     for (const char* user : {"u1", "u2"}) {
-      AddGuest(state(), std::string("refresh-") + user, user);
-      auto r = fixture_.Client().Post(
-          std::string("/web1") + protocol::website::kGuestRenewalPath,
-          httplib::Params{{protocol::website::kFieldGuestRefreshToken, std::string("refresh-") + user}});
-      EXPECT_TRUE(r && r->status == 200);
-      tokens_[user] = r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
+      tokens_[user] = fixture_.AddSignedInGuest(std::string("refresh-") + user, user);
+      EXPECT_FALSE(tokens_[user].empty());
     }
   }
   State& state() { return fixture_->state(); }
-  struct Answer {
-    int status = 0;
-    json body;
-  };
+  using Answer = RouteAnswer;
   // Signed in as `user` unless it is empty.
   Answer Post(const char* path, const std::string& user, httplib::Params form = {}) {
     if (!user.empty()) form.emplace(protocol::kFieldGuestToken, tokens_[user]);
-    auto r = fixture_.Client().Post(std::string("/app1") + path, form);
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
+    return fixture_.PostForm(std::string("/app1") + path, form);
   }
 
   LocalServerFixture fixture_;

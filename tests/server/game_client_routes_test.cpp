@@ -7,7 +7,6 @@
 
 #include "protocol/application.h"
 #include "protocol/common.h"
-#include "protocol/website.h"
 #include "server/game_client_routes.h"
 #include "server/road_routes.h"
 #include "support/local_server_fixture.h"
@@ -43,11 +42,8 @@ TEST(GameClientRoutesTest, OnlyASignedInCallerGetsCredentialsWithTheMonthOfTheSe
   RegisterRoadRoutes(fixture.server());
   // 2027-03-23 UTC.
   RegisterGameClientRoutes(fixture.server(), nullptr, {.nowMs = [] { return int64_t{1'805'760'000'000}; }});
-  AddGuest(fixture->state(), "refresh-u1", "u1");
-  auto renewal = fixture.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                       httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
-  ASSERT_TRUE(renewal && renewal->status == 200);
-  std::string token = json::parse(renewal->body).value(protocol::kFieldGuestToken, "");
+  std::string token = fixture.AddSignedInGuest("refresh-u1", "u1");
+  ASSERT_FALSE(token.empty());
   const std::string path = std::string("/app1") + wire::kGameClientBasicPath;
 
   auto unsigned_ = fixture.Client().Post(path, httplib::Params{{protocol::kFieldAppId, "com.app"}});

@@ -8,7 +8,6 @@
 
 #include "protocol/common.h"
 #include "protocol/game_sessions.h"
-#include "protocol/website.h"
 #include "server/app_routes.h"
 #include "server/currency_ledger.h"
 #include "server/game_continue_routes.h"
@@ -30,11 +29,8 @@ class GameContinueRoutesTest : public ::testing::Test {
   GameContinueRoutesTest() {
     auto gate = RegisterRoadRoutes(fixture_.server());
     RegisterGameContinueRoutes(fixture_.server(), gate, {.nowMs = [] { return kNowMs; }});
-    AddGuest(state(), "refresh-u1", "u1");
-    auto r = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                    httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
-    EXPECT_TRUE(r && r->status == 200);
-    token_ = r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
+    token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
+    EXPECT_FALSE(token_.empty());
     SetGems("40");
     OpenSession("gs_jump", 1, kNowMs - 60'000);
   }
@@ -48,21 +44,12 @@ class GameContinueRoutesTest : public ::testing::Test {
       doc["game_sessions"]["sessions"][user][Digest(key)] = {{"game_type", type}, {"opened_ms", openedMs}, {"used", false}};
     });
   }
-  struct Answer {
-    int status = 0;
-    std::string code;
-    json body;
-  };
+  using Answer = RouteAnswer;
   Answer Continue(const std::string& number, const std::string& requestId, const std::string& key = "gs_jump") {
     httplib::Params form{{wire::kFieldTimesContinueUsed, number}, {wire::kFieldGameTempRandomKey, key},
                          {protocol::kFieldGuestToken, token_}, {protocol::kFieldAppId, kApp},
                          {protocol::kFieldRequestId, requestId}};
-    auto r = fixture_.Client().Post(std::string("/app1") + wire::kContinueGameWithGemPath, form);
-    if (!r) return {};
-    json body = json::parse(r->body, nullptr, false);
-    std::string code;
-    if (body.is_object() && body.contains(protocol::kErrorsKey)) code = body[protocol::kErrorsKey].value("code", "");
-    return {r->status, code, body};
+    return fixture_.PostForm(std::string("/app1") + wire::kContinueGameWithGemPath, form);
   }
   eng::Decimal Gems() {
     eng::Decimal amount;

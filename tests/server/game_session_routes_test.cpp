@@ -29,11 +29,7 @@ constexpr const char* kAppId = "com.sheep.test";
 constexpr int64_t kMorningMs = 1'805'796'000'000;
 constexpr int64_t kHourMs = 3'600'000;
 
-struct Answer {
-  int status = 0;
-  json body;
-  std::string Code() const { return body.value(protocol::kErrorsKey, json::object()).value("code", ""); }
-};
+using Answer = RouteAnswer;
 
 // A signed-in guest with game-client credentials, on a server whose clock the
 // test moves.
@@ -45,8 +41,7 @@ class GameSessionRoutesTest : public ::testing::Test {
     RegisterAppRoutes(fixture_.server(), gate, {.nowMs = clock});
     RegisterGameClientRoutes(fixture_.server(), gate, {.nowMs = clock});
     RegisterGameSessionRoutes(fixture_.server(), gate, {.nowMs = clock});
-    ASSERT_TRUE(AddGuest(fixture_->state(), "refresh-u1", "u1"));
-    token_ = fixture_.GuestToken("refresh-u1");
+    token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
     ASSERT_FALSE(token_.empty());
     ASSERT_EQ(Post(app::kFirstCallPath, {}).status, 200);  // the app account that awards go to
     Answer credentials = Post(app::kGameClientBasicPath, {});
@@ -57,11 +52,7 @@ class GameSessionRoutesTest : public ::testing::Test {
   }
 
   Answer Post(const char* path, httplib::Params form) {
-    form.emplace(protocol::kFieldGuestToken, token_);
-    form.emplace(protocol::kFieldAppId, kAppId);
-    auto r = fixture_.Client().Post(std::string("/app1") + path, form);
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
+    return fixture_.PostAppAsGuest(path, std::move(form), token_, kAppId);
   }
 
   // The game-client form of `fields`, sealed under `key` (the client's own by default).
@@ -196,7 +187,7 @@ TEST_F(GameSessionRoutesTest, GamesThatDoNotCountOrDoNotFitTheSessionChangeNothi
     now_ += c.sessionAgeMs;
     Answer a = Post(games::kSubmitNewGameScorePath, Game(0, c.score, c.play, c.total, key));
     EXPECT_EQ(a.status, c.status) << a.body.dump();
-    EXPECT_EQ(a.Code(), c.code);
+    EXPECT_EQ(a.code, c.code);
     if (*c.flag) {
       EXPECT_TRUE(a.body.value(c.flag, false));
     }
@@ -209,9 +200,9 @@ TEST_F(GameSessionRoutesTest, ASessionKeyIsTakenOnceByItsOwnTypeAndARepeatedRequ
   std::string key = OpenSession(2);
   now_ += 65'000;
   Answer otherType = Post(games::kSubmitNewGameScorePath, Game(1, 500, 60, 60, key));
-  EXPECT_EQ(otherType.Code(), games::kCodeGameSessionInvalid);
+  EXPECT_EQ(otherType.code, games::kCodeGameSessionInvalid);
   Answer unknown = Post(games::kSubmitNewGameScorePath, Game(2, 500, 60, 60, "gs_unknown"));
-  EXPECT_EQ(unknown.Code(), games::kCodeGameSessionInvalid);
+  EXPECT_EQ(unknown.code, games::kCodeGameSessionInvalid);
 
   httplib::Params submission = Game(2, 500, 60, 60, key);
   submission.emplace(protocol::kFieldRequestId, "req-1");
@@ -224,7 +215,7 @@ TEST_F(GameSessionRoutesTest, ASessionKeyIsTakenOnceByItsOwnTypeAndARepeatedRequ
 
   Answer reused = Post(games::kSubmitNewGameScorePath, Game(2, 500, 60, 60, key));
   EXPECT_EQ(reused.status, 409);
-  EXPECT_EQ(reused.Code(), games::kCodeGameSessionUsed);
+  EXPECT_EQ(reused.code, games::kCodeGameSessionUsed);
   EXPECT_EQ(Entry(2).value("times_played", 0), 1);
 }
 
@@ -239,7 +230,7 @@ TEST_F(GameSessionRoutesTest, ABadSealIsRefusedWithoutTakingTheSession) {
                    std::string(32, 'k'));
   Answer refused = Post(games::kSubmitNewGameScorePath, forged);
   EXPECT_EQ(refused.status, 400);
-  EXPECT_EQ(refused.Code(), app::kCodeGameClientPayloadInvalid);
+  EXPECT_EQ(refused.code, app::kCodeGameClientPayloadInvalid);
   EXPECT_EQ(Post(games::kSubmitNewGameScorePath, Game(4, 500, 60, 60, key)).status, 200);
 }
 

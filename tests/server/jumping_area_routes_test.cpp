@@ -9,7 +9,6 @@
 #include "protocol/building_economy.h"
 #include "protocol/common.h"
 #include "protocol/farm.h"
-#include "protocol/website.h"
 #include "server/building_skin_routes.h"
 #include "server/farm_state.h"
 #include "server/identity_routes.h"
@@ -29,11 +28,8 @@ class JumpingAreaRoutesTest : public ::testing::Test {
     RegisterRoadRoutes(fixture_.server());
     RegisterJumpingAreaRoutes(fixture_.server());
     RegisterBuildingSkinRoutes(fixture_.server());  // the fence shares the skin change's path
-    AddGuest(state(), "refresh-u1", "u1");
-    auto r = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                    httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
-    EXPECT_TRUE(r && r->status == 200);
-    token_ = r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
+    token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
+    EXPECT_FALSE(token_.empty());
     // Owns fence 7; 9 is a farm decoration, not a fence.
     state().Update([](json& doc) {
       FarmUserRecordIn(doc, "u1")[kFarmDecorationSkinsKey] = {{{"decoration_skin_id", 7}, {"decoration_type", 1}},
@@ -41,19 +37,10 @@ class JumpingAreaRoutesTest : public ::testing::Test {
     });
   }
   State& state() { return fixture_->state(); }
-  struct Answer {
-    int status = 0;
-    std::string code;
-    json body;
-  };
+  using Answer = RouteAnswer;
   Answer Post(const char* path, httplib::Params form, bool signedIn = true) {
     if (signedIn) form.emplace(protocol::kFieldGuestToken, token_);
-    auto r = fixture_.Client().Post(std::string("/app1") + path, form);
-    if (!r) return {};
-    json body = json::parse(r->body, nullptr, false);
-    std::string code;
-    if (body.is_object() && body.contains("errors")) code = body["errors"].value("code", "");
-    return {r->status, code, body};
+    return fixture_.PostForm(std::string("/app1") + path, form);
   }
   Answer ChangeFence(const char* kind, const char* slot, const char* skin, bool signedIn = true) {
     return Post(wire::kBuildingSkinChangePath,

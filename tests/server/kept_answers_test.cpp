@@ -37,22 +37,15 @@ class KeptAnswersTest : public ::testing::Test {
     if (!r) return {};
     return {r->status, r->body, json::parse(r->body, nullptr, false)};
   }
-  std::string GuestRefreshToken() {
-    return Post(kSignIn, {{protocol::kFieldAppId, "com.test"}}).record.value(website::kFieldGuestRefreshToken, "");
-  }
-  std::string AccessToken(const std::string& refreshToken) {
-    return Post(std::string("/web1") + website::kGuestRenewalPath, {{website::kFieldGuestRefreshToken, refreshToken}})
-        .record.value(protocol::kFieldGuestToken, "");
-  }
 
   LocalServerFixture fixture_;
 };
 
 TEST_F(KeptAnswersTest, AKeptAnswerGoesOnlyToItsOwnCallerForTheSameFields) {
-  std::string refreshA = GuestRefreshToken();
-  std::string tokenA = AccessToken(refreshA);
-  std::string renewedA = AccessToken(refreshA);
-  std::string tokenB = AccessToken(GuestRefreshToken());
+  std::string refreshA = fixture_.NewGuestRefreshToken("com.test");
+  std::string tokenA = fixture_.GuestToken(refreshA);
+  std::string renewedA = fixture_.GuestToken(refreshA);
+  std::string tokenB = fixture_.GuestToken(fixture_.NewGuestRefreshToken("com.test"));
   httplib::Params form{{protocol::kFieldRequestId, "rid-7"},
                        {protocol::kFieldAppId, "com.test"},
                        {website::kFieldWebviewKeyRequest, website::kWebviewKeyRequestValue}};

@@ -11,7 +11,6 @@
 #include "engine/base/date_time.h"
 #include "protocol/common.h"
 #include "protocol/light_bulb_cabinet.h"
-#include "protocol/website.h"
 #include "server/app_routes.h"
 #include "server/currency_ledger.h"
 #include "server/identity_routes.h"
@@ -32,11 +31,8 @@ class LightBulbCabinetRoutesTest : public ::testing::Test {
   LightBulbCabinetRoutesTest() {
     auto gate = RegisterRoadRoutes(fixture_.server());
     RegisterLightBulbCabinetRoutes(fixture_.server(), gate, {.nowMs = [this] { return now_; }});
-    AddGuest(state(), "refresh-u1", "u1");
-    auto r = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                    httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
-    EXPECT_TRUE(r && r->status == 200);
-    token_ = r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
+    token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
+    EXPECT_FALSE(token_.empty());
     SetAccount({{"currencies", {{"light_bulb", "2"}, {"simple_screw", "5"}}}});
   }
   State& state() { return fixture_->state(); }
@@ -49,20 +45,11 @@ class LightBulbCabinetRoutesTest : public ::testing::Test {
     return record;
   }
   static std::string Iso(int64_t ms) { return eng::DateTime::FromUnixMs(ms).ToIso8601(); }
-  struct Answer {
-    int status = 0;
-    std::string code;
-    json body;
-  };
+  using Answer = RouteAnswer;
   Answer Fix(const std::string& requestId, const std::string& clientTime = "2001-01-01T00:00:00Z") {
     httplib::Params form{{wire::kFieldFixedTime, clientTime}, {protocol::kFieldGuestToken, token_},
                          {protocol::kFieldAppId, kApp}, {protocol::kFieldRequestId, requestId}};
-    auto r = fixture_.Client().Post(std::string("/app1") + wire::kFixedPath, form);
-    if (!r) return {};
-    json body = json::parse(r->body, nullptr, false);
-    std::string code;
-    if (body.is_object() && body.contains("errors")) code = body["errors"].value("code", "");
-    return {r->status, code, body};
+    return fixture_.PostForm(std::string("/app1") + wire::kFixedPath, form);
   }
 
   LocalServerFixture fixture_;

@@ -8,7 +8,6 @@
 
 #include "protocol/common.h"
 #include "protocol/market.h"
-#include "protocol/website.h"
 #include "server/app_routes.h"
 #include "server/currency_ledger.h"
 #include "server/identity_routes.h"
@@ -50,29 +49,17 @@ class MarketRoutesTest : public ::testing::Test {
   MarketRoutesTest() {
     auto gate = RegisterRoadRoutes(fixture_.server());
     RegisterMarketRoutes(fixture_.server(), gate);
-    AddGuest(state(), "refresh-u1", "u1");
-    auto r = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                    httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
-    EXPECT_TRUE(r && r->status == 200);
-    token_ = r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
+    token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
+    EXPECT_FALSE(token_.empty());
     state().Update([](json& doc) { AppAccountRecordIn(doc, "u1", kApp)["currencies"] = {{"gem", "20"}, {"cash", "5"}}; });
   }
   State& state() { return fixture_->state(); }
-  struct Answer {
-    int status = 0;
-    std::string code;
-    json body;
-  };
+  using Answer = RouteAnswer;
   Answer Exchange(const char* buyType, const char* gems, const char* requestId, const char* withType = "1") {
     httplib::Params form{{wire::kFieldBuyCurrencyType, buyType}, {wire::kFieldWithCurrencyType, withType},
                          {wire::kFieldUseCurrencyAmount, gems}, {protocol::kFieldGuestToken, token_},
                          {protocol::kFieldAppId, kApp}, {protocol::kFieldRequestId, requestId}};
-    auto r = fixture_.Client().Post(std::string("/app1") + wire::kBuyCurrencyWithGemPath, form);
-    if (!r) return {};
-    json body = json::parse(r->body, nullptr, false);
-    std::string code;
-    if (body.is_object() && body.contains("errors")) code = body["errors"].value("code", "");
-    return {r->status, code, body};
+    return fixture_.PostForm(std::string("/app1") + wire::kBuyCurrencyWithGemPath, form);
   }
   eng::Decimal Balance(const char* name) {
     eng::Decimal amount;

@@ -10,7 +10,6 @@
 
 #include "protocol/common.h"
 #include "protocol/pictures.h"
-#include "protocol/website.h"
 #include "server/picture_routes.h"
 #include "server/road_routes.h"
 #include "support/local_server_fixture.h"
@@ -32,12 +31,6 @@ class PictureRoutesTest : public ::testing::Test {
     AddGuest(fixture_->state(), "refresh-u2", "u2");
   }
 
-  std::string GuestToken(const std::string& refreshToken) {
-    auto r = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                    httplib::Params{{protocol::website::kFieldGuestRefreshToken, refreshToken}});
-    EXPECT_TRUE(r && r->status == 200);
-    return r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
-  }
   httplib::Result Get(const std::string& path, httplib::Headers headers = {}) {
     return fixture_.Client().Get(path, headers);
   }
@@ -103,7 +96,9 @@ TEST_F(PictureRoutesTest, APrivatePictureNeedsItsOwnersTokenInTheCookie) {
   ASSERT_TRUE(SetPicture(fixture_.server(), "/pictures/u1.jpg", {.bytes = "secret-face", .isPrivate = true,
                                                                  .owner_user_id = "u1"}));
   ASSERT_TRUE(SetPicture(fixture_.server(), "/pictures/members.webp", {.bytes = "members", .isPrivate = true}));
-  const std::string u1 = GuestToken("refresh-u1"), u2 = GuestToken("refresh-u2");
+  const std::string u1 = fixture_.GuestToken("refresh-u1"), u2 = fixture_.GuestToken("refresh-u2");
+  EXPECT_FALSE(u1.empty());
+  EXPECT_FALSE(u2.empty());
   auto cookie = [](const std::string& token, const std::string& user) {
     std::string c = std::string(pictures::kGuestTokenCookie) + token + pictures::kCookieSeparator;
     if (!user.empty()) c += pictures::kUserIdCookie + user + pictures::kCookieSeparator;

@@ -15,7 +15,7 @@
 #include "server/all_routes.h"
 #include "server/cert_routes.h"
 #include "server/farm_state.h"
-#include "support/local_server_fixture.h"
+#include "support/signed_in_routes_test.h"
 
 namespace sheep::server {
 namespace {
@@ -23,26 +23,12 @@ namespace {
 using nlohmann::json;
 namespace wire = protocol::road_batches;
 
-class RoadBatchRoutesTest : public ::testing::Test {
+class RoadBatchRoutesTest : public SignedInRoutesTest {
  protected:
-  void SetUp() override {
-    RegisterAllRoutes(fixture_.server());
-    ASSERT_TRUE(AddGuest(fixture_->state(), "refresh-u1", "u1"));
-    token_ = fixture_.GuestToken("refresh-u1");
-    ASSERT_FALSE(token_.empty());
-  }
-  struct Answer {
-    int status = 0;
-    json body;
-    std::string Code() const { return body.value(protocol::kErrorsKey, json::object()).value("code", ""); }
-  };
   Answer Build(const std::string& index, std::string requestId = {}) {
-    httplib::Params form{{wire::kFieldRoadBatchIndex, index}, {protocol::kFieldGuestToken, token_},
-                         {protocol::kFieldAppId, "com.sheep.test"}};
+    httplib::Params form{{wire::kFieldRoadBatchIndex, index}};
     if (!requestId.empty()) form.emplace(protocol::kFieldRequestId, requestId);
-    auto r = fixture_.Client().Post(std::string("/app1") + wire::kBuildRoadBatchPath, form);
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
+    return Post(wire::kBuildRoadBatchPath, std::move(form));
   }
   // The table gives 2 road awards on every odd point but 7, 17 and 27; a
   // gem mine on 4, a hotel on 10.
@@ -64,26 +50,23 @@ class RoadBatchRoutesTest : public ::testing::Test {
     for (const json& e : Blob()) n += e.get<bool>() ? 1 : 0;
     return n;
   }
-
-  LocalServerFixture fixture_;
-  std::string token_;
 };
 
 TEST_F(RoadBatchRoutesTest, ABatchIsBuiltOnlyWhenJoinedUnbuiltAndAwarded) {
   EXPECT_EQ(Blob().size(), 32u) << "one entry per batch before any build";
-  EXPECT_EQ(Build("1").Code(), wire::kCodeNoRoadBatchAward) << "no stars, no award";
+  EXPECT_EQ(Build("1").code, wire::kCodeNoRoadBatchAward) << "no stars, no award";
   SetStars(1);  // 2 awards
-  EXPECT_EQ(Build("0").Code(), wire::kCodeRoadBatchNotOpen) << "joins nothing built";
+  EXPECT_EQ(Build("0").code, wire::kCodeRoadBatchNotOpen) << "joins nothing built";
   Answer first = Build("1");
   ASSERT_EQ(first.status, 200) << first.body.dump();
   EXPECT_TRUE(first.body[wire::kOpenedRoadBatchesBlobPath][1].get<bool>());
-  EXPECT_EQ(Build("1").Code(), wire::kCodeRoadBatchBuilt);
+  EXPECT_EQ(Build("1").code, wire::kCodeRoadBatchBuilt);
   EXPECT_EQ(Build("17").status, 200) << "joins batch 1";
-  EXPECT_EQ(Build("2").Code(), wire::kCodeNoRoadBatchAward) << "both awards used";
+  EXPECT_EQ(Build("2").code, wire::kCodeNoRoadBatchAward) << "both awards used";
   EXPECT_EQ(BuiltCount(), 2);
   EXPECT_TRUE(Blob()[17].get<bool>());
 
-  for (const char* bad : {"", "32", "-1", "x", "1.0"}) EXPECT_EQ(Build(bad).Code(), wire::kCodeUnknownRoadBatch) << bad;
+  for (const char* bad : {"", "32", "-1", "x", "1.0"}) EXPECT_EQ(Build(bad).code, wire::kCodeUnknownRoadBatch) << bad;
   EXPECT_EQ(BuiltCount(), 2);
 }
 
@@ -91,8 +74,8 @@ TEST_F(RoadBatchRoutesTest, HotelAndGemMineAreasOpenWithTheirAwardsAndTheFarmHou
   SetStars(3);  // 4 road awards, the gem mine not yet
   ASSERT_EQ(Build("2").status, 200);
   ASSERT_EQ(Build("1").status, 200);
-  EXPECT_EQ(Build("28").Code(), wire::kCodeRoadBatchNotOpen) << "no hotel";
-  EXPECT_EQ(Build("29").Code(), wire::kCodeRoadBatchNotOpen) << "no gem mine";
+  EXPECT_EQ(Build("28").code, wire::kCodeRoadBatchNotOpen) << "no hotel";
+  EXPECT_EQ(Build("29").code, wire::kCodeRoadBatchNotOpen) << "no gem mine";
   SetStars(10);  // gem mine and hotel earned
   EXPECT_EQ(Build("28").status, 200);
   EXPECT_EQ(Build("29").status, 200);
@@ -102,7 +85,7 @@ TEST_F(RoadBatchRoutesTest, HotelAndGemMineAreasOpenWithTheirAwardsAndTheFarmHou
     FarmUserRecordIn(doc, "u1")[kFarmBuildingsKey].push_back({{"building_type", 1}, {"building_slot_index", 0},
                                                               {"building_skin_id", 0}, {"level", 1}});
   }));
-  EXPECT_EQ(Build("19").Code(), wire::kCodeRoadBatchNotOpen);
+  EXPECT_EQ(Build("19").code, wire::kCodeRoadBatchNotOpen);
   EXPECT_EQ(Build("21").status, 200) << "outside the closed areas";
 }
 

@@ -26,18 +26,13 @@ class TranslationRoutesTest : public ::testing::Test {
     RegisterTranslationRoutes(fixture_.server(), nullptr, {.nowMs = [this] { return now_.load(); }});
   }
 
-  struct Answer {
-    int status = 0;
-    json body;
-  };
+  using Answer = RouteAnswer;
   Answer Ask(const std::string& base, const std::string& language, const std::string& keys,
              const std::string& code) {
     httplib::Params form{{protocol::kFieldOneTimeCode, code},
                          {translations::kFieldLanguage, language},
                          {translations::kFieldKeys, keys}};
-    auto r = fixture_.Client().Post(base + translations::kTranslationsPath, form);
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
+    return fixture_.PostForm(base + translations::kTranslationsPath, form);
   }
   static std::string Code(int64_t unixSeconds, const std::string& secret = protocol::kDefaultGeneralInfoCodeSecret) {
     return eng::Totp::Generate(secret, unixSeconds, protocol::kGeneralInfoCodeDigits,

@@ -12,7 +12,6 @@
 #include "engine/base/date_time.h"
 #include "protocol/common.h"
 #include "protocol/trash.h"
-#include "protocol/website.h"
 #include "server/app_routes.h"
 #include "server/currency_ledger.h"
 #include "server/farm_state.h"
@@ -35,11 +34,8 @@ class TrashRoutesTest : public ::testing::Test {
   TrashRoutesTest() {
     auto gate = RegisterRoadRoutes(fixture_.server());
     RegisterTrashRoutes(fixture_.server(), gate, {.nowMs = [now = now_] { return now->load(); }});
-    AddGuest(fixture_->state(), "refresh-u1", "u1");
-    auto r = fixture_.Client().Post(std::string("/web1") + protocol::website::kGuestRenewalPath,
-                                    httplib::Params{{protocol::website::kFieldGuestRefreshToken, "refresh-u1"}});
-    EXPECT_TRUE(r && r->status == 200);
-    token_ = r ? json::parse(r->body).value(protocol::kFieldGuestToken, "") : "";
+    token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
+    EXPECT_FALSE(token_.empty());
   }
 
   json Post(const char* path, const std::string& requestId = "") {

@@ -33,10 +33,7 @@ class WebPagesRoutesTest : public ::testing::Test {
   // A guest with a guest access token and the web-view key the user check issued.
   Guest NewGuest(const std::string& userId) {
     Guest guest{userId, {}, {}};
-    EXPECT_TRUE(AddGuest(state(), "refresh-" + userId, userId));
-    auto renewed = Client().Post(std::string("/web1") + website::kGuestRenewalPath,
-                                 httplib::Params{{website::kFieldGuestRefreshToken, "refresh-" + userId}});
-    if (renewed) guest.token = json::parse(renewed->body).value(protocol::kFieldGuestToken, "");
+    guest.token = fixture_.AddSignedInGuest("refresh-" + userId, userId);
     auto checked = Client().Post(std::string("/web1") + website::kUserCheckPath,
                                  httplib::Params{{protocol::kFieldGuestToken, guest.token},
                                                  {protocol::kFieldUserId, userId},

@@ -84,16 +84,21 @@ inline void SignInGuestWithFreshToken(sheep::PlayerData& data, sheep::UserBaseFu
   account.lastTokenChangeTime = account.last_time_guest_token_renewed;
 }
 
+// The user record the website gives for that uid and user id.
+inline sheep::GetUserResultObject UserRecord(const std::string& uid, const std::string& userId) {
+  sheep::GetUserResultObject user;
+  user.uid = uid;
+  user.user_id = userId;
+  return user;
+}
+
 // The saved player of a guest who signed in before: the refresh token, the
 // user record and an empty app-user record, as a restart finds them.
 inline void RestoreSignedInGuest(sheep::PlayerData& data, const std::string& refreshToken, const std::string& uid,
                                  const std::string& userId) {
   data.was_signed_in = data.was_signed_in_as_guest = true;
   data.guestRefreshToken = refreshToken;
-  sheep::GetUserResultObject user;
-  user.uid = uid;
-  user.user_id = userId;
-  data.user = user;
+  data.user = UserRecord(uid, userId);
   data.appUser = sheep::AppUserObject{};
 }
 

@@ -8,6 +8,7 @@
 
 #include "protocol/common.h"
 #include "protocol/website.h"
+#include "server/road_routes.h"
 
 LocalServerFixture::LocalServerFixture(std::shared_ptr<sheep::server::State> state, LocalServerOptions options)
     : server_(std::move(state)) {
@@ -34,6 +35,37 @@ std::string LocalServerFixture::GuestToken(const std::string& refreshToken) cons
   if (!renewal || renewal->status != 200) return {};
   const nlohmann::json answer = nlohmann::json::parse(renewal->body, nullptr, false);
   return answer.is_object() ? answer.value(protocol::kFieldGuestToken, std::string()) : std::string();
+}
+
+std::string LocalServerFixture::AddSignedInGuest(const std::string& refreshToken, const std::string& userId) {
+  if (!sheep::server::AddGuest(server_.state(), refreshToken, userId)) return {};
+  return GuestToken(refreshToken);
+}
+
+std::string LocalServerFixture::NewGuestRefreshToken(const std::string& appId) const {
+  auto signIn = Client().Post(std::string("/web1") + protocol::website::kGuestSignInPath,
+                              httplib::Params{{protocol::kFieldAppId, appId}});
+  if (!signIn || signIn->status != 200) return {};
+  const nlohmann::json answer = nlohmann::json::parse(signIn->body, nullptr, false);
+  return answer.is_object() ? answer.value(protocol::website::kFieldGuestRefreshToken, std::string())
+                            : std::string();
+}
+
+RouteAnswer LocalServerFixture::PostForm(const std::string& path, const httplib::Params& form) const {
+  auto r = Client().Post(path, form);
+  if (!r) return {};
+  RouteAnswer answer{r->status, {}, nlohmann::json::parse(r->body, nullptr, false)};
+  if (answer.body.is_object() && answer.body.contains(protocol::kErrorsKey) &&
+      answer.body[protocol::kErrorsKey].is_object())
+    answer.code = answer.body[protocol::kErrorsKey].value("code", std::string());
+  return answer;
+}
+
+RouteAnswer LocalServerFixture::PostAppAsGuest(const std::string& path, httplib::Params form,
+                                               const std::string& token, const std::string& appId) const {
+  form.emplace(protocol::kFieldGuestToken, token);
+  form.emplace(protocol::kFieldAppId, appId);
+  return PostForm(std::string("/app1") + path, form);
 }
 
 httplib::Client LocalServerFixture::Client(int timeoutSeconds) const {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// A server's answer: status 0 without one; the body as JSON, discarded when
+// it does not read; the error code in it, empty without one.
+struct RouteAnswer {
+  int status = 0;
+  std::string code;
+  nlohmann::json body;
 };
 
 struct LocalServerOptions {
@@ -53,9 +62,20 @@ class LocalServerFixture {
   std::vector<std::string> LogLines() const;
   // A client of the server that gives up after `timeoutSeconds` of silence.
   httplib::Client Client(int timeoutSeconds = 5) const;
+  // Posts `form` to `path` (with its server prefix) and reads the answer.
+  RouteAnswer PostForm(const std::string& path, const httplib::Params& form) const;
+  // Posts `form` to the first app server's `path` for `appId`, signed in with that guest access token.
+  RouteAnswer PostAppAsGuest(const std::string& path, httplib::Params form, const std::string& token,
+                             const std::string& appId) const;
   // A guest access token from the website's renewal for that refresh token;
   // empty when the renewal is refused or unreadable.
   std::string GuestToken(const std::string& refreshToken) const;
+  // The refresh token of a new guest from the website's guest sign-in;
+  // empty when the sign-in is refused or unreadable.
+  std::string NewGuestRefreshToken(const std::string& appId) const;
+  // Adds a guest of that refresh token for `userId` and renews it: its access
+  // token, empty when either step fails.
+  std::string AddSignedInGuest(const std::string& refreshToken, const std::string& userId);
   // The same over HTTPS, trusting the server's CA and checking its name.
   httplib::Client HttpsClient(int timeoutSeconds = 5) const;
 
