@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   if (raw != reporter.times.end() && raw->second > 0) {
     if (save != reporter.times.end())
       std::printf("save / raw = %.2f (target: within 3x)\n", save->second / raw->second);
-    if (load != reporter.times.end()) std::printf("load / raw = %.2f\n", load->second / raw->second);
+    if (load != reporter.times.end()) std::printf("load / raw save = %.2f\n", load->second / raw->second);
   }
   const auto rawLoad = reporter.times.find("BM_RawDecodeDecryptAndParse");
   if (rawLoad != reporter.times.end() && rawLoad->second > 0 && load != reporter.times.end())

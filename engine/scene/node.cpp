@@ -143,11 +143,15 @@ std::array<Vec3, 4> RectTransform::CornersUnder(const Mat4& m) const {
           m.MultiplyPoint({r.xMax(), r.yMax(), 0}), m.MultiplyPoint({r.xMax(), r.yMin(), 0})};
 }
 
-void RectTransform::SizeMayHaveChanged() {
-  Vec2 s = size();
+void RectTransform::SizeMayHaveChanged() { SizeIs(size()); }
+
+void RectTransform::SizeIs(Vec2 s) {
   if (s == lastSize_) return;
   bool known = lastSize_.x >= 0;
   lastSize_ = s;
+  // A notice below that changes this size again tells the children itself;
+  // then the rest of them here would only hear a stale size.
+  const uint64_t mark = ++sizeChanges_;
   if (known && node_->activeInHierarchy()) {
     for (Component* c : node_->Components()) {
       try {
@@ -157,8 +161,10 @@ void RectTransform::SizeMayHaveChanged() {
       }
     }
   }
-  for (auto& ch : node_->children_)
-    if (RectTransform* r = ch->rect()) r->SizeMayHaveChanged();
+  for (auto& ch : node_->children_) {
+    if (sizeChanges_ != mark) return;
+    if (RectTransform* r = ch->rect()) r->SizeIs((r->anchorMax_ - r->anchorMin_).Scale(s) + r->sizeDelta_);
+  }
 }
 
 // ---- Node ----------------------------------------------------------------

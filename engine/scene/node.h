@@ -21,6 +21,8 @@ class Transform {
  public:
   explicit Transform(Node& node) : node_(&node) {}
   virtual ~Transform() = default;
+  // Without a dynamic_cast: layout asks this for every node and its parents.
+  bool isRect() const { return isRect_; }
   virtual std::unique_ptr<Transform> CloneFor(Node& node) const;
 
   Node& node() const { return *node_; }
@@ -43,13 +45,14 @@ class Transform {
   Vec3 localPosition_{};
   Vec3 localEuler_{};
   Vec3 localScale_{1, 1, 1};
+  bool isRect_ = false;
 };
 
 enum class Axis { Horizontal, Vertical };
 
 class RectTransform : public Transform {
  public:
-  explicit RectTransform(Node& node) : Transform(node) {}
+  explicit RectTransform(Node& node) : Transform(node) { isRect_ = true; }
   std::unique_ptr<Transform> CloneFor(Node& node) const override;
 
   Vec2 anchorMin() const { return anchorMin_; }
@@ -86,6 +89,10 @@ class RectTransform : public Transform {
 
  private:
   Vec2 ParentSize() const;
+  // SizeMayHaveChanged with the size already worked out: a parent hands its
+  // own to its children instead of each child asking up to the root again.
+  void SizeIs(Vec2 s);
+  uint64_t sizeChanges_ = 0;  // moves whenever lastSize_ is set
   Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
   Vec2 anchoredPosition_{}, sizeDelta_{100, 100};
   Vec2 lastSize_{-1, -1};
@@ -120,7 +127,9 @@ class Node final : public Object {
   void SetActive(bool active);
 
   Transform& transform() const { return *transform_; }
-  RectTransform* rect() const { return dynamic_cast<RectTransform*>(transform_.get()); }
+  RectTransform* rect() const {
+    return transform_->isRect() ? static_cast<RectTransform*>(transform_.get()) : nullptr;
+  }
   bool isUi() const { return rect() != nullptr; }
 
   // Hierarchy.

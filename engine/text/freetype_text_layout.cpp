@@ -132,6 +132,11 @@ Layout FreeTypeTextLayout::Measure(const TextStyle& style, std::string_view text
   return LayoutText(*impl_, style, text, maxWidth);
 }
 
+ShapedText FreeTypeTextLayout::Shape(const TextStyle& style, std::string_view text) {
+  if (!impl_->regular) return impl_->fallback.Shape(style, text);
+  return ShapeText(*impl_, style, text);
+}
+
 bool FreeTypeTextLayout::HasFont() const { return impl_->regular != nullptr; }
 
 const std::string& FreeTypeTextLayout::FontPath(bool bold) const {

@@ -21,6 +21,7 @@ class FreeTypeTextLayout final : public TextLayout {
 
   // Main thread only: glyph metrics are cached on first use.
   Layout Measure(const TextStyle& style, std::string_view utf8Text, float maxWidth) override;
+  ShapedText Shape(const TextStyle& style, std::string_view utf8Text) override;
 
   bool HasFont() const;  // false: fixed metrics stand in
   // The file bold or regular runs use (regular when bold failed to load);

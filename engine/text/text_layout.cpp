@@ -13,16 +13,7 @@ constexpr float kIconInkTop = -0.8f, kIconInkBottom = 0.2f;
 // Float sums of advances must not push an exact fit onto the next line.
 constexpr float kFitSlack = 1e-3f;
 
-struct Item {
-  char32_t codePoint;
-  size_t begin, end;
-  int run;
-  float size;
-  float advance;
-  FontMetrics::Glyph glyph;  // ink scaled to px
-  bool space;
-  bool newline;
-};
+using Item = ShapedItem;
 
 std::vector<Item> Itemize(FontMetrics& metrics, const std::vector<RichRun>& runs) {
   std::vector<Item> items;
@@ -34,8 +25,14 @@ std::vector<Item> Itemize(FontMetrics& metrics, const std::vector<RichRun>& runs
     const float size = std::max(run.style.size, 0.f);
     const int runIndex = static_cast<int>(r);
     if (run.icon) {
-      FontMetrics::Glyph g{0, size, true, kIconInkTop * size, kIconInkBottom * size};
-      items.push_back({0, run.sourceBegin, run.sourceEnd, runIndex, size, size, g, false, false});
+      Item& it = items.emplace_back();
+      it.begin = run.sourceBegin;
+      it.end = run.sourceEnd;
+      it.run = runIndex;
+      it.size = it.advance = size;
+      it.hasInk = true;
+      it.inkTop = kIconInkTop * size;
+      it.inkBottom = kIconInkBottom * size;
       continue;
     }
     for (size_t pos = 0; pos < run.text.size();) {
@@ -44,12 +41,6 @@ std::vector<Item> Itemize(FontMetrics& metrics, const std::vector<RichRun>& runs
       pos += step.length;
       const char32_t cp = step.codePoint;
       if (cp == '\r') continue;  // CRLF reads as LF
-      if (cp == '\n') {
-        items.push_back({cp, begin, begin + step.length, runIndex, size, 0, {}, false, true});
-        continue;
-      }
-      const bool space = cp == ' ' || cp == '\t';
-      const FontMetrics::Glyph& g = metrics.GlyphFor(space ? U' ' : cp, run.style.bold);
       // Written field by field in place: building a temporary item and
       // copying it stalled on every character.
       Item& it = items.emplace_back();
@@ -58,14 +49,18 @@ std::vector<Item> Itemize(FontMetrics& metrics, const std::vector<RichRun>& runs
       it.end = begin + step.length;
       it.run = runIndex;
       it.size = size;
+      if (cp == '\n') {
+        it.newline = true;
+        continue;
+      }
+      const bool space = cp == ' ' || cp == '\t';
+      const FontMetrics::Glyph& g = metrics.GlyphFor(space ? U' ' : cp, run.style.bold);
       it.advance = g.advance * size;
-      it.glyph.index = g.index;
-      it.glyph.advance = it.advance;
-      it.glyph.hasInk = g.hasInk;
-      it.glyph.inkTop = g.inkTop * size;
-      it.glyph.inkBottom = g.inkBottom * size;
+      it.glyphIndex = g.index;
+      it.hasInk = g.hasInk;
+      it.inkTop = g.inkTop * size;
+      it.inkBottom = g.inkBottom * size;
       it.space = space;
-      it.newline = false;
     }
   }
   return items;
@@ -146,16 +141,62 @@ float VerticalOffset(VAlign align, float boxHeight, float textHeight) {
   return 0;
 }
 
-Layout LayoutText(FontMetrics& metrics, const TextStyle& style, std::string_view text, float maxWidth) {
-  Layout layout;
+ShapedText ShapeText(FontMetrics& metrics, const TextStyle& style, std::string_view text) {
+  ShapedText shaped;
+  shaped.style = style;
+  shaped.shaped = true;
   const RunStyle base{std::nullopt, style.fontSize, style.bold, style.italic};
   if (style.richText) {
-    layout.runs = ParseRichText(text, base);
+    shaped.runs = ParseRichText(text, base);
   } else if (!text.empty()) {
-    layout.runs.push_back({std::string(text), 0, text.size(), base, std::nullopt});
+    shaped.runs.push_back({std::string(text), 0, text.size(), base, std::nullopt});
   }
-  const std::vector<Item> items = Itemize(metrics, layout.runs);
-  if (items.empty()) return layout;
+  shaped.items = Itemize(metrics, shaped.runs);
+  shaped.ascent = metrics.Ascent();
+  shaped.lineHeight = metrics.LineHeight();
+  const std::vector<Item>& items = shaped.items;
+  for (size_t p = 0; p < items.size();) {
+    size_t q = p, lastInk = p;
+    for (; q < items.size() && !items[q].newline; ++q)
+      if (!items[q].space) lastInk = q + 1;
+    shaped.preferredWidth = std::max(shaped.preferredWidth, Advance(items, p, lastInk));
+    p = q + 1;
+  }
+  if (!items.empty()) {
+    shaped.uniformSize = items.front().size;
+    for (const Item& it : items)
+      if (it.size != shaped.uniformSize) shaped.uniformSize = -1;
+  }
+  return shaped;
+}
+
+Layout LayoutText(FontMetrics& metrics, const TextStyle& style, std::string_view text, float maxWidth) {
+  return BreakLines(ShapeText(metrics, style, text), maxWidth);
+}
+
+Layout BreakLines(const ShapedText& shaped, float maxWidth) {
+  Layout layout;
+  BreakLines(shaped, maxWidth, layout);
+  return layout;
+}
+
+void BreakLines(const ShapedText& shaped, float maxWidth, Layout& layout) {
+  {  // back to a fresh layout, keeping the vectors' storage
+    std::vector<LayoutLine> lines = std::move(layout.lines);
+    std::vector<LayoutGlyph> glyphs = std::move(layout.glyphs);
+    std::vector<RichRun> runs = std::move(layout.runs);
+    lines.clear();
+    glyphs.clear();
+    layout = Layout{};
+    layout.lines = std::move(lines);
+    layout.glyphs = std::move(glyphs);
+    layout.runs = std::move(runs);
+  }
+  const TextStyle& style = shaped.style;
+  layout.runs = shaped.runs;
+  const std::vector<Item>& items = shaped.items;
+  if (items.empty()) return;
+  layout.preferredWidth = shaped.preferredWidth;
 
   const bool wrap = style.wrap && std::isfinite(maxWidth);
   const float width = std::max(maxWidth, 0.f);
@@ -166,27 +207,27 @@ Layout LayoutText(FontMetrics& metrics, const TextStyle& style, std::string_view
     while (q < items.size() && !items[q].newline) ++q;
     BreakParagraph(items, p, q, byteBegin, wrap, width, spans);
 
-    size_t lastInk = p;
-    for (size_t k = p; k < q; ++k)
-      if (!items[k].space) lastInk = k + 1;
-    layout.preferredWidth = std::max(layout.preferredWidth, Advance(items, p, lastInk));
-
     if (q == items.size()) break;
     byteBegin = items[q].end;
     p = q + 1;
   }
 
-  const float baseAscent = metrics.Ascent() * std::max(style.fontSize, 0.f);
-  const float baseBelow = (metrics.LineHeight() - metrics.Ascent()) * std::max(style.fontSize, 0.f);
-  const float unitAscent = metrics.Ascent(), unitBelow = metrics.LineHeight() - metrics.Ascent();
+  const float baseAscent = shaped.ascent * std::max(style.fontSize, 0.f);
+  const float baseBelow = (shaped.lineHeight - shaped.ascent) * std::max(style.fontSize, 0.f);
+  const float unitAscent = shaped.ascent, unitBelow = shaped.lineHeight - shaped.ascent;
   float top = 0;
   layout.lines.reserve(spans.size());
   for (const LineSpan& s : spans) {
     LayoutLine line;
     float ascent = 0, below = 0;
-    for (size_t k = s.first; k < s.last; ++k) {
-      ascent = std::max(ascent, unitAscent * items[k].size);
-      below = std::max(below, unitBelow * items[k].size);
+    if (shaped.uniformSize >= 0 && s.first < s.last) {  // the usual case: one size throughout
+      ascent = std::max(ascent, unitAscent * shaped.uniformSize);
+      below = std::max(below, unitBelow * shaped.uniformSize);
+    } else {
+      for (size_t k = s.first; k < s.last; ++k) {
+        ascent = std::max(ascent, unitAscent * items[k].size);
+        below = std::max(below, unitBelow * items[k].size);
+      }
     }
     if (s.first == s.last) {
       ascent = baseAscent;
@@ -218,18 +259,17 @@ Layout LayoutText(FontMetrics& metrics, const TextStyle& style, std::string_view
     float pen = line.x;
     for (size_t k = spans[n].first; k < spans[n].last; ++k) {
       const Item& it = items[k];
-      layout.glyphs.push_back({it.codePoint, it.glyph.index, it.begin, it.end, static_cast<int>(n), it.run, pen,
+      layout.glyphs.push_back({it.codePoint, it.glyphIndex, it.begin, it.end, static_cast<int>(n), it.run, pen,
                                it.advance});
       pen += it.advance;
-      if (!it.glyph.hasInk) continue;
-      const float inkTop = line.baseline + it.glyph.inkTop, inkBottom = line.baseline + it.glyph.inkBottom;
+      if (!it.hasInk) continue;
+      const float inkTop = line.baseline + it.inkTop, inkBottom = line.baseline + it.inkBottom;
       layout.inkTop = anyInk ? std::min(layout.inkTop, inkTop) : inkTop;
       layout.inkBottom = anyInk ? std::max(layout.inkBottom, inkBottom) : inkBottom;
       anyInk = true;
     }
   }
   layout.renderedHeight = anyInk ? layout.inkBottom - layout.inkTop : 0;
-  return layout;
 }
 
 namespace {
@@ -249,6 +289,29 @@ class FixedMetrics final : public FontMetrics {
 Layout FixedMetricsText::Measure(const TextStyle& style, std::string_view text, float maxWidth) {
   FixedMetrics metrics;
   return LayoutText(metrics, style, text, maxWidth);
+}
+
+ShapedText FixedMetricsText::Shape(const TextStyle& style, std::string_view text) {
+  FixedMetrics metrics;
+  return ShapeText(metrics, style, text);
+}
+
+ShapedText TextLayout::Shape(const TextStyle& style, std::string_view text) {
+  ShapedText kept;
+  kept.style = style;
+  kept.text = std::string(text);
+  return kept;
+}
+
+Layout TextLayout::Break(const ShapedText& shaped, float maxWidth) {
+  return shaped.shaped ? BreakLines(shaped, maxWidth) : Measure(shaped.style, shaped.text, maxWidth);
+}
+
+void TextLayout::Break(const ShapedText& shaped, float maxWidth, Layout& out) {
+  if (shaped.shaped)
+    BreakLines(shaped, maxWidth, out);
+  else
+    out = Measure(shaped.style, shaped.text, maxWidth);
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,36 @@ struct Layout {
   float preferredHeight = 0;  // the height this text needs at the given width (same as height)
 };
 
+// One character, space, line break or icon of a shaped text, with its size
+// and glyph metrics already scaled to px.
+struct ShapedItem {
+  char32_t codePoint = 0;
+  size_t begin = 0, end = 0;
+  int run = 0;
+  float size = 0;
+  float advance = 0;
+  uint32_t glyphIndex = 0;
+  bool hasInk = false;
+  float inkTop = 0, inkBottom = 0;
+  bool space = false;
+  bool newline = false;
+};
+
+// The part of a measure that does not depend on the width: rich-text runs,
+// glyphs and their advances. Breaking it at a width gives the same Layout as
+// measuring the text at that width, so a text re-wrapped at a new width only
+// breaks lines again.
+struct ShapedText {
+  TextStyle style;
+  bool shaped = false;  // false: only `text` is kept and breaking measures it afresh
+  std::string text;
+  std::vector<RichRun> runs;
+  std::vector<ShapedItem> items;
+  float ascent = 0, lineHeight = 0;  // of the font at 1 px
+  float preferredWidth = 0;          // widest paragraph, as Layout::preferredWidth
+  float uniformSize = -1;            // the size every item has, or -1 when they differ
+};
+
 // Offset of the text block's top inside a box of the given height.
 float VerticalOffset(VAlign align, float boxHeight, float textHeight);
 
@@ -72,6 +103,13 @@ class TextLayout {
   // breaks. Alignment is relative to maxWidth, or to the widest line when
   // maxWidth is infinite.
   virtual Layout Measure(const TextStyle& style, std::string_view utf8Text, float maxWidth) = 0;
+  // The width-independent part of Measure. By default the text is only kept,
+  // and Break measures it again.
+  virtual ShapedText Shape(const TextStyle& style, std::string_view utf8Text);
+  // The same as Measure(shaped.style, text, maxWidth). The second form
+  // writes into `out`, reusing its storage.
+  Layout Break(const ShapedText& shaped, float maxWidth);
+  void Break(const ShapedText& shaped, float maxWidth, Layout& out);
 };
 
 inline constexpr float kUnlimitedWidth = std::numeric_limits<float>::infinity();
@@ -93,7 +131,10 @@ class FontMetrics {
   virtual float LineHeight() const = 0;
 };
 
-// The line breaker both layouts share.
+// The shaping and the line breaker both layouts share; LayoutText is the two in turn.
+ShapedText ShapeText(FontMetrics& metrics, const TextStyle& style, std::string_view utf8Text);
+Layout BreakLines(const ShapedText& shaped, float maxWidth);
+void BreakLines(const ShapedText& shaped, float maxWidth, Layout& out);
 Layout LayoutText(FontMetrics& metrics, const TextStyle& style, std::string_view utf8Text, float maxWidth);
 
 // Deterministic numbers for layout tests: every code point advances
@@ -103,6 +144,7 @@ Layout LayoutText(FontMetrics& metrics, const TextStyle& style, std::string_view
 class FixedMetricsText final : public TextLayout {
  public:
   Layout Measure(const TextStyle& style, std::string_view utf8Text, float maxWidth) override;
+  ShapedText Shape(const TextStyle& style, std::string_view utf8Text) override;
 };
 
 // The running engine's layout: the shared FreeType one unless another was put

@@ -55,21 +55,28 @@ float Text::MeasureWidth() const {
 }
 
 void Text::ForceUpdate() {
-  measured_.valid = false;
+  measured_.valid = measured_.shapedValid = false;
   layout();
 }
 
 const eng::Layout& Text::layout() const {
-  TextStyle s = style();
-  float w = MeasureWidth();
-  if (!measured_.valid || measured_.width != w || measured_.text != text_ || !SameStyle(measured_.style, s)) {
-    measured_.layout = DefaultTextLayout().Measure(s, text_, w);
-    measured_.text = text_;
-    measured_.style = s;
-    measured_.width = w;
-    measured_.valid = true;
+  Measured& m = measured_;
+  const TextStyle s = style();
+  const float w = MeasureWidth();
+  const bool sameShape = m.shapedValid && m.revision == revision_ && SameStyle(m.shaped.style, s);
+  if (sameShape && m.valid && m.width == w) return m.layout;
+  // Something changed: measured with the layout in place now, as a fresh measure would be.
+  TextLayout& by = DefaultTextLayout();
+  if (!sameShape || m.by != &by) {
+    m.shaped = by.Shape(s, text_);
+    m.by = &by;
+    m.revision = revision_;
+    m.shapedValid = true;
   }
-  return measured_.layout;
+  by.Break(m.shaped, w, m.layout);
+  m.width = w;
+  m.valid = true;
+  return m.layout;
 }
 
 float Text::preferredSize(Axis axis) const {

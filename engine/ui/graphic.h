@@ -84,10 +84,14 @@ class Text : public Graphic, public LayoutSource {
   float MeasureWidth() const;
   std::string text_;
   uint64_t revision_ = 0;
+  // The width-independent part is kept until the content, the style or the
+  // text layout changes; a new width only breaks the lines again.
   struct Measured {
-    bool valid = false;
-    std::string text;
-    TextStyle style;
+    bool valid = false;   // `layout` is the break of `shaped` at `width`
+    bool shapedValid = false;
+    const TextLayout* by = nullptr;
+    uint64_t revision = 0;
+    eng::ShapedText shaped;
     float width = 0;
     eng::Layout layout;
   };

@@ -134,15 +134,18 @@ void AddComponents(Walk& w, Walk::Entry& e, const Node& n) {
   e.controllers = static_cast<uint32_t>(w.controllers.size());
   for (Component* c : n.Components()) {
     if (!c->enabled()) continue;  // the node is active: walked nodes are
-    if (auto* s = dynamic_cast<LayoutSource*>(c)) {
+    // Every layout component is a source or a controller; most components
+    // are neither, so they cost two casts.
+    auto* s = dynamic_cast<LayoutSource*>(c);
+    if (s) {
       w.sources.push_back(s);
       w.sourceKinds.push_back(KindOf(s));
+      if (w.sourceKinds.back() == Walk::Kind::Element && static_cast<LayoutElement*>(s)->ignoreLayout) e.ignored = true;
     }
     if (auto* k = dynamic_cast<LayoutController*>(c)) {
       w.controllers.push_back(k);
       w.controllerKinds.push_back(KindOf(k));
     }
-    if (auto* le = dynamic_cast<LayoutElement*>(c); le && le->ignoreLayout) e.ignored = true;
   }
   e.sourcesEnd = static_cast<uint32_t>(w.sources.size());
   e.controllersEnd = static_cast<uint32_t>(w.controllers.size());

@@ -257,6 +257,53 @@ TEST_F(FreeTypeLayoutTest, LongerTextWrapsToMoreLinesAndLinesFit) {
   }
 }
 
+// Field by field and exactly: a re-wrap must place what a fresh measure places.
+void ExpectSameLayout(const Layout& a, const Layout& b, const std::string& what) {
+  ASSERT_EQ(a.lines.size(), b.lines.size()) << what;
+  for (size_t i = 0; i < a.lines.size(); ++i) {
+    const LayoutLine &x = a.lines[i], &y = b.lines[i];
+    EXPECT_TRUE(x.begin == y.begin && x.end == y.end && x.x == y.x && x.width == y.width && x.top == y.top &&
+                x.height == y.height && x.baseline == y.baseline)
+        << what << " line " << i;
+  }
+  ASSERT_EQ(a.glyphs.size(), b.glyphs.size()) << what;
+  for (size_t i = 0; i < a.glyphs.size(); ++i) {
+    const LayoutGlyph &x = a.glyphs[i], &y = b.glyphs[i];
+    EXPECT_TRUE(x.codePoint == y.codePoint && x.glyphIndex == y.glyphIndex && x.begin == y.begin && x.end == y.end &&
+                x.line == y.line && x.run == y.run && x.x == y.x && x.advance == y.advance)
+        << what << " glyph " << i;
+  }
+  ASSERT_EQ(a.runs.size(), b.runs.size()) << what;
+  for (size_t i = 0; i < a.runs.size(); ++i)
+    EXPECT_TRUE(a.runs[i].text == b.runs[i].text && a.runs[i].sourceBegin == b.runs[i].sourceBegin &&
+                a.runs[i].style == b.runs[i].style && a.runs[i].icon == b.runs[i].icon)
+        << what << " run " << i;
+  const float as[] = {a.width, a.height, a.inkTop, a.inkBottom, a.renderedHeight, a.preferredWidth, a.preferredHeight};
+  const float bs[] = {b.width, b.height, b.inkTop, b.inkBottom, b.renderedHeight, b.preferredWidth, b.preferredHeight};
+  EXPECT_EQ(a.lineCount, b.lineCount) << what;
+  for (size_t i = 0; i < std::size(as); ++i) EXPECT_EQ(as[i], bs[i]) << what << " metric " << i;
+}
+
+TEST_F(FreeTypeLayoutTest, ShapedOnceAndBrokenAtAnyWidthIsTheFreshMeasure) {
+  const std::string texts[] = {
+      "The sheep <b>wander</b> over the <size=30>green</size> hill\nand  back <sprite=2> again   ",
+      "Averyveryverylongwordthatmustbreakbetweencharacters and\r\n\nmore",
+      "",
+  };
+  for (const std::string& text : texts)
+    for (HAlign align : {HAlign::Left, HAlign::Center, HAlign::Right})
+      for (bool rich : {true, false}) {
+        TextStyle s = style;
+        s.hAlign = align;
+        s.richText = rich;
+        s.lineSpacing = 1.25f;
+        const ShapedText shaped = ft.Shape(s, text);
+        for (float width : {0.f, 35.f, 90.f, 151.5f, 400.f, kUnlimitedWidth})
+          ExpectSameLayout(ft.Break(shaped, width), ft.Measure(s, text, width),
+                           "'" + text + "' at " + std::to_string(width));
+      }
+}
+
 TEST_F(FreeTypeLayoutTest, BoldIsWiderAndTagsReachTheBoldFace) {
   const float regular = ft.Measure(style, "Woolly sheep", kUnlimitedWidth).width;
   const float tagged = ft.Measure(style, "<b>Woolly sheep</b>", kUnlimitedWidth).width;
