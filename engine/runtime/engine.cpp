@@ -62,6 +62,11 @@ Engine::~Engine() {
 
 void* Engine::StateOf(std::type_index type, std::shared_ptr<void> (*make)()) {
   std::lock_guard lk(statesMutex_);
+  // A type's name is one string in one image: the pointer compare finds it
+  // without strcmp; the full compare covers copies across shared objects.
+  const char* name = type.name();
+  for (const auto& s : states_)
+    if (s.type.name() == name) return s.value.get();
   for (const auto& s : states_)
     if (s.type == type) return s.value.get();
   states_.push_back({type, make()});

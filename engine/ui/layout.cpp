@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -56,8 +57,19 @@ struct Record {
   std::vector<uint64_t> structure, inputs;
 };
 
+// Where a component type's layout interfaces sit, found by casts once per
+// type: in every complete object of one type a base is at the same offset.
+struct TypeFacts {
+  static constexpr ptrdiff_t kNone = PTRDIFF_MIN;
+  ptrdiff_t source = kNone, controller = kNone;
+  Walk::Kind sourceKind = Walk::Kind::Unknown, controllerKind = Walk::Kind::Unknown;
+};
+// Keyed by the type's info object; a type seen through two of them just has two entries.
+using TypeFactsCache = std::unordered_map<const std::type_info*, TypeFacts>;
+
 struct LayoutState {
   std::vector<Ref<Node>> dirty;
+  TypeFactsCache typeFacts;
   std::vector<Node*> rebuilding;  // roots of the rebuilds now running
   std::vector<Walk*> walks;       // of the rebuilds now running, innermost last
   std::vector<Ref<LayoutGroup>> groups;
@@ -129,22 +141,44 @@ Walk::Kind KindOf(T* t) {
   return Walk::Kind::Unknown;
 }
 
-void AddComponents(Walk& w, Walk::Entry& e, const Node& n) {
+const TypeFacts& FactsOf(TypeFactsCache& cache, Component* c) {
+  auto [it, added] = cache.try_emplace(&typeid(*c));
+  if (!added) return it->second;
+  auto* base = reinterpret_cast<char*>(c);
+  TypeFacts& f = it->second;
+  if (auto* s = dynamic_cast<LayoutSource*>(c)) {
+    f.source = reinterpret_cast<char*>(s) - base;
+    f.sourceKind = KindOf(s);
+  }
+  if (auto* k = dynamic_cast<LayoutController*>(c)) {
+    f.controller = reinterpret_cast<char*>(k) - base;
+    f.controllerKind = KindOf(k);
+  }
+  return f;
+}
+
+template <class T>
+T* BaseAt(Component* c, ptrdiff_t offset) {
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+}
+
+void AddComponents(Walk& w, Walk::Entry& e, const Node& n, TypeFactsCache& cache) {
   e.sources = static_cast<uint32_t>(w.sources.size());
   e.controllers = static_cast<uint32_t>(w.controllers.size());
   for (Component* c : n.Components()) {
     if (!c->enabled()) continue;  // the node is active: walked nodes are
     // Every layout component is a source or a controller; most components
-    // are neither, so they cost two casts.
-    auto* s = dynamic_cast<LayoutSource*>(c);
-    if (s) {
+    // are neither.
+    const TypeFacts& f = FactsOf(cache, c);
+    if (f.source != TypeFacts::kNone) {
+      auto* s = BaseAt<LayoutSource>(c, f.source);
       w.sources.push_back(s);
-      w.sourceKinds.push_back(KindOf(s));
-      if (w.sourceKinds.back() == Walk::Kind::Element && static_cast<LayoutElement*>(s)->ignoreLayout) e.ignored = true;
+      w.sourceKinds.push_back(f.sourceKind);
+      if (f.sourceKind == Walk::Kind::Element && static_cast<LayoutElement*>(s)->ignoreLayout) e.ignored = true;
     }
-    if (auto* k = dynamic_cast<LayoutController*>(c)) {
-      w.controllers.push_back(k);
-      w.controllerKinds.push_back(KindOf(k));
+    if (f.controller != TypeFacts::kNone) {
+      w.controllers.push_back(BaseAt<LayoutController>(c, f.controller));
+      w.controllerKinds.push_back(f.controllerKind);
     }
   }
   e.sourcesEnd = static_cast<uint32_t>(w.sources.size());
@@ -161,16 +195,16 @@ void AddComponents(Walk& w, Walk::Entry& e, const Node& n) {
   }
 }
 
-void Collect(Walk& w, Node& n, int32_t parent) {
+void Collect(Walk& w, Node& n, int32_t parent, TypeFactsCache& cache) {
   uint32_t i = static_cast<uint32_t>(w.entries.size());
   w.entries.emplace_back();
   w.entries[i].node = &n;
   w.entries[i].parent = parent;
-  AddComponents(w, w.entries[i], n);
+  AddComponents(w, w.entries[i], n, cache);
   if (w.entries[i].controllers != w.entries[i].controllersEnd) w.byNode.emplace(&n, i);
   for (size_t k = 0, count = n.childCount(); k < count; ++k) {
     Node* ch = n.child(k);
-    if (ch->activeSelf() && ch->rect()) Collect(w, *ch, static_cast<int32_t>(i));
+    if (ch->activeSelf() && ch->rect()) Collect(w, *ch, static_cast<int32_t>(i), cache);
   }
 }
 
@@ -190,7 +224,7 @@ void LinkChildren(Walk& w) {
 }
 
 void BuildWalk(Walk& w, Node& root) {
-  Collect(w, root, -1);
+  Collect(w, root, -1, S().typeFacts);
   LinkChildren(w);
   for (Walk::Kind k : w.sourceKinds) w.reusable = w.reusable && k != Walk::Kind::Unknown;
   for (Walk::Kind k : w.controllerKinds) w.reusable = w.reusable && k != Walk::Kind::Unknown;
