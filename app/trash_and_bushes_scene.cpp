@@ -84,11 +84,8 @@ void AddBushSpawner(eng::SceneBuilder& b, eng::Node& world, MainScript& hub, Far
 
 void BuildTrashAndBushes(eng::SceneBuilder& b, MainScript& hub) {
   FarmManagerScript* farm = hub.farmManagerScript.get();
-  eng::Node* iconRow = farm ? farm->decorationShippingBox_buttonIconsGrid.get() : nullptr;
-  eng::Node* box = iconRow ? iconRow->parent() : nullptr;
-  eng::Node* objects = box ? box->parent() : nullptr;
-  eng::Node* world = objects ? objects->parent() : nullptr;
-  if (!world) return;
+  eng::Node* world = b.world().FindRoot("World");
+  if (!farm || !world) return;
   eng::Node& holder = b.Object("TrashProps", world);
   farm->trashPropPrototype = &AddTrashPropPrototype(b, holder, *farm);
   eng::Node& area = b.Ui("TrashSpawnArea", world);

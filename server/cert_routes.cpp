@@ -141,15 +141,6 @@ const json* EarnedSkinAward(int totalStars, int skinId) {
   return nullptr;
 }
 
-bool OwnsSkin(const json& farm, int skinId) {
-  auto owned = farm.find(kFarmDecorationSkinsKey);
-  if (owned == farm.end() || !owned->is_array()) return false;
-  for (const json& skin : *owned)
-    if (skin.is_object() && skin.value("decoration_type", -1) == 0 && skin.value("decoration_skin_id", -1) == skinId)
-      return true;
-  return false;
-}
-
 Reply ClaimSkin(State& state, const Request& request, const RoadCaller& caller, int64_t nowMs) {
   const std::optional<int> skinId = WholeNumber(request.Field(wire::kFieldDecorationSkinId));
   if (!skinId) return ErrorAnswer(400, wire::kCodeAwardNotEarned, "the skin id is not a whole number");
@@ -162,7 +153,7 @@ Reply ClaimSkin(State& state, const Request& request, const RoadCaller& caller, 
     award = EarnedSkinAward(TotalStars(&farm), *skinId);
     counter = IntOf(&farm, kDecorationsCounterKey);
     // Granted once: a claim for a skin already owned answers the list as it is.
-    if (!award || OwnsSkin(farm, *skinId)) return;
+    if (!award || OwnsDecorationSkin(farm, kFarmDecorationType, *skinId)) return;
     json& owned = farm[kFarmDecorationSkinsKey];
     if (!owned.is_array()) owned = json::array();
     owned.push_back({{"decoration_skin_id", *skinId},

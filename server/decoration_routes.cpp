@@ -92,15 +92,6 @@ int EarnedDecorations(const json& farm) {
   return earned;
 }
 
-bool OwnsFarmDecorationSkin(const json& farm, int skinId) {
-  auto owned = farm.find(kFarmDecorationSkinsKey);
-  if (owned == farm.end() || !owned->is_array()) return false;
-  for (const json& skin : *owned)
-    if (skin.is_object() && skin.value("decoration_type", -1) == 0 && skin.value("decoration_skin_id", -1) == skinId)
-      return true;
-  return false;
-}
-
 json* FindPlaced(json& farm, int index) {
   json& list = farm[kPlacedKey];
   if (!list.is_array()) list = json::array();
@@ -145,7 +136,7 @@ Reply Placed(State& state, const RoadCaller& caller) {
 
 // Places a new decoration or gives a placed one another skin; the refusal, if any.
 std::optional<Refusal> ApplySkinChange(json& farm, bool isNew, int index, int skinId) {
-  if (!OwnsFarmDecorationSkin(farm, skinId)) return kNotOwned;
+  if (!OwnsDecorationSkin(farm, kFarmDecorationType, skinId)) return kNotOwned;
   if (!isNew) {
     json* placed = FindPlaced(farm, index);
     if (!placed) return kNotFound;

@@ -13,17 +13,6 @@ namespace {
 using nlohmann::json;
 namespace wire = protocol::farm;
 
-bool OwnsFence(const json& farm, int skinId) {
-  auto owned = farm.find(kFarmDecorationSkinsKey);
-  if (owned == farm.end() || !owned->is_array()) return false;
-  for (const json& skin : *owned) {
-    if (!skin.is_object()) continue;
-    if (skin.value("decoration_type", -1) == kFenceDecorationType && skin.value("decoration_skin_id", -1) == skinId)
-      return true;
-  }
-  return false;
-}
-
 
 // Exactly four whole numbers within 0..4; none otherwise.
 std::optional<json> PropLevels(const std::string& text) {
@@ -58,7 +47,7 @@ Reply ChangeFenceSkin(State& state, const Request& request, const RoadCaller& ca
   json answer;
   bool kept = state.Update([&](json& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
-    if (*skinId != wire::kDefaultFenceSkinId && !OwnsFence(farm, *skinId)) {
+    if (*skinId != wire::kDefaultFenceSkinId && !OwnsDecorationSkin(farm, kFenceDecorationType, *skinId)) {
       outcome = Outcome::NotOwned;
       return;
     }

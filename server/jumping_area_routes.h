@@ -18,6 +18,18 @@ inline constexpr const char* kFarmDecorationSkinsKey = "decoration_skins";
 inline constexpr const char* kJumpingAreaPropLevelsKey = "jumping_area_auto_prop_levels_blob";
 inline constexpr int kFenceDecorationType = 1;
 inline constexpr int kJumpingAreaFenceSlotIndex = 1;
+inline constexpr int kFarmDecorationType = 0;
+
+// Whether the farm record's owned decoration skins hold this skin of this type.
+inline bool OwnsDecorationSkin(const nlohmann::json& farm, int decorationType, int skinId) {
+  auto owned = farm.find(kFarmDecorationSkinsKey);
+  if (owned == farm.end() || !owned->is_array()) return false;
+  for (const nlohmann::json& skin : *owned)
+    if (skin.is_object() && skin.value("decoration_type", -1) == decorationType &&
+        skin.value("decoration_skin_id", -1) == skinId)
+      return true;
+  return false;
+}
 
 // Routes go through `gate` when one is given (control scripts, at-most-once rule).
 // The fence shares the building skin change's path (server/building_skin_routes.h).
