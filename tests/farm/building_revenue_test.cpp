@@ -13,6 +13,7 @@
 #include "protocol/application.h"
 #include "protocol/building_economy.h"
 #include "protocol/farm.h"
+#include "farm/farm_test_parts.h"
 #include "support/scripted_transport.h"
 
 using namespace sheep;
@@ -24,14 +25,13 @@ namespace {
 
 constexpr double kHour = 3600;
 
-class BuildingRevenueTest : public testing_support::EngineTest {
+class BuildingRevenueTest : public testing_support::ScriptedFarmSceneTest {
  protected:
   void SetUp() override {
     eng::World::RegisterScene("BuildingRevenue", [](eng::SceneBuilder& b) {
       testing_support::BuildBuildingEconomyScene(b, {testing_support::kEconomyApp});
     });
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    UseScriptedTransport();
     engine->world().LoadSceneNow("BuildingRevenue");
     account().appserverurl = testing_support::kEconomyApp;
     testing_support::SignInGuestWithFreshToken(data(), account());
@@ -67,13 +67,10 @@ class BuildingRevenueTest : public testing_support::EngineTest {
     engine->Frame();
     currencies().InitCurrencyFromAppUser();
   }
-  UserBaseFunctionsScript& account() { return *engine->world().FindRoot("Account")->Get<UserBaseFunctionsScript>(); }
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
   FarmManagerScript& farm() { return *engine->world().FindRoot("Farm")->Get<FarmManagerScript>(); }
   CurrencyFunctionsScript& currencies() {
     return *engine->world().FindRoot("Currency")->Get<CurrencyFunctionsScript>();
   }
-  PlayerData& data() { return hub().GetPlayerData(); }
   AppUserObject_user& user() { return data().appUser->pellowvarne_user; }
   // The last collection `hoursAgo` before the server's now.
   std::string Ago(double hoursAgo) { return FarmDateTimeText(hub().GetServerCorrectedNow().AddSeconds(-hoursAgo * kHour)); }
@@ -89,7 +86,6 @@ class BuildingRevenueTest : public testing_support::EngineTest {
   }
   std::string Amount(const char* key) { return currencies().GetCurrencyAmount(key).ToString(); }
 
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 TEST_F(BuildingRevenueTest, TheWaitingAmountGrowsPerDayIsFlooredAndStopsAtTheCapacity) {

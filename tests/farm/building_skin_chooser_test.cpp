@@ -45,12 +45,11 @@ void BuildScene(eng::SceneBuilder& b) {
   BuildChooserPanel(b, *b.world().FindRoot("Canvas"), farm);
 }
 
-class BuildingSkinChooserTest : public testing_support::EngineTest {
+class BuildingSkinChooserTest : public testing_support::ScriptedFarmSceneTest {
  protected:
   void SetUp() override {
     eng::World::RegisterScene("BuildingSkinChooserTest", BuildScene);
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    UseScriptedTransport();
     engine->world().LoadSceneNow("BuildingSkinChooserTest");
     engine->Step();
     account().appserverurl = App1;
@@ -67,10 +66,7 @@ class BuildingSkinChooserTest : public testing_support::EngineTest {
     engine->RunFor(10);
   }
 
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
-  UserBaseFunctionsScript& account() { return *engine->world().FindRoot("Account")->Get<UserBaseFunctionsScript>(); }
   FarmManagerScript& farm() { return *engine->world().FindRoot("Farm")->Get<FarmManagerScript>(); }
-  PlayerData& data() { return hub().GetPlayerData(); }
   std::vector<UserBuildingSkinsInventoryResult_BuildingSkin>& owned() {
     return data().user_building_skins_inventory_result->user_building_skins_inventory_info;
   }
@@ -93,7 +89,6 @@ class BuildingSkinChooserTest : public testing_support::EngineTest {
     return labels;
   }
 
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 TEST_F(BuildingSkinChooserTest, OwnedSkinsComeNewestFirstThenTheDefaultAndOnlyTheKindsWithOneHaveIt) {

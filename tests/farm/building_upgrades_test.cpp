@@ -25,6 +25,7 @@
 #include "server/farm_state.h"
 #include "server/road_routes.h"
 #include "support/local_server_fixture.h"
+#include "farm/farm_test_parts.h"
 #include "support/scripted_transport.h"
 
 using namespace sheep;
@@ -48,14 +49,13 @@ Record Building(int kind, int level, int slot = 0) {
   return r;
 }
 
-class BuildingUpgradesTest : public testing_support::EngineTest {
+class BuildingUpgradesTest : public testing_support::ScriptedFarmSceneTest {
  protected:
   void SetUp() override {
     eng::World::RegisterScene("BuildingUpgrades", [](eng::SceneBuilder& b) {
       testing_support::BuildBuildingEconomyScene(b, {testing_support::kEconomyApp});
     });
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    UseScriptedTransport();
   }
   // Signed in, every table current, the farm house at `houseLevel`, 5000 cash and 10 planks and gems.
   void Load(std::vector<Record> buildings, int houseLevel = 0) {
@@ -93,8 +93,6 @@ class BuildingUpgradesTest : public testing_support::EngineTest {
       if (r.url.ends_with(path)) last = r;
     return last;
   }
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
-  UserBaseFunctionsScript& account() { return *engine->world().FindRoot("Account")->Get<UserBaseFunctionsScript>(); }
   FarmManagerScript& farm() { return *engine->world().FindRoot("Farm")->Get<FarmManagerScript>(); }
   CurrencyFunctionsScript& currencies() {
     return *engine->world().FindRoot("Currency")->Get<CurrencyFunctionsScript>();
@@ -102,13 +100,11 @@ class BuildingUpgradesTest : public testing_support::EngineTest {
   AudioCommonSoundEffectsScript& sounds() {
     return *engine->world().FindRoot("Sounds")->Get<AudioCommonSoundEffectsScript>();
   }
-  PlayerData& data() { return hub().GetPlayerData(); }
   Record& RecordOf(int kind, int slot = 0) { return *data().saved_user_buildings_info->FindBuilding(kind, slot); }
   std::string Dialogs() { return testing_support::TextsUnder(engine->world().FindRoot("Canvas")); }
   std::string Cash() { return currencies().GetCurrencyAmount("cash").ToString(); }
 
   static constexpr int kCounter = 7;
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 TEST_F(BuildingUpgradesTest, TheNextLevelIsPricedAndTimedFromTheRangeThatHoldsIt) {

@@ -27,6 +27,7 @@
 #include "server/farm_tables.h"
 #include "server/road_routes.h"
 #include "support/local_server_fixture.h"
+#include "farm/farm_test_parts.h"
 #include "support/scripted_transport.h"
 
 using namespace sheep;
@@ -54,14 +55,13 @@ Record Building(int kind, int level) {
   return r;
 }
 
-class CertPanelsTest : public testing_support::EngineTest {
+class CertPanelsTest : public testing_support::ScriptedFarmSceneTest {
  protected:
   void SetUp() override {
     eng::World::RegisterScene("CertPanels", [](eng::SceneBuilder& b) {
       testing_support::BuildCertScene(b, {testing_support::kEconomyApp});
     });
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    UseScriptedTransport();
     engine->world().LoadSceneNow("CertPanels");
     account().appserverurl = testing_support::kEconomyApp;
     testing_support::SignInGuestWithFreshToken(data(), account());
@@ -77,13 +77,10 @@ class CertPanelsTest : public testing_support::EngineTest {
     engine->Frame();
     currencies().InitCurrencyFromAppUser();
   }
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
-  UserBaseFunctionsScript& account() { return *engine->world().FindRoot("Account")->Get<UserBaseFunctionsScript>(); }
   FarmCertStarsScript& certs() { return *engine->world().FindRoot("CertStars")->Get<FarmCertStarsScript>(); }
   CurrencyFunctionsScript& currencies() {
     return *engine->world().FindRoot("Currency")->Get<CurrencyFunctionsScript>();
   }
-  PlayerData& data() { return hub().GetPlayerData(); }
   int& stars() { return data().appUser->user_cert_stars_info.beautiful_farms_comitee_stars; }
   void SetBarnLevel(int level) { data().saved_user_buildings_info->user_buildings_info[1].level = level; }
   std::string Amount(const char* key) { return currencies().GetCurrencyAmount(key).ToString(); }
@@ -110,7 +107,6 @@ class CertPanelsTest : public testing_support::EngineTest {
     ASSERT_TRUE(engine->RunUntil([&] { return !call.Running(); }, 60));
   }
 
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 const eng::Color kRed{123 / 255.f, 35 / 255.f, 41 / 255.f, 174 / 255.f};

@@ -85,12 +85,11 @@ Placed At(int index, int skin = 1) {
   return p;
 }
 
-class DecorationsTest : public testing_support::EngineTest {
+class DecorationsTest : public testing_support::ScriptedFarmSceneTest {
  protected:
   void SetUp() override {
     eng::World::RegisterScene("Decorations", BuildScene);
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    UseScriptedTransport();
     engine->world().LoadSceneNow("Decorations");
     account().appserverurl = testing_support::kEconomyApp;
     testing_support::SignInGuestWithFreshToken(data(), account());
@@ -104,12 +103,9 @@ class DecorationsTest : public testing_support::EngineTest {
     data().user_placed_decorations_info_result.emplace();
     engine->Frame();
   }
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
-  UserBaseFunctionsScript& account() { return *engine->world().FindRoot("Account")->Get<UserBaseFunctionsScript>(); }
   FarmManagerScript& farm() { return *hub().farmManagerScript; }
   FarmCertStarsScript& certs() { return *farm().farmCertStarsScript; }
   DecorationsManagerScript& decorations() { return *hub().decorationsManagerScript; }
-  PlayerData& data() { return hub().GetPlayerData(); }
   UserPlacedDecorationsInfoResult& placed() { return *data().user_placed_decorations_info_result; }
   void SetTotal(int total) {
     UserCertStarsInfoResult& s = data().appUser->user_cert_stars_info;
@@ -141,7 +137,6 @@ class DecorationsTest : public testing_support::EngineTest {
     return n;
   }
 
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 TEST_F(DecorationsTest, TheShippingBoxIsOfferedWhilePlacedAreFewerThanEarned) {

@@ -22,6 +22,7 @@
 #include "support/account_test_support.h"
 #include "support/engine_fixture.h"
 #include "support/local_server_fixture.h"
+#include "farm/farm_test_parts.h"
 #include "support/scripted_transport.h"
 
 using namespace sheep;
@@ -120,7 +121,7 @@ TEST(FarmRecordsTest, PropLevelBlobsCountMissingEntriesAsThreeAndKeepEachInRange
   }
 }
 
-class FarmRecordsSyncTest : public testing_support::EngineTest {
+class FarmRecordsSyncTest : public testing_support::ScriptedFarmSceneTest {
  protected:
   void SetUp() override {
     eng::World::RegisterScene("FarmSyncTest", [](eng::SceneBuilder& b) {
@@ -137,8 +138,7 @@ class FarmRecordsSyncTest : public testing_support::EngineTest {
       hub.websiteserverurl_array_predifined_live = {"https://web1.test"};
       hub.appserverurl_array_predifined_live = {App1};
     });
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    UseScriptedTransport();
   }
 
   // The scene up to the farm's start, which runs in the first frame at game time 0.
@@ -160,10 +160,7 @@ class FarmRecordsSyncTest : public testing_support::EngineTest {
     Answer(farm::kUserBuildingSkinsInventoryPath, 200, SkinsAnswer());
   }
 
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
-  UserBaseFunctionsScript& account() { return *engine->world().FindRoot("Account")->Get<UserBaseFunctionsScript>(); }
   FarmManagerScript& farmManager() { return *engine->world().FindRoot("Farm")->Get<FarmManagerScript>(); }
-  PlayerData& data() { return hub().GetPlayerData(); }
   int Sent(const char* path) const {
     int n = 0;
     for (const auto& r : net->sent()) n += r.url.ends_with(path) ? 1 : 0;
@@ -171,7 +168,6 @@ class FarmRecordsSyncTest : public testing_support::EngineTest {
   }
   eng::Node* Named(const char* name) { return farmManager().node().Find(name); }
 
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 // The first check runs at game time 0 and fetches at once; the answer fills

@@ -1,6 +1,11 @@
 #pragma once
 // Pieces the farm tests' scenes share: a farm manager that leaves its start
 // steps to the test, and the skin chooser panel the choosers fill.
+#include <memory>
+
+#include "core/main_script.h"
+#include "core/player_data.h"
+#include "core/user_base_functions_script.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
@@ -9,8 +14,26 @@
 #include "ui/localized_text.h"
 #include "ui/localized_text_paragraph.h"
 #include "ui/vertical_layout_refresh.h"
+#include "support/engine_fixture.h"
+#include "support/scripted_transport.h"
 
 namespace testing_support {
+
+// A farm test on a scene with a "Hub" and an "Account", whose calls go to a
+// scripted transport.
+class ScriptedFarmSceneTest : public EngineTest {
+ protected:
+  void UseScriptedTransport() {
+    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
+    engine->SetTransport(net);
+  }
+  sheep::MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<sheep::MainScript>(); }
+  sheep::UserBaseFunctionsScript& account() {
+    return *engine->world().FindRoot("Account")->Get<sheep::UserBaseFunctionsScript>();
+  }
+  sheep::PlayerData& data() { return hub().GetPlayerData(); }
+  std::shared_ptr<eng::ScriptedTransport> net;
+};
 
 // The farm's own start steps fetch and draw; these tests drive each step themselves.
 class ManualFarm : public sheep::FarmManagerScript {

@@ -70,12 +70,11 @@ void BuildScene(eng::SceneBuilder& b) {
   BuildChooserPanel(b, *b.world().FindRoot("Canvas"), farm);
 }
 
-class JumpingAreaFenceAndPropsTest : public testing_support::EngineTest {
+class JumpingAreaFenceAndPropsTest : public testing_support::ScriptedFarmSceneTest {
  protected:
   void SetUp() override {
     eng::World::RegisterScene("JumpingAreaFenceAndPropsTest", BuildScene);
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    UseScriptedTransport();
     engine->world().LoadSceneNow("JumpingAreaFenceAndPropsTest");
     engine->Step();
     account().appserverurl = App1;
@@ -91,11 +90,8 @@ class JumpingAreaFenceAndPropsTest : public testing_support::EngineTest {
     engine->RunFor(10);  // well past the start, so no refresh reads as "just now"
   }
 
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
-  UserBaseFunctionsScript& account() { return *engine->world().FindRoot("Account")->Get<UserBaseFunctionsScript>(); }
   FarmManagerScript& farm() { return *engine->world().FindRoot("Farm")->Get<FarmManagerScript>(); }
   JumpingAreaManagerScript& area() { return *engine->world().FindRoot("JumpingArea")->Get<JumpingAreaManagerScript>(); }
-  PlayerData& data() { return hub().GetPlayerData(); }
   std::vector<int>& blob() { return data().appUser->pellowvarne_user.jumping_area_auto_prop_levels_blob; }
 
   std::vector<eng::ScriptedTransport::SentRequest> SentTo(const char* path) const {
@@ -123,7 +119,6 @@ class JumpingAreaFenceAndPropsTest : public testing_support::EngineTest {
     return dialogs.allCreatedCurrentWarnings.empty() ? nullptr : dialogs.allCreatedCurrentWarnings.back().get();
   }
 
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 TEST_F(JumpingAreaFenceAndPropsTest, EachLevelShowsItsRingsAndLevelTwoAFreshRandomHalfOfTheInnerProps) {

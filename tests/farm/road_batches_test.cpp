@@ -13,6 +13,7 @@
 #include "farm/farm_manager_script.h"
 #include "protocol/farm.h"
 #include "protocol/road_batches.h"
+#include "farm/farm_test_parts.h"
 #include "support/scripted_transport.h"
 
 using namespace sheep;
@@ -93,15 +94,14 @@ void BuildRoadBatches(eng::SceneBuilder& b) {
   farm.roadBuildIconPrototype = &icon;
 }
 
-class RoadBatchesTest : public testing_support::EngineTest {
+class RoadBatchesTest : public testing_support::ScriptedFarmSceneTest {
  protected:
   void SetUp() override {
     eng::World::RegisterScene("Roads", [](eng::SceneBuilder& b) {
       testing_support::BuildCertScene(b, {testing_support::kEconomyApp});
       BuildRoadBatches(b);
     });
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    UseScriptedTransport();
     engine->world().LoadSceneNow("Roads");
     account().appserverurl = testing_support::kEconomyApp;
     testing_support::SignInGuestWithFreshToken(data(), account());
@@ -117,10 +117,7 @@ class RoadBatchesTest : public testing_support::EngineTest {
     data().farm_cert_stars_info = table;
     engine->Frame();
   }
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
-  UserBaseFunctionsScript& account() { return *engine->world().FindRoot("Account")->Get<UserBaseFunctionsScript>(); }
   FarmCertStarsScript& certs() { return *engine->world().FindRoot("CertStars")->Get<FarmCertStarsScript>(); }
-  PlayerData& data() { return hub().GetPlayerData(); }
   eng::Node& Batch(int k) { return *certs().roadBatchTransformsList.at(static_cast<size_t>(k)); }
   std::vector<eng::Node*> Dots(int k) {
     std::vector<eng::Node*> shown;
@@ -130,7 +127,6 @@ class RoadBatchesTest : public testing_support::EngineTest {
   }
   bool RoadShown(int k) { return Batch(k).Get<EasyFindInParent>()->Part(0)->activeSelf(); }
 
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 TEST_F(RoadBatchesTest, TheMachineOpensAViewWithDotsAndASelectionColoursThem) {

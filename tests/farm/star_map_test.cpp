@@ -13,6 +13,7 @@
 #include "farm/cert_scene.h"
 #include "protocol/certificates.h"
 #include "protocol/farm.h"
+#include "farm/farm_test_parts.h"
 #include "support/scripted_transport.h"
 
 using namespace sheep;
@@ -47,14 +48,13 @@ Json Table() {
   return table;
 }
 
-class StarMapTest : public testing_support::EngineTest {
+class StarMapTest : public testing_support::ScriptedFarmSceneTest {
  protected:
   void SetUp() override {
     eng::World::RegisterScene("StarMap", [](eng::SceneBuilder& b) {
       testing_support::BuildCertScene(b, {testing_support::kEconomyApp});
     });
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    UseScriptedTransport();
     engine->world().LoadSceneNow("StarMap");
     account().appserverurl = testing_support::kEconomyApp;
     testing_support::SignInGuestWithFreshToken(data(), account());
@@ -72,10 +72,7 @@ class StarMapTest : public testing_support::EngineTest {
     certs().emptyCircleVector = std::make_shared<eng::ui::Sprite>();
     engine->Frame();
   }
-  MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
-  UserBaseFunctionsScript& account() { return *engine->world().FindRoot("Account")->Get<UserBaseFunctionsScript>(); }
   FarmCertStarsScript& certs() { return *engine->world().FindRoot("CertStars")->Get<FarmCertStarsScript>(); }
-  PlayerData& data() { return hub().GetPlayerData(); }
   // `total` stars spread over the certificates, five at most each, in order.
   void SetTotal(int total) {
     UserCertStarsInfoResult& s = data().appUser->user_cert_stars_info;
@@ -113,7 +110,6 @@ class StarMapTest : public testing_support::EngineTest {
   }
   float ContentX() { return certs().starMapParentContentTransform->rect()->anchoredPosition().x; }
 
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 TEST_F(StarMapTest, PointsFillUpToTheTotalAndTheLastReachedConnectorEndsShort) {
