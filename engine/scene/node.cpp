@@ -77,10 +77,21 @@ Vec2 RectTransform::ParentSize() const {
   return p->rect()->size();
 }
 
-Rect RectTransform::rect() const {
+namespace {
+// Size notices being handed out now, on this thread's engine.
+thread_local int t_sizeNotices = 0;
+}  // namespace
+
+Vec2 RectTransform::ComputedSize() const {
   Node* p = node_->parent();
-  Vec2 s = sizeDelta_;
-  if (p && p->rect()) s = (anchorMax_ - anchorMin_).Scale(p->rect()->size()) + sizeDelta_;
+  if (p && p->rect()) return (anchorMax_ - anchorMin_).Scale(p->rect()->size()) + sizeDelta_;
+  return sizeDelta_;
+}
+
+Vec2 RectTransform::size() const { return sizeKnown_ && t_sizeNotices == 0 ? lastSize_ : ComputedSize(); }
+
+Rect RectTransform::rect() const {
+  Vec2 s = size();
   return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
@@ -143,21 +154,40 @@ std::array<Vec3, 4> RectTransform::CornersUnder(const Mat4& m) const {
           m.MultiplyPoint({r.xMax(), r.yMax(), 0}), m.MultiplyPoint({r.xMax(), r.yMin(), 0})};
 }
 
-void RectTransform::SizeMayHaveChanged() { SizeIs(size()); }
+void RectTransform::SizeMayHaveChanged() { SizeIs(ComputedSize()); }
 
 void RectTransform::SizeIs(Vec2 s) {
-  if (s == lastSize_) return;
-  bool known = lastSize_.x >= 0;
+  if (sizeKnown_ && s == lastSize_) return;
+  bool known = sizeKnown_;
   lastSize_ = s;
+  sizeKnown_ = true;
+  struct Handing {
+    Handing() { ++t_sizeNotices; }
+    ~Handing() { --t_sizeNotices; }
+  } handing;
   // A notice below that changes this size again tells the children itself;
   // then the rest of them here would only hear a stale size.
   const uint64_t mark = ++sizeChanges_;
   if (known && node_->activeInHierarchy()) {
-    for (Component* c : node_->Components()) {
+    // A notice may add or remove components, so the list is copied first;
+    // on the stack, since this runs for every resized rect.
+    constexpr size_t kOnStack = 16;
+    Component* onStack[kOnStack];
+    std::vector<Component*> onHeap;
+    Component** list = onStack;
+    size_t count = 0;
+    if (node_->componentCount() > kOnStack) {
+      onHeap = node_->Components();
+      list = onHeap.data();
+      count = onHeap.size();
+    } else {
+      node_->ForEachComponent([&](Component* c) { onStack[count++] = c; });
+    }
+    for (size_t i = 0; i < count; ++i) {
       try {
-        c->OnRectSizeChanged();
+        list[i]->OnRectSizeChanged();
       } catch (const std::exception& e) {
-        Log::Error(c->TypeName() + " size-change step failed: " + e.what());
+        Log::Error(list[i]->TypeName() + " size-change step failed: " + e.what());
       }
     }
   }

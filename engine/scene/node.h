@@ -71,7 +71,7 @@ class RectTransform : public Transform {
 
   // The rectangle in local space (origin at the pivot).
   Rect rect() const;
-  Vec2 size() const { return rect().size(); }
+  Vec2 size() const;
   // Sets the size along one axis, keeping the anchors (adjusts sizeDelta).
   void SetSizeWithCurrentAnchors(Axis axis, float size);
   // World corners in the order bottom-left, top-left, top-right, bottom-right.
@@ -89,10 +89,17 @@ class RectTransform : public Transform {
 
  private:
   Vec2 ParentSize() const;
+  // From the anchors and the parent's size, not the kept one.
+  Vec2 ComputedSize() const;
   // SizeMayHaveChanged with the size already worked out: a parent hands its
   // own to its children instead of each child asking up to the root again.
   void SizeIs(Vec2 s);
   uint64_t sizeChanges_ = 0;  // moves whenever lastSize_ is set
+  // lastSize_ holds the size once set: every change of it, the anchors, the
+  // size delta or the parent passes through SizeIs. While size notices are
+  // being handed out the sizes below the noticed rect lag, so size() works
+  // them out then.
+  bool sizeKnown_ = false;
   Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
   Vec2 anchoredPosition_{}, sizeDelta_{100, 100};
   Vec2 lastSize_{-1, -1};
@@ -190,6 +197,14 @@ class Node final : public Object {
     return nullptr;
   }
   std::vector<Component*> Components() const;
+  // The same components without a copy of the list, for walks that run
+  // often; `f` must not add or remove components.
+  template <class F>
+  void ForEachComponent(F&& f) const {
+    for (auto& c : components_)
+      if (!c->destroyPending_) f(c.get());
+  }
+  size_t componentCount() const { return components_.size(); }  // destroyed-pending ones included
 
  private:
   template <class T>

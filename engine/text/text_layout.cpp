@@ -160,6 +160,7 @@ ShapedText ShapeText(FontMetrics& metrics, const TextStyle& style, std::string_v
     for (; q < items.size() && !items[q].newline; ++q)
       if (!items[q].space) lastInk = q + 1;
     shaped.preferredWidth = std::max(shaped.preferredWidth, Advance(items, p, lastInk));
+    if (q < items.size()) shaped.newlines.push_back(q);
     p = q + 1;
   }
   if (!items.empty()) {
@@ -180,96 +181,123 @@ Layout BreakLines(const ShapedText& shaped, float maxWidth) {
   return layout;
 }
 
-void BreakLines(const ShapedText& shaped, float maxWidth, Layout& layout) {
-  {  // back to a fresh layout, keeping the vectors' storage
-    std::vector<LayoutLine> lines = std::move(layout.lines);
-    std::vector<LayoutGlyph> glyphs = std::move(layout.glyphs);
-    std::vector<RichRun> runs = std::move(layout.runs);
-    lines.clear();
-    glyphs.clear();
-    layout = Layout{};
-    layout.lines = std::move(lines);
-    layout.glyphs = std::move(glyphs);
-    layout.runs = std::move(runs);
+namespace {
+
+// One line's numbers from its items: the width without the trailing spaces
+// and the ink of every item on it, in one pass.
+void MeasureLine(const std::vector<Item>& items, const LineSpan& s, LayoutLine& line, float& inkTop,
+                 float& inkBottom, bool& anyInk) {
+  float width = 0;
+  for (size_t k = s.first; k < s.last; ++k) {
+    const Item& it = items[k];
+    if (k < s.contentEnd) width += it.advance;
+    if (!it.hasInk) continue;
+    const float top = line.baseline + it.inkTop, bottom = line.baseline + it.inkBottom;
+    inkTop = anyInk ? std::min(inkTop, top) : top;
+    inkBottom = anyInk ? std::max(inkBottom, bottom) : bottom;
+    anyInk = true;
   }
+  line.width = width;
+}
+
+void PlaceGlyphs(const std::vector<Item>& items, const std::vector<LineSpan>& spans, Layout& layout) {
+  layout.glyphs.resize(spans.empty() ? 0 : spans.back().last - spans.front().first);
+  size_t g = 0;
+  for (size_t n = 0; n < spans.size(); ++n) {
+    float pen = layout.lines[n].x;
+    for (size_t k = spans[n].first; k < spans[n].last; ++k) {
+      const Item& it = items[k];
+      layout.glyphs[g++] = {it.codePoint, it.glyphIndex, it.begin, it.end, static_cast<int>(n), it.run, pen,
+                            it.advance};
+      pen += it.advance;
+    }
+  }
+  layout.glyphs.resize(g);
+}
+
+// Back to a fresh layout, keeping the vectors' storage.
+void Reset(Layout& layout) {
+  std::vector<LayoutLine> lines = std::move(layout.lines);
+  std::vector<LayoutGlyph> glyphs = std::move(layout.glyphs);
+  std::vector<RichRun> runs = std::move(layout.runs);
+  lines.clear();
+  glyphs.clear();
+  runs.clear();
+  layout = Layout{};
+  layout.lines = std::move(lines);
+  layout.glyphs = std::move(glyphs);
+  layout.runs = std::move(runs);
+}
+
+}  // namespace
+
+void BreakLines(const ShapedText& shaped, float maxWidth, Layout& layout, BreakDetail detail) {
+  Reset(layout);
   const TextStyle& style = shaped.style;
-  layout.runs = shaped.runs;
+  const bool full = detail == BreakDetail::Full;
+  if (full) layout.runs = shaped.runs;
   const std::vector<Item>& items = shaped.items;
   if (items.empty()) return;
   layout.preferredWidth = shaped.preferredWidth;
 
   const bool wrap = style.wrap && std::isfinite(maxWidth);
   const float width = std::max(maxWidth, 0.f);
-  std::vector<LineSpan> spans;
+  // Kept between calls: a list re-wraps every row in one go.
+  thread_local std::vector<LineSpan> spans;
+  spans.clear();
   size_t p = 0, byteBegin = 0;
-  while (true) {
-    size_t q = p;
-    while (q < items.size() && !items[q].newline) ++q;
+  for (size_t q : shaped.newlines) {
     BreakParagraph(items, p, q, byteBegin, wrap, width, spans);
-
-    if (q == items.size()) break;
     byteBegin = items[q].end;
     p = q + 1;
   }
+  BreakParagraph(items, p, items.size(), byteBegin, wrap, width, spans);
 
   const float baseAscent = shaped.ascent * std::max(style.fontSize, 0.f);
   const float baseBelow = (shaped.lineHeight - shaped.ascent) * std::max(style.fontSize, 0.f);
   const float unitAscent = shaped.ascent, unitBelow = shaped.lineHeight - shaped.ascent;
+  const float box = std::isfinite(maxWidth) ? width : -1;  // -1: the widest line, known at the end
   float top = 0;
-  layout.lines.reserve(spans.size());
-  for (const LineSpan& s : spans) {
-    LayoutLine line;
+  bool anyInk = false;
+  layout.lines.resize(spans.size());
+  for (size_t n = 0; n < spans.size(); ++n) {
+    const LineSpan& s = spans[n];
+    LayoutLine& line = layout.lines[n];
     float ascent = 0, below = 0;
-    if (shaped.uniformSize >= 0 && s.first < s.last) {  // the usual case: one size throughout
-      ascent = std::max(ascent, unitAscent * shaped.uniformSize);
-      below = std::max(below, unitBelow * shaped.uniformSize);
+    if (s.first == s.last) {
+      ascent = baseAscent;
+      below = baseBelow;
+    } else if (shaped.uniformSize >= 0) {  // the usual case: one size throughout
+      ascent = std::max(0.f, unitAscent * shaped.uniformSize);
+      below = std::max(0.f, unitBelow * shaped.uniformSize);
     } else {
       for (size_t k = s.first; k < s.last; ++k) {
         ascent = std::max(ascent, unitAscent * items[k].size);
         below = std::max(below, unitBelow * items[k].size);
       }
     }
-    if (s.first == s.last) {
-      ascent = baseAscent;
-      below = baseBelow;
-    }
     line.begin = s.byteBegin;
     line.end = s.contentEnd > s.first ? items[s.contentEnd - 1].end : s.byteBegin;
-    line.width = Advance(items, s.first, s.contentEnd);
     line.top = top;
     line.baseline = top + ascent;
     line.height = (ascent + below) * style.lineSpacing;
+    MeasureLine(items, s, line, layout.inkTop, layout.inkBottom, anyInk);
     top += line.height;
     layout.width = std::max(layout.width, line.width);
-    layout.lines.push_back(line);
   }
   layout.lineCount = static_cast<int>(layout.lines.size());
   layout.height = layout.preferredHeight = top;
+  layout.renderedHeight = anyInk ? layout.inkBottom - layout.inkTop : 0;
 
-  const float box = std::isfinite(maxWidth) ? width : layout.width;
-  bool anyInk = false;
-  layout.glyphs.reserve(items.size());
-  for (size_t n = 0; n < spans.size(); ++n) {
-    LayoutLine& line = layout.lines[n];
+  for (LayoutLine& line : layout.lines) {
+    const float room = box < 0 ? layout.width : box;
     switch (style.hAlign) {
       case HAlign::Left: line.x = 0; break;
-      case HAlign::Center: line.x = (box - line.width) / 2; break;
-      case HAlign::Right: line.x = box - line.width; break;
-    }
-    float pen = line.x;
-    for (size_t k = spans[n].first; k < spans[n].last; ++k) {
-      const Item& it = items[k];
-      layout.glyphs.push_back({it.codePoint, it.glyphIndex, it.begin, it.end, static_cast<int>(n), it.run, pen,
-                               it.advance});
-      pen += it.advance;
-      if (!it.hasInk) continue;
-      const float inkTop = line.baseline + it.inkTop, inkBottom = line.baseline + it.inkBottom;
-      layout.inkTop = anyInk ? std::min(layout.inkTop, inkTop) : inkTop;
-      layout.inkBottom = anyInk ? std::max(layout.inkBottom, inkBottom) : inkBottom;
-      anyInk = true;
+      case HAlign::Center: line.x = (room - line.width) / 2; break;
+      case HAlign::Right: line.x = room - line.width; break;
     }
   }
-  layout.renderedHeight = anyInk ? layout.inkBottom - layout.inkTop : 0;
+  if (full) PlaceGlyphs(items, spans, layout);
 }
 
 namespace {
@@ -307,11 +335,16 @@ Layout TextLayout::Break(const ShapedText& shaped, float maxWidth) {
   return shaped.shaped ? BreakLines(shaped, maxWidth) : Measure(shaped.style, shaped.text, maxWidth);
 }
 
-void TextLayout::Break(const ShapedText& shaped, float maxWidth, Layout& out) {
-  if (shaped.shaped)
-    BreakLines(shaped, maxWidth, out);
-  else
-    out = Measure(shaped.style, shaped.text, maxWidth);
+void TextLayout::Break(const ShapedText& shaped, float maxWidth, Layout& out, BreakDetail detail) {
+  if (shaped.shaped) {
+    BreakLines(shaped, maxWidth, out, detail);
+    return;
+  }
+  out = Measure(shaped.style, shaped.text, maxWidth);
+  if (detail == BreakDetail::LinesOnly) {
+    out.glyphs.clear();
+    out.runs.clear();
+  }
 }
 
 }  // namespace eng

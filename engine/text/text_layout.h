@@ -90,7 +90,12 @@ struct ShapedText {
   float ascent = 0, lineHeight = 0;  // of the font at 1 px
   float preferredWidth = 0;          // widest paragraph, as Layout::preferredWidth
   float uniformSize = -1;            // the size every item has, or -1 when they differ
+  std::vector<size_t> newlines;      // indexes of the '\n' items
 };
+
+// What a break fills in: everything, or the lines and the numbers without the
+// glyph records and their runs (enough to size a text; drawing needs Full).
+enum class BreakDetail { Full, LinesOnly };
 
 // Offset of the text block's top inside a box of the given height.
 float VerticalOffset(VAlign align, float boxHeight, float textHeight);
@@ -109,7 +114,7 @@ class TextLayout {
   // The same as Measure(shaped.style, text, maxWidth). The second form
   // writes into `out`, reusing its storage.
   Layout Break(const ShapedText& shaped, float maxWidth);
-  void Break(const ShapedText& shaped, float maxWidth, Layout& out);
+  void Break(const ShapedText& shaped, float maxWidth, Layout& out, BreakDetail detail = BreakDetail::Full);
 };
 
 inline constexpr float kUnlimitedWidth = std::numeric_limits<float>::infinity();
@@ -134,7 +139,7 @@ class FontMetrics {
 // The shaping and the line breaker both layouts share; LayoutText is the two in turn.
 ShapedText ShapeText(FontMetrics& metrics, const TextStyle& style, std::string_view utf8Text);
 Layout BreakLines(const ShapedText& shaped, float maxWidth);
-void BreakLines(const ShapedText& shaped, float maxWidth, Layout& out);
+void BreakLines(const ShapedText& shaped, float maxWidth, Layout& out, BreakDetail detail = BreakDetail::Full);
 Layout LayoutText(FontMetrics& metrics, const TextStyle& style, std::string_view utf8Text, float maxWidth);
 
 // Deterministic numbers for layout tests: every code point advances

@@ -73,7 +73,7 @@ const eng::Layout& Text::layout() const {
     m.revision = revision_;
     m.shapedValid = true;
   }
-  by.Break(m.shaped, w, m.layout);
+  by.Break(m.shaped, w, m.layout, BreakDetail::LinesOnly);
   m.width = w;
   m.valid = true;
   return m.layout;

@@ -71,6 +71,7 @@ class Text : public Graphic, public LayoutSource {
   // Measures again now, whether or not the object is active.
   void ForceUpdate();
   // The measure at the current width; redone when text, style or width changed.
+  // Lines and numbers only: no glyph records (the painter lays text out itself).
   const eng::Layout& layout() const;
   int lineCount() const { return layout().lineCount; }
   float renderedHeight() const { return layout().renderedHeight; }  // bounds of the drawn characters

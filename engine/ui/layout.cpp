@@ -165,8 +165,8 @@ T* BaseAt(Component* c, ptrdiff_t offset) {
 void AddComponents(Walk& w, Walk::Entry& e, const Node& n, TypeFactsCache& cache) {
   e.sources = static_cast<uint32_t>(w.sources.size());
   e.controllers = static_cast<uint32_t>(w.controllers.size());
-  for (Component* c : n.Components()) {
-    if (!c->enabled()) continue;  // the node is active: walked nodes are
+  n.ForEachComponent([&](Component* c) {
+    if (!c->enabled()) return;  // the node is active: walked nodes are
     // Every layout component is a source or a controller; most components
     // are neither.
     const TypeFacts& f = FactsOf(cache, c);
@@ -180,9 +180,10 @@ void AddComponents(Walk& w, Walk::Entry& e, const Node& n, TypeFactsCache& cache
       w.controllers.push_back(BaseAt<LayoutController>(c, f.controller));
       w.controllerKinds.push_back(f.controllerKind);
     }
-  }
+  });
   e.sourcesEnd = static_cast<uint32_t>(w.sources.size());
   e.controllersEnd = static_cast<uint32_t>(w.controllers.size());
+  if (e.controllersEnd - e.controllers < 2) return;
   auto first = w.controllers.begin() + e.controllers, last = w.controllers.begin() + e.controllersEnd;
   auto kinds = w.controllerKinds.begin() + e.controllers;
   // Own-size controllers first, kinds kept beside their controller.

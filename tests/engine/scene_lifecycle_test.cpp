@@ -251,4 +251,74 @@ TEST_F(LifecycleTest, SizeChangeNoticesAreSynchronousAndSkipInactiveObjects) {
   EXPECT_EQ(w.notices, 1);
 }
 
+// The size each rect should have, worked out from the root without any kept size.
+Vec2 SizeFromAnchors(const Node& n) {
+  const RectTransform& r = *n.rect();
+  const Node* p = n.parent();
+  if (!p || !p->rect()) return r.sizeDelta();
+  return (r.anchorMax() - r.anchorMin()).Scale(SizeFromAnchors(*p)) + r.sizeDelta();
+}
+
+void ExpectKeptSizesRight(const Node& n, const std::string& step) {
+  if (n.rect()) {
+    Vec2 want = SizeFromAnchors(n), got = n.rect()->size();
+    EXPECT_TRUE(want == got) << step << ": " << n.Path() << " has " << got.x << "x" << got.y << ", wants " << want.x
+                             << "x" << want.y;
+  }
+  for (size_t i = 0; i < n.childCount(); ++i) ExpectKeptSizesRight(*n.child(i), step);
+}
+
+TEST_F(LifecycleTest, KeptSizesFollowEveryChangeAndNoticesSeeTheNewSizes) {
+  // Resizes its first child when its own size changes, and reads the child's
+  // size inside the notice, before the engine has handed it down.
+  struct Follower : Component {
+    std::vector<float> seen;
+    void OnRectSizeChanged() override {
+      RectTransform* own = node().rect();
+      Node* ch = node().child(0);
+      seen.push_back(ch->rect()->size().x);
+      ch->rect()->SetSizeDelta({own->size().x / 2, ch->rect()->sizeDelta().y});
+    }
+  };
+  Node& a = NewUiObject("a");
+  a.rect()->SetSizeDelta({400, 300});
+  Node& b = NewUiObject("b");
+  b.rect()->SetSizeDelta({50, 60});
+  Node& stretched = NewUiObject("stretched", &a);
+  stretched.rect()->Stretch();
+  stretched.rect()->SetSizeDelta({-20, -10});
+  Node& half = NewUiObject("half", &stretched);
+  half.rect()->SetAnchors({0, 0}, {0.5f, 1});
+  Node& point = NewUiObject("point", &half);
+  point.rect()->SetSizeDelta({7, 8});
+  Node& leaf = NewUiObject("leaf", &point);
+  leaf.rect()->Stretch();
+  ExpectKeptSizesRight(a, "built");
+
+  a.rect()->SetSizeDelta({500, 200});
+  ExpectKeptSizesRight(a, "root resized");
+  half.SetParent(&b);
+  ExpectKeptSizesRight(a, "moved out");
+  ExpectKeptSizesRight(b, "moved in");
+  half.rect()->SetAnchorMax({1, 1});
+  b.rect()->SetSizeWithCurrentAnchors(Axis::Horizontal, 90);
+  ExpectKeptSizesRight(b, "anchors and a size along an axis");
+  Node& copy = World::Current().Instantiate(half, &stretched);
+  ExpectKeptSizesRight(a, "copied under another parent");
+
+  Node& owner = NewUiObject("owner");
+  owner.rect()->SetSizeDelta({100, 100});
+  Node& inner = NewUiObject("inner", &owner);
+  inner.rect()->Stretch();
+  Node& innerLeaf = NewUiObject("innerLeaf", &inner);
+  innerLeaf.rect()->Stretch();
+  auto& follower = owner.Add<Follower>();
+  owner.rect()->SetSizeDelta({300, 100});
+  ExpectKeptSizesRight(owner, "resized from a notice");
+  ASSERT_EQ(follower.seen.size(), 1u);
+  EXPECT_EQ(follower.seen[0], 300);  // the stretched child's new size, not its kept one
+  EXPECT_EQ(innerLeaf.rect()->size().x, 450);
+  (void)copy;
+}
+
 }  // namespace

@@ -298,9 +298,20 @@ TEST_F(FreeTypeLayoutTest, ShapedOnceAndBrokenAtAnyWidthIsTheFreshMeasure) {
         s.richText = rich;
         s.lineSpacing = 1.25f;
         const ShapedText shaped = ft.Shape(s, text);
-        for (float width : {0.f, 35.f, 90.f, 151.5f, 400.f, kUnlimitedWidth})
-          ExpectSameLayout(ft.Break(shaped, width), ft.Measure(s, text, width),
-                           "'" + text + "' at " + std::to_string(width));
+        Layout reused, linesOnly;
+        for (float width : {0.f, 35.f, 90.f, 151.5f, 400.f, kUnlimitedWidth}) {
+          const std::string what = "'" + text + "' at " + std::to_string(width);
+          Layout fresh = ft.Measure(s, text, width);
+          ExpectSameLayout(ft.Break(shaped, width), fresh, what);
+          ft.Break(shaped, width, reused);  // storage of the last width's break reused
+          ExpectSameLayout(reused, fresh, what + ", reused");
+          // What a text sizes itself by: the same lines and numbers, no glyph records.
+          ft.Break(shaped, width, linesOnly, BreakDetail::LinesOnly);
+          EXPECT_TRUE(linesOnly.glyphs.empty() && linesOnly.runs.empty()) << what;
+          fresh.glyphs.clear();
+          fresh.runs.clear();
+          ExpectSameLayout(linesOnly, fresh, what + ", lines only");
+        }
       }
 }
 
