@@ -178,11 +178,11 @@ int main(int argc, char** argv) {
   auto verdict = [](double ms) { return ms < kListTargetMs ? "OK" : "OVER"; };
   double unchanged = time("BM_Relayout1000RowList"), unchanged100 = time("BM_Relayout100RowList");
   if (unchanged >= 0)
-    std::printf("1,000-row list, relayout with nothing changed: %.3f ms (target: under %.1f ms) %s\n", unchanged,
-                kListTargetMs, verdict(unchanged));
+    std::printf("1,000-row list, relayout with nothing changed: %.2f us (target: under %.1f ms) %s\n",
+                unchanged * 1000, kListTargetMs, verdict(unchanged));
   if (unchanged >= 0 && unchanged100 > 0)
-    std::printf("the same at 1,000 rows against 100 rows: %.2f times (target: near 1)\n",
-                unchanged / unchanged100);
+    std::printf("the same at 1,000 rows against 100 rows: %.2f times, %.2f us against %.2f us (target: near 1)\n",
+                unchanged / unchanged100, unchanged * 1000, unchanged100 * 1000);
   if (double rewrap = time("BM_Rewrap1000RowList"); rewrap >= 0)
     std::printf("1,000-row list, relayout at a new width (every row wraps again): %.3f ms (target: under %.1f ms) %s\n",
                 rewrap, kListTargetMs, verdict(rewrap));

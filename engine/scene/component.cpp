@@ -12,13 +12,14 @@
 namespace eng {
 
 Component::Component(const Component& o)
-    : Object(o), cloner_(o.cloner_), type_(o.type_), order_(o.order_), enabled_(o.enabled_) {}
+    : Object(o), cloner_(o.cloner_), type_(o.type_), order_(o.order_), steps_(o.steps_), enabled_(o.enabled_) {}
 
 Component::~Component() = default;
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (node_) node_->TouchLayout();
   if (node_) World::Current().ComponentEnabledChanged(*this);
 }
 

@@ -5,6 +5,7 @@
 // Update / FixedUpdate / LateUpdate each frame, OnDisable, OnDestroy.
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -21,7 +22,7 @@ class Component;
 
 using CloneFn = std::unique_ptr<Component> (*)(const Component&);
 namespace detail {
-void PrepareComponent(Component& c, CloneFn cloner, std::type_index type, int order);
+void PrepareComponent(Component& c, CloneFn cloner, std::type_index type, int order, uint8_t steps);
 }
 
 class Component : public Object {
@@ -62,11 +63,12 @@ class Component : public Object {
  private:
   friend class World;
   friend class Node;
-  friend void detail::PrepareComponent(Component&, CloneFn, std::type_index, int);
+  friend void detail::PrepareComponent(Component&, CloneFn, std::type_index, int, uint8_t);
   Node* node_ = nullptr;
   CloneFn cloner_ = nullptr;
   std::type_index type_ = typeid(Component);
   int order_ = 0;
+  uint8_t steps_ = 0xff;  // per-frame steps its type has its own body for (see StepsOf)
   uint64_t seq_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
@@ -87,6 +89,40 @@ constexpr int ExecutionOrderOf() {
     return T::kExecutionOrder;
   else
     return 0;
+}
+
+// The per-frame steps a component type writes a body for: the world calls
+// only those, so a frame does not visit every component three times.
+enum StepBits : uint8_t { kUpdateStep = 1, kFixedUpdateStep = 2, kLateUpdateStep = 4 };
+
+namespace detail {
+// Whether T's step is its own or a base's other than Component's empty one;
+// a step it cannot name (not public) counts as its own.
+template <class Pointer>
+constexpr bool IsOwnStep(Pointer) {
+  return !std::is_same_v<Pointer, void (Component::*)()>;
+}
+}  // namespace detail
+
+template <class T>
+constexpr uint8_t StepsOf() {
+  uint8_t steps = 0;
+  if constexpr (requires { &T::Update; }) {
+    if (detail::IsOwnStep(&T::Update)) steps |= kUpdateStep;
+  } else {
+    steps |= kUpdateStep;
+  }
+  if constexpr (requires { &T::FixedUpdate; }) {
+    if (detail::IsOwnStep(&T::FixedUpdate)) steps |= kFixedUpdateStep;
+  } else {
+    steps |= kFixedUpdateStep;
+  }
+  if constexpr (requires { &T::LateUpdate; }) {
+    if (detail::IsOwnStep(&T::LateUpdate)) steps |= kLateUpdateStep;
+  } else {
+    steps |= kLateUpdateStep;
+  }
+  return steps;
 }
 
 }  // namespace eng

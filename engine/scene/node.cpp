@@ -80,6 +80,9 @@ Vec2 RectTransform::ParentSize() const {
 namespace {
 // Size notices being handed out now, on this thread's engine.
 thread_local int t_sizeNotices = 0;
+// Stamps start at 0, so the first generation is 1.
+thread_local uint64_t t_layoutGeneration = 1;
+thread_local uint64_t t_layoutTouches = 0;
 }  // namespace
 
 Vec2 RectTransform::ComputedSize() const {
@@ -104,45 +107,56 @@ Vec3 RectTransform::localPosition() const {
   return {rx + anchoredPosition_.x, ry + anchoredPosition_.y, localPosition_.z};
 }
 
+// Setters touch the layout stamps only on a real change: canvases set their
+// rects again every frame.
+void RectTransform::Assign(Vec2& field, Vec2 v) {
+  if (field == v) return;
+  node_->TouchLayout();
+  field = v;
+}
+
 void RectTransform::SetLocalPosition(Vec3 p) {
   Vec3 now = localPosition();
-  anchoredPosition_ = anchoredPosition_ + Vec2{p.x - now.x, p.y - now.y};
+  Assign(anchoredPosition_, anchoredPosition_ + Vec2{p.x - now.x, p.y - now.y});
   localPosition_.z = p.z;
 }
 
 void RectTransform::SetAnchorMin(Vec2 v) {
-  anchorMin_ = v;
+  Assign(anchorMin_, v);
   SizeMayHaveChanged();
 }
 void RectTransform::SetAnchorMax(Vec2 v) {
-  anchorMax_ = v;
+  Assign(anchorMax_, v);
   SizeMayHaveChanged();
 }
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
-  anchorMin_ = min;
-  anchorMax_ = max;
+  Assign(anchorMin_, min);
+  Assign(anchorMax_, max);
   SizeMayHaveChanged();
 }
-void RectTransform::SetPivot(Vec2 v) { pivot_ = v; }
+void RectTransform::SetPivot(Vec2 v) { Assign(pivot_, v); }
+void RectTransform::SetAnchoredPosition(Vec2 v) { Assign(anchoredPosition_, v); }
 void RectTransform::SetSizeDelta(Vec2 v) {
-  sizeDelta_ = v;
+  Assign(sizeDelta_, v);
   SizeMayHaveChanged();
 }
 
 void RectTransform::Stretch() {
-  anchorMin_ = {0, 0};
-  anchorMax_ = {1, 1};
-  anchoredPosition_ = {0, 0};
-  sizeDelta_ = {0, 0};
+  Assign(anchorMin_, {0, 0});
+  Assign(anchorMax_, {1, 1});
+  Assign(anchoredPosition_, {0, 0});
+  Assign(sizeDelta_, {0, 0});
   SizeMayHaveChanged();
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   Vec2 ps = ParentSize();
+  Vec2 sd = sizeDelta_;
   if (axis == Axis::Horizontal)
-    sizeDelta_.x = size - (anchorMax_.x - anchorMin_.x) * ps.x;
+    sd.x = size - (anchorMax_.x - anchorMin_.x) * ps.x;
   else
-    sizeDelta_.y = size - (anchorMax_.y - anchorMin_.y) * ps.y;
+    sd.y = size - (anchorMax_.y - anchorMin_.y) * ps.y;
+  Assign(sizeDelta_, sd);
   SizeMayHaveChanged();
 }
 
@@ -161,6 +175,7 @@ void RectTransform::SizeIs(Vec2 s) {
   bool known = sizeKnown_;
   lastSize_ = s;
   sizeKnown_ = true;
+  node_->TouchLayout();
   struct Handing {
     Handing() { ++t_sizeNotices; }
     ~Handing() { --t_sizeNotices; }
@@ -221,6 +236,7 @@ bool Node::activeInHierarchy() const {
 void Node::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy();
+  TouchLayout();
   activeSelf_ = active;
   World::Current().OnActiveChanged(*this, was);
 }
@@ -260,6 +276,7 @@ void Node::SetParent(Node* parent, bool keepWorldPosition) {
     self = w.ReleaseRoot(*this);
   }
   if (!self) return;
+  if (parent_) parent_->TouchLayout();
   parent_ = parent;
   if (parent) {
     isRoot_ = false;
@@ -267,6 +284,10 @@ void Node::SetParent(Node* parent, bool keepWorldPosition) {
   } else {
     w.AdoptRoot(std::move(self));
   }
+  // The new parent's chain is climbed from the parent: this node may already
+  // carry the current generation, and the climb would stop at it.
+  TouchLayout();
+  if (parent) parent->TouchLayout();
   if (keepWorldPosition) transform_->SetPosition(world);
   if (RectTransform* r = rect()) r->SizeMayHaveChanged();
   if (wasActive != activeInHierarchy()) w.OnActiveChanged(*this, wasActive);
@@ -290,10 +311,22 @@ void Node::SetSiblingIndex(int index) {
   int from = SiblingIndex();
   int to = std::clamp(index, 0, static_cast<int>(sib.size()) - 1);
   if (from == to) return;
+  TouchLayout();
   auto self = std::move(sib[from]);
   sib.erase(sib.begin() + from);
   sib.insert(sib.begin() + to, std::move(self));
 }
+
+void Node::TouchLayout() {
+  ++t_layoutTouches;
+  const uint64_t g = t_layoutGeneration;
+  // Stamps only grow towards the root, so an ancestor already at this
+  // generation has all of its own at it too.
+  for (Node* n = this; n && n->layoutStamp_ != g; n = n->parent_) n->layoutStamp_ = g;
+}
+
+uint64_t Node::EndLayoutGeneration() { return t_layoutGeneration++; }
+uint64_t Node::LayoutTouches() { return t_layoutTouches; }
 
 void Node::SetAsLastSibling() {
   if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()) - 1);
@@ -329,10 +362,11 @@ std::vector<Component*> Node::Components() const {
 
 namespace detail {
 void AttachComponent(Node& node, std::unique_ptr<Component> c) { World::Current().Attach(node, std::move(c)); }
-void PrepareComponent(Component& c, CloneFn cloner, std::type_index type, int order) {
+void PrepareComponent(Component& c, CloneFn cloner, std::type_index type, int order, uint8_t steps) {
   c.cloner_ = cloner;
   c.type_ = type;
   c.order_ = order;
+  c.steps_ = steps;
 }
 }  // namespace detail
 

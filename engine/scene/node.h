@@ -64,7 +64,7 @@ class RectTransform : public Transform {
   void SetAnchorMax(Vec2 v);
   void SetAnchors(Vec2 min, Vec2 max);
   void SetPivot(Vec2 v);
-  void SetAnchoredPosition(Vec2 v) { anchoredPosition_ = v; }
+  void SetAnchoredPosition(Vec2 v);
   void SetSizeDelta(Vec2 v);
   // Stretches over the parent: anchors (0,0)-(1,1), no offsets.
   void Stretch();
@@ -89,6 +89,7 @@ class RectTransform : public Transform {
 
  private:
   Vec2 ParentSize() const;
+  void Assign(Vec2& field, Vec2 v);
   // From the anchors and the parent's size, not the kept one.
   Vec2 ComputedSize() const;
   // SizeMayHaveChanged with the size already worked out: a parent hands its
@@ -114,7 +115,7 @@ std::unique_ptr<Component> CloneAs(const Component& c) {
   else
     return nullptr;
 }
-void PrepareComponent(Component& c, CloneFn cloner, std::type_index type, int order);
+void PrepareComponent(Component& c, CloneFn cloner, std::type_index type, int order, uint8_t steps);
 }  // namespace detail
 
 class Node final : public Object {
@@ -145,6 +146,16 @@ class Node final : public Object {
   size_t childCount() const { return children_.size(); }
   Node* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
   std::vector<Node*> Children() const;
+  // Change stamps for the layout, so an unchanged subtree is known without
+  // reading it: TouchLayout gives this node and its ancestors the current
+  // generation (each chain is climbed once a generation); EndLayoutGeneration
+  // returns the current one and starts the next. A node whose stamp is not
+  // above a returned generation saw no touch at or below it since.
+  void TouchLayout();
+  uint64_t layoutStamp() const { return layoutStamp_; }
+  static uint64_t EndLayoutGeneration();
+  // Moves on every TouchLayout call, anywhere.
+  static uint64_t LayoutTouches();
   int SiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -159,7 +170,7 @@ class Node final : public Object {
   T& Add(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *c;
-    detail::PrepareComponent(ref, &detail::CloneAs<T>, typeid(T), ExecutionOrderOf<T>());
+    detail::PrepareComponent(ref, &detail::CloneAs<T>, typeid(T), ExecutionOrderOf<T>(), StepsOf<T>());
     detail::AttachComponent(*this, std::move(c));
     return ref;
   }
@@ -223,6 +234,7 @@ class Node final : public Object {
   bool activeSelf_ = true;
   bool destroyPending_ = false;
   bool isRoot_ = false;
+  uint64_t layoutStamp_ = 0;
 };
 
 }  // namespace eng

@@ -43,6 +43,7 @@ Node& World::CreateObject(std::string name, Node* parent, bool active, bool ui) 
   } else {
     AdoptRoot(std::move(n));
   }
+  raw->TouchLayout();
   if (RectTransform* r = raw->rect()) r->SizeMayHaveChanged();
   return *raw;
 }
@@ -87,8 +88,11 @@ Node* World::FindPath(std::string_view path) const {
 // ---- components ----------------------------------------------------------
 
 void World::Register(Component& c) {
-  auto pos = std::upper_bound(all_.begin(), all_.end(), &c, Before);
-  all_.insert(pos, &c);
+  auto insert = [&](std::vector<Component*>& list) { list.insert(std::upper_bound(list.begin(), list.end(), &c, Before), &c); };
+  insert(all_);
+  if (c.steps_ & kUpdateStep) insert(updaters_);
+  if (c.steps_ & kFixedUpdateStep) insert(fixedUpdaters_);
+  if (c.steps_ & kLateUpdateStep) insert(lateUpdaters_);
 }
 
 void World::Attach(Node& node, std::unique_ptr<Component> c) {
@@ -96,6 +100,7 @@ void World::Attach(Node& node, std::unique_ptr<Component> c) {
   ref.node_ = &node;
   ref.seq_ = ++seq_;
   node.components_.push_back(std::move(c));
+  node.TouchLayout();
   Register(ref);
   if (!building_ && node.activeInHierarchy()) Activate({&ref});
 }
@@ -174,8 +179,8 @@ void World::FlushStarts() {
 }
 
 template <class F>
-void World::Each(F&& f) {
-  auto snapshot = all_;
+void World::Each(const std::vector<Component*>& list, F&& f) {
+  auto snapshot = list;
   for (Component* c : snapshot) {
     // Destroys wait for the end of the phase, so every pointer here is valid.
     if (c->started_ && c->enableCalled_ && !c->destroyPending_) f(*c);
@@ -183,13 +188,13 @@ void World::Each(F&& f) {
 }
 
 void World::RunUpdate() {
-  Each([](Component& c) { Guarded(c, "update", [&] { c.Update(); }); });
+  Each(updaters_, [](Component& c) { Guarded(c, "update", [&] { c.Update(); }); });
 }
 void World::RunFixedUpdate() {
-  Each([](Component& c) { Guarded(c, "fixed update", [&] { c.FixedUpdate(); }); });
+  Each(fixedUpdaters_, [](Component& c) { Guarded(c, "fixed update", [&] { c.FixedUpdate(); }); });
 }
 void World::RunLateUpdate() {
-  Each([](Component& c) { Guarded(c, "late update", [&] { c.LateUpdate(); }); });
+  Each(lateUpdaters_, [](Component& c) { Guarded(c, "late update", [&] { c.LateUpdate(); }); });
 }
 
 void World::SendFocus(bool focused) {
@@ -262,6 +267,7 @@ Node& World::Instantiate(const Node& templ, Node* parent) {
   } else {
     AdoptRoot(std::move(root));
   }
+  raw->TouchLayout();
   if (RectTransform* r = raw->rect()) r->SizeMayHaveChanged();
   for (Component* c : created) Register(*c);
   if (!building_ && raw->activeInHierarchy()) {
@@ -278,12 +284,14 @@ void World::Destroy(Node& node) {
   if (node.destroyPending_) return;
   node.destroyPending_ = true;
   destroyNodes_.emplace_back(&node);
+  node.TouchLayout();
 }
 
 void World::Destroy(Component& c) {
   if (c.destroyPending_) return;
   c.destroyPending_ = true;
   destroyComponents_.emplace_back(&c);
+  if (c.node_) c.node_->TouchLayout();
 }
 
 void World::DestroyAfter(Node& node, double gameSeconds) { delayed_.push_back({gameTime_ + gameSeconds, Ref<Node>(&node)}); }
@@ -338,6 +346,7 @@ void World::ProcessDestroys(double gameTime) {
       CollectComponents(*n, list, false);
       dying.insert(list.begin(), list.end());
       if (n->parent_) {
+        n->parent_->TouchLayout();
         auto& sib = n->parent_->children_;
         for (auto it = sib.begin(); it != sib.end(); ++it)
           if (it->get() == n) {
@@ -349,7 +358,8 @@ void World::ProcessDestroys(double gameTime) {
         graves.push_back(std::move(g));
       }
     }
-    std::erase_if(all_, [&](Component* c) { return dying.count(c) > 0; });
+    for (auto* list : {&all_, &updaters_, &fixedUpdaters_, &lateUpdaters_})
+      std::erase_if(*list, [&](Component* c) { return dying.count(c) > 0; });
     for (auto& r : comps)
       if (Component* c = r.get()) {
         auto& list = c->node_->components_;
@@ -361,7 +371,7 @@ void World::ProcessDestroys(double gameTime) {
 
 void World::DestroyEverything() {
   for (auto& r : roots_) RunDestroyCallbacks(*r);
-  all_.clear();
+  for (auto* list : {&all_, &updaters_, &fixedUpdaters_, &lateUpdaters_}) list->clear();
   pendingStarts_.clear();
   destroyNodes_.clear();
   destroyComponents_.clear();

@@ -87,10 +87,12 @@ class World {
   void RunDestroyCallbacks(Node& node);
   void CollectComponents(Node& node, std::vector<Component*>& out, bool onlyActive);
   template <class F>
-  void Each(F&& f);
+  void Each(const std::vector<Component*>& list, F&& f);
 
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<Component*> all_;  // by execution order, then creation
+  // The same order, only those whose type has its own Update, FixedUpdate, LateUpdate.
+  std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;
   bool allDirty_ = false;
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<Node>> destroyNodes_;

@@ -31,6 +31,7 @@ void Text::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
   ++revision_;
+  node().TouchLayout();
   Layout::MarkDirty(node());
 }
 
@@ -41,7 +42,7 @@ TextStyle Text::style() const {
   s.richText = richText;
   s.wrap = wrap;
   s.lineSpacing = lineSpacing;
-  int a = static_cast<int>(alignment);
+  int a = static_cast<int>(alignment.get());
   s.hAlign = static_cast<HAlign>(a % 3);
   s.vAlign = static_cast<VAlign>(a / 3);
   return s;

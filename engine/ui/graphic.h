@@ -29,7 +29,7 @@ class Graphic : public Component {
 
 class Image : public Graphic, public LayoutSource {
  public:
-  std::shared_ptr<const Sprite> sprite;  // none: nothing to show but the colour
+  LayoutSetting<std::shared_ptr<const Sprite>> sprite;  // none: nothing to show but the colour
   bool preserveAspect = false;
 
   float fillAmount() const { return fillAmount_; }
@@ -60,12 +60,12 @@ class Text : public Graphic, public LayoutSource {
   // without comparing the strings.
   uint64_t revision() const { return revision_; }
 
-  float fontSize = 14;
-  bool richText = true;
-  bool bold = false;
-  Alignment alignment = Alignment::UpperLeft;
-  bool wrap = true;
-  float lineSpacing = 1;
+  LayoutSetting<float> fontSize = 14;
+  LayoutSetting<bool> richText = true;
+  LayoutSetting<bool> bold = false;
+  LayoutSetting<Alignment> alignment = Alignment::UpperLeft;
+  LayoutSetting<bool> wrap = true;
+  LayoutSetting<float> lineSpacing = 1;
 
   TextStyle style() const;
   // Measures again now, whether or not the object is active.

@@ -55,7 +55,13 @@ struct Record {
   uint64_t epoch = 0;
   Walk walk;
   std::vector<uint64_t> structure, inputs;
+  // Taken when the inputs were last known to match: with no touch below the
+  // root since, no setting written and the same room, nothing needs reading.
+  uint64_t generation = 0, settings = 0;
+  Vec2 room;
 };
+
+thread_local uint64_t t_settingsRevision = 0;
 
 // Where a component type's layout interfaces sit, found by casts once per
 // type: in every complete object of one type a base is at the same offset.
@@ -77,9 +83,16 @@ struct LayoutState {
   // Moves on every change notice outside a rebuild; a record from another
   // epoch is not trusted.
   uint64_t epoch = 0;
+  uint64_t touchesSeen = ~uint64_t{0};  // Node::LayoutTouches() when the groups were last asked
 };
 
 LayoutState& S() { return RunState<LayoutState>(); }
+
+// The size of the rect the root sits in, which the root's own size may follow.
+Vec2 RoomOf(const Node& root) {
+  const Node* p = root.parent();
+  return p && p->rect() ? p->rect()->size() : Vec2{};
+}
 
 constexpr size_t kMaxRecords = 8;
 
@@ -284,7 +297,7 @@ void SignSource(Signer& s, LayoutSource* src, Walk::Kind kind) {
       s.Word(t->revision());
       s.Float(t->fontSize);
       s.Float(t->lineSpacing);
-      s.Word(static_cast<uint64_t>(t->alignment) << 8 | uint64_t{t->richText} << 2 | uint64_t{t->bold} << 1 |
+      s.Word(static_cast<uint64_t>(t->alignment.get()) << 8 | uint64_t{t->richText} << 2 | uint64_t{t->bold} << 1 |
              uint64_t{t->wrap});
       break;
     }
@@ -309,7 +322,7 @@ void SignSource(Signer& s, LayoutSource* src, Walk::Kind kind) {
 void SignInputs(const Walk& w, std::vector<uint64_t>& out) {
   Signer s{out};
   Node& root = *w.entries.front().node;
-  if (Node* p = root.parent(); p && p->rect()) s.Vec(p->rect()->size());
+  s.Vec(RoomOf(root));
   for (const Walk::Entry& e : w.entries) {
     // The node was reached from live parents, but may have been replaced at
     // the same address: its transform is asked for again.
@@ -324,7 +337,7 @@ void SignInputs(const Walk& w, std::vector<uint64_t>& out) {
     for (uint32_t i = e.controllers; i < e.controllersEnd; ++i)
       if (w.controllerKinds[i] == Walk::Kind::Fitter) {
         auto* f = static_cast<const ContentSizeFitter*>(w.controllers[i]);
-        s.Word(static_cast<uint64_t>(f->horizontalFit) << 8 | static_cast<uint64_t>(f->verticalFit));
+        s.Word(static_cast<uint64_t>(f->horizontalFit.get()) << 8 | static_cast<uint64_t>(f->verticalFit.get()));
       }
   }
 }
@@ -335,21 +348,33 @@ Record* RecordOf(const Node& root) {
   return nullptr;
 }
 
+void Stamp(Record& r, uint64_t generation) {
+  r.generation = generation;
+  r.settings = t_settingsRevision;
+  r.room = RoomOf(*r.root);
+}
+
 // Whether the last rebuild of this root still stands: no change notice since,
 // the same nodes active below it, and the same inputs.
 bool StillLaidOut(const Node& root) {
   Record* r = RecordOf(root);
   if (!r || r->epoch != S().epoch || !r->walk.reusable) return false;
+  if (root.layoutStamp() <= r->generation && r->settings == t_settingsRevision && r->room == RoomOf(root))
+    return true;
+  // Something was touched: compare what the layout reads, which a touch that
+  // changed nothing (a value set again) leaves the same.
   std::vector<uint64_t> now;
   now.reserve(std::max(r->structure.size(), r->inputs.size()));
   SignStructure(r->walk, now);
   if (now != r->structure) return false;
   now.clear();
   SignInputs(r->walk, now);
-  return now == r->inputs;
+  if (now != r->inputs) return false;
+  Stamp(*r, Node::EndLayoutGeneration());
+  return true;
 }
 
-void Remember(Node& root, Walk&& walk) {
+void Remember(Node& root, Walk&& walk, uint64_t generation) {
   auto& records = S().records;
   std::erase_if(records, [&](const Record& r) { return !r.root || r.root.get() == &root; });
   if (!walk.reusable) return;
@@ -360,9 +385,13 @@ void Remember(Node& root, Walk&& walk) {
   r.walk = std::move(walk);
   SignStructure(r.walk, r.structure);
   SignInputs(r.walk, r.inputs);
+  Stamp(r, generation);
 }
 
 }  // namespace
+
+uint64_t LayoutSettingsRevision() { return t_settingsRevision; }
+void detail::LayoutSettingChanged() { ++t_settingsRevision; }
 
 // ---- Layout ----------------------------------------------------------------
 
@@ -401,10 +430,14 @@ void Layout::RebuildNow(Node& node) {
     Control(walk, Axis::Horizontal);
     CalculateInputs(walk, Axis::Vertical);
     Control(walk, Axis::Vertical);
-    for (uint32_t i = 0; i < walk.controllers.size(); ++i)
-      if (walk.controllerKinds[i] == Walk::Kind::Group) static_cast<LayoutGroup*>(walk.controllers[i])->RememberChildren();
   }
-  if (outermost) Remember(node, std::move(walk));
+  // Every read is done, so the generation ends here: a touch from now on is
+  // after what the groups and the record remember.
+  const uint64_t generation = Node::EndLayoutGeneration();
+  for (uint32_t i = 0; i < walk.controllers.size(); ++i)
+    if (walk.controllerKinds[i] == Walk::Kind::Group)
+      static_cast<LayoutGroup*>(walk.controllers[i])->RememberChildren(generation);
+  if (outermost) Remember(node, std::move(walk), generation);
 }
 
 LayoutSizes Layout::SizesOf(const Node& node, Axis axis) {
@@ -416,10 +449,16 @@ LayoutSizes Layout::SizesOf(const Node& node, Axis axis) {
 
 void Layout::RunPass() {
   auto& st = S();
-  std::erase_if(st.groups, [](const Ref<LayoutGroup>& g) { return !g; });
-  auto groups = st.groups;
-  for (auto& g : groups)
-    if (LayoutGroup* lg = g.get(); lg && lg->isActiveAndEnabled() && lg->ChildrenChanged()) MarkDirty(lg->node());
+  // A group's children change only through a touch, so with none since the
+  // last look no group needs asking.
+  if (st.touchesSeen != Node::LayoutTouches()) {
+    std::erase_if(st.groups, [](const Ref<LayoutGroup>& g) { return !g; });
+    // The cheap question first: most groups were not touched since their last layout.
+    for (size_t i = 0; i < st.groups.size(); ++i)
+      if (LayoutGroup* lg = st.groups[i].get(); lg && lg->ChildrenChanged() && lg->isActiveAndEnabled())
+        MarkDirty(lg->node());
+    st.touchesSeen = Node::LayoutTouches();
+  }
 
   std::vector<Node*> roots;
   for (auto& r : st.dirty)
@@ -518,8 +557,9 @@ std::vector<LayoutGroup::PlacedChild> LayoutGroup::PlacedChildren(Axis axis) con
 }
 
 void LayoutGroup::SignSettings(std::vector<uint64_t>& out) const {
-  out.push_back(static_cast<uint64_t>(childAlignment));
-  for (float f : {padding.left, padding.right, padding.top, padding.bottom}) out.push_back(std::bit_cast<uint32_t>(f));
+  out.push_back(static_cast<uint64_t>(childAlignment.get()));
+  for (float f : {padding.left.get(), padding.right.get(), padding.top.get(), padding.bottom.get()})
+    out.push_back(std::bit_cast<uint32_t>(f));
 }
 
 LayoutGroup::ChildMark LayoutGroup::MarkOf(const Node& child, const RectTransform* rect) {
@@ -527,10 +567,11 @@ LayoutGroup::ChildMark LayoutGroup::MarkOf(const Node& child, const RectTransfor
   return {&child, rect, rect->anchorMin(), rect->anchorMax(), rect->sizeDelta()};
 }
 
-// Runs every frame for every group, so it walks without allocating.
+// Runs every frame for every group: untouched since, it reads nothing more.
 bool LayoutGroup::ChildrenChanged() const {
   if (!remembering_) return false;
   const Node& n = node();
+  if (n.layoutStamp() <= rememberedGeneration_) return false;
   RectTransform* own = n.rect();
   if (!((own ? own->size() : Vec2{}) == rememberedSize_)) return true;
   bool active = n.activeInHierarchy();
@@ -545,8 +586,9 @@ bool LayoutGroup::ChildrenChanged() const {
   return k != remembered_.size();
 }
 
-void LayoutGroup::RememberChildren() {
+void LayoutGroup::RememberChildren(uint64_t generation) {
   const Node& n = node();
+  rememberedGeneration_ = generation;
   RectTransform* own = n.rect();
   rememberedSize_ = own ? own->size() : Vec2{};
   remembered_.clear();
@@ -564,7 +606,7 @@ void LayoutGroup::SetLayoutInput(float min, float preferred, float flexible, Axi
 }
 
 float LayoutGroup::AlignmentOn(Axis axis) const {
-  int a = static_cast<int>(childAlignment);
+  int a = static_cast<int>(childAlignment.get());
   return axis == Axis::Horizontal ? (a % 3) * 0.5f : (a / 3) * 0.5f;
 }
 
@@ -615,7 +657,7 @@ void LinearLayout::ChildSizes(const PlacedChild& child, Axis axis, bool control,
 
 void LinearLayout::SignSettings(std::vector<uint64_t>& out) const {
   LayoutGroup::SignSettings(out);
-  out.push_back(std::bit_cast<uint32_t>(spacing));
+  out.push_back(std::bit_cast<uint32_t>(spacing.get()));
   unsigned flags = 0;
   for (bool b : {vertical, controlChildWidth, controlChildHeight, childForceExpandWidth, childForceExpandHeight, reverse})
     flags = flags << 1 | (b ? 1u : 0u);
@@ -714,14 +756,15 @@ int CeilDiv(int a, int b) { return b <= 0 ? a : (a + b - 1) / b; }
 
 void GridLayout::SignSettings(std::vector<uint64_t>& out) const {
   LayoutGroup::SignSettings(out);
-  for (float f : {cellSize.x, cellSize.y, spacing.x, spacing.y}) out.push_back(std::bit_cast<uint32_t>(f));
-  out.push_back(static_cast<uint64_t>(startCorner) << 40 | static_cast<uint64_t>(constraint) << 32 |
-                static_cast<uint32_t>(constraintCount));
+  const Vec2 cell = cellSize, gap = spacing;
+  for (float f : {cell.x, cell.y, gap.x, gap.y}) out.push_back(std::bit_cast<uint32_t>(f));
+  out.push_back(static_cast<uint64_t>(startCorner.get()) << 40 | static_cast<uint64_t>(constraint.get()) << 32 |
+                static_cast<uint32_t>(constraintCount.get()));
 }
 
 void GridLayout::CalculateLayoutInput(Axis axis) {
   int count = static_cast<int>(LayoutChildren(true).size());
-  int fixed = std::max(1, constraintCount);
+  int fixed = std::max(1, constraintCount.get());
   if (axis == Axis::Horizontal) {
     int minColumns = 1, preferredColumns = 1;
     if (constraint == Constraint::FixedColumnCount) {
@@ -748,7 +791,7 @@ void GridLayout::CalculateLayoutInput(Axis axis) {
 }
 
 GridLayout::Arrangement GridLayout::Arrange(int count) const {
-  int fixed = std::max(1, constraintCount);
+  int fixed = std::max(1, constraintCount.get());
   float width = OwnSize(Axis::Horizontal), height = OwnSize(Axis::Vertical);
   // Cells that fit on an axis; a tiny slack keeps an exact fit from losing a cell.
   auto fit = [&](float room, float cell, float gap) {

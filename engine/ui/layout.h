@@ -20,13 +20,14 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
+#include "engine/ui/layout_setting.h"
 
 namespace eng::ui {
 
 enum class Alignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 struct Padding {
-  float left = 0, right = 0, top = 0, bottom = 0;
+  LayoutSetting<float> left = 0, right = 0, top = 0, bottom = 0;
   float horizontal() const { return left + right; }
   float vertical() const { return top + bottom; }
 };
@@ -72,10 +73,10 @@ class Layout {
 // Overrides the sizes a node reports to its layout group, or takes it out.
 class LayoutElement : public Component, public LayoutSource {
  public:
-  bool ignoreLayout = false;
-  float minWidth = -1, minHeight = -1;
-  float preferredWidth = -1, preferredHeight = -1;
-  float flexibleWidth = -1, flexibleHeight = -1;
+  LayoutSetting<bool> ignoreLayout = false;
+  LayoutSetting<float> minWidth = -1, minHeight = -1;
+  LayoutSetting<float> preferredWidth = -1, preferredHeight = -1;
+  LayoutSetting<float> flexibleWidth = -1, flexibleHeight = -1;
 
   float minSize(Axis a) const override { return a == Axis::Horizontal ? minWidth : minHeight; }
   float preferredSize(Axis a) const override { return a == Axis::Horizontal ? preferredWidth : preferredHeight; }
@@ -92,8 +93,8 @@ class LayoutElement : public Component, public LayoutSource {
 class ContentSizeFitter : public Component, public LayoutController {
  public:
   enum class Fit { Unconstrained, Min, Preferred };
-  Fit horizontalFit = Fit::Unconstrained;
-  Fit verticalFit = Fit::Unconstrained;
+  LayoutSetting<Fit> horizontalFit = Fit::Unconstrained;
+  LayoutSetting<Fit> verticalFit = Fit::Unconstrained;
 
   void SetLayout(Axis axis) override;
   bool controlsOwnSize() const override { return true; }
@@ -109,7 +110,7 @@ class ContentSizeFitter : public Component, public LayoutController {
 class LayoutGroup : public Component, public LayoutSource, public LayoutController {
  public:
   Padding padding;
-  Alignment childAlignment = Alignment::UpperLeft;
+  LayoutSetting<Alignment> childAlignment = Alignment::UpperLeft;
 
   float minSize(Axis a) const override { return totalMin_[Index(a)]; }
   float preferredSize(Axis a) const override { return totalPreferred_[Index(a)]; }
@@ -122,7 +123,8 @@ class LayoutGroup : public Component, public LayoutSource, public LayoutControll
 
   // Whether the children changed since the last layout (the deferred pass asks).
   bool ChildrenChanged() const;
-  void RememberChildren();
+  // What the children are now, as of the given layout generation (see Node::TouchLayout).
+  void RememberChildren(uint64_t generation);
   // Appends the settings the layout reads, so a later rebuild can tell
   // whether any changed.
   virtual void SignSettings(std::vector<uint64_t>& out) const;
@@ -158,17 +160,18 @@ class LayoutGroup : public Component, public LayoutSource, public LayoutControll
   static ChildMark MarkOf(const Node& child, const RectTransform* rect);
   std::vector<ChildMark> remembered_;
   Vec2 rememberedSize_;
+  uint64_t rememberedGeneration_ = 0;
   bool remembering_ = false;
 };
 
 // A vertical or horizontal list.
 class LinearLayout : public LayoutGroup {
  public:
-  bool vertical = true;
-  float spacing = 0;
-  bool controlChildWidth = false, controlChildHeight = false;          // set the children's sizes
-  bool childForceExpandWidth = false, childForceExpandHeight = false;  // share out extra space
-  bool reverse = false;                                                // last child first
+  LayoutSetting<bool> vertical = true;
+  LayoutSetting<float> spacing = 0;
+  LayoutSetting<bool> controlChildWidth = false, controlChildHeight = false;          // set the children's sizes
+  LayoutSetting<bool> childForceExpandWidth = false, childForceExpandHeight = false;  // share out extra space
+  LayoutSetting<bool> reverse = false;                                                // last child first
 
   void CalculateLayoutInput(Axis axis) override;
   void SetLayout(Axis axis) override;
@@ -185,11 +188,11 @@ class GridLayout : public LayoutGroup {
  public:
   enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
   enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
-  Vec2 cellSize{100, 100};
-  Vec2 spacing{0, 0};
-  Corner startCorner = Corner::UpperLeft;
-  Constraint constraint = Constraint::Flexible;
-  int constraintCount = 2;  // below 1 counts as 1
+  SettingVec2 cellSize{100, 100};
+  SettingVec2 spacing{0, 0};
+  LayoutSetting<Corner> startCorner = Corner::UpperLeft;
+  LayoutSetting<Constraint> constraint = Constraint::Flexible;
+  LayoutSetting<int> constraintCount = 2;  // below 1 counts as 1
 
   void CalculateLayoutInput(Axis axis) override;
   void SetLayout(Axis axis) override;

@@ -251,6 +251,52 @@ TEST_F(LifecycleTest, SizeChangeNoticesAreSynchronousAndSkipInactiveObjects) {
   EXPECT_EQ(w.notices, 1);
 }
 
+// Steps come from the type's own body, a base's, or one it keeps private.
+struct Stepper : Component {
+  std::string tag;
+  void FixedUpdate() override { g_calls.push_back(tag + ".fixed"); }
+  void Update() override { g_calls.push_back(tag + ".update"); }
+  void LateUpdate() override { g_calls.push_back(tag + ".late"); }
+};
+struct EarlyStepper : Stepper {
+  static constexpr int kExecutionOrder = -100;
+};
+class Private : public Component {
+ public:
+  std::string tag;
+
+ private:
+  void Update() override { g_calls.push_back(tag + ".update"); }
+};
+struct Quiet : Component {};
+
+TEST_F(LifecycleTest, EveryStepATypeWritesRunsInExecutionOrderAlsoInheritedPrivateOrCloned) {
+  Node& a = NewObject("a");
+  a.Add<Quiet>();
+  a.Add<Stepper>().tag = "plain";
+  a.Add<Private>().tag = "private";
+  Node& b = NewObject("b");
+  b.Add<EarlyStepper>().tag = "early";
+  World::Current().Instantiate(a).Get<Stepper>()->tag = "copy";
+  engine->Step();
+  g_calls.clear();
+  engine->Step();
+  auto only = [](const std::string& suffix) {
+    std::vector<std::string> out;
+    for (const std::string& c : g_calls)
+      if (c.ends_with(suffix)) out.push_back(c);
+    return out;
+  };
+  EXPECT_EQ(only(".update"), (std::vector<std::string>{"early.update", "plain.update", "private.update",
+                                                      "copy.update", "private.update"}));
+  EXPECT_EQ(only(".late"), (std::vector<std::string>{"early.late", "plain.late", "copy.late"}));
+  // Fixed steps follow the fixed clock: however many ran, each took all three steppers in order.
+  auto fixed = only(".fixed");
+  ASSERT_FALSE(fixed.empty());
+  for (size_t i = 0; i < fixed.size(); ++i)
+    EXPECT_EQ(fixed[i], (std::vector<std::string>{"early.fixed", "plain.fixed", "copy.fixed"}[i % 3]));
+}
+
 // The size each rect should have, worked out from the root without any kept size.
 Vec2 SizeFromAnchors(const Node& n) {
   const RectTransform& r = *n.rect();

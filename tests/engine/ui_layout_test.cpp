@@ -266,7 +266,7 @@ TEST_F(UiLayoutTest, RelayoutRequestsKeepUnchangedRectsAndFollowEveryKindOfChang
   };
   // Rows stacked from the top padding with the list's spacing; the list fits them.
   auto expectStack = [&](const std::vector<float>& heights, const std::string& what) {
-    float top = 5;
+    float top = l.padding.top;
     for (size_t i = 0; i < rows.size(); ++i) {
       ExpectRect(InParent(*rows[i]), {5, top, list.rect()->size().x - 10, heights[i]}, what + " row " + std::to_string(i));
       top += heights[i] + l.spacing;
@@ -291,6 +291,10 @@ TEST_F(UiLayoutTest, RelayoutRequestsKeepUnchangedRectsAndFollowEveryKindOfChang
       {"wrapping off", [&] { texts[0]->wrap = false; }, {24, 60, 24}, 1},
       {"an element's preferred height", [&] { element.preferredHeight = 40; }, {24, 60, 40}, 0},
       {"the list's spacing", [&] { l.spacing = 10; }, {24, 60, 40}, 0},
+      {"the list's top padding, a part of a field", [&] { l.padding.top = 9; }, {24, 60, 40}, 0},
+      {"the element switched off", [&] { element.SetEnabled(false); }, {24, 60, 24}, 0},
+      {"and on again", [&] { element.SetEnabled(true); }, {24, 60, 40}, 0},
+      {"a setting written with the value it has", [&] { texts[0]->fontSize = 20; }, {24, 60, 40}, 0},
   };
   for (const Change& c : changes) {
     int before = counting.measures;
@@ -314,11 +318,60 @@ TEST_F(UiLayoutTest, RelayoutRequestsKeepUnchangedRectsAndFollowEveryKindOfChang
   Layout::RebuildNow(list);
   expectStack({24, 60, 40}, "row moved by code");
 
+  // Rows switched off, added and moved out change the list without any notice.
+  rows[1]->SetActive(false);
+  Layout::RebuildNow(list);
+  EXPECT_FLOAT_EQ(list.rect()->size().y, 9 + 24 + 10 + 40 + 5);
+  rows[1]->SetActive(true);
+  Node& extra = Box("extra", list, {0, 0});
+  extra.Add<Text>().fontSize = 10;
+  extra.Get<Text>()->SetText("one");
+  Layout::RebuildNow(list);
+  EXPECT_FLOAT_EQ(list.rect()->size().y, 9 + 24 + 10 + 60 + 10 + 40 + 10 + 12 + 5);
+  extra.SetParent(canvas);
+  Layout::RebuildNow(list);
+  EXPECT_FLOAT_EQ(list.rect()->size().y, 9 + 24 + 10 + 60 + 10 + 40 + 5);
+  // Moved by code outside the list, then back in.
+  extra.rect()->SetAnchoredPosition({1, 1});
+  extra.SetParent(&list);
+  Layout::RebuildNow(list);
+  EXPECT_FLOAT_EQ(list.rect()->size().y, 9 + 24 + 10 + 60 + 10 + 40 + 10 + 12 + 5);
+  extra.SetParent(canvas);
+  Layout::RebuildNow(list);
+
   // A row taken out of the list by a field of its element.
   element.ignoreLayout = true;
   Layout::RebuildNow(list);
-  EXPECT_FLOAT_EQ(list.rect()->size().y, 5 + 24 + 10 + 60 + 5);
+  EXPECT_FLOAT_EQ(list.rect()->size().y, 9 + 24 + 10 + 60 + 5);
   SetDefaultTextLayout(&metrics);
+}
+
+TEST(LayoutSettingTest, OnlyAWriteThatChangesTheValueCounts) {
+  LinearLayout l;
+  GridLayout g;
+  const uint64_t start = LayoutSettingsRevision();
+  l.spacing = 0;
+  l.padding.left = 0;
+  g.cellSize = {100, 100};
+  l.vertical = true;
+  EXPECT_EQ(LayoutSettingsRevision(), start) << "values written again";
+  const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+      {"a float", [&] { l.spacing = 2; }},
+      {"a float by +=", [&] { l.spacing += 1; }},
+      {"a part of the padding", [&] { l.padding.left = 3; }},
+      {"the padding whole", [&] { l.padding = {1, 2, 3, 4}; }},
+      {"a part of a size", [&] { g.cellSize.x = 50; }},
+      {"a size whole", [&] { g.cellSize = {1, 1}; }},
+      {"an enum", [&] { g.constraint = GridLayout::Constraint::FixedRowCount; }},
+      {"a flag", [&] { l.reverse = true; }},
+  };
+  for (const auto& [what, write] : writes) {
+    const uint64_t before = LayoutSettingsRevision();
+    write();
+    EXPECT_GT(LayoutSettingsRevision(), before) << what;
+  }
+  EXPECT_EQ(l.spacing, 3);
+  EXPECT_EQ(Vec2(g.cellSize), (Vec2{1, 1}));
 }
 
 struct SizeProbe : Component {
