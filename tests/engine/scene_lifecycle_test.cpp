@@ -249,6 +249,13 @@ TEST_F(LifecycleTest, SizeChangeNoticesAreSynchronousAndSkipInactiveObjects) {
   child.SetActive(false);
   canvas.rect()->SetSizeDelta({300, 100});
   EXPECT_EQ(w.notices, 1);
+
+  // A rect narrower than nothing still hears of its changes.
+  Node& negative = NewUiObject("negative", &canvas);
+  negative.rect()->SetSizeDelta({-5, 10});
+  auto& n = negative.Add<Watch>();
+  negative.rect()->SetSizeDelta({-8, 10});
+  EXPECT_EQ(n.notices, 1);
 }
 
 // Steps come from the type's own body, a base's, or one it keeps private.
