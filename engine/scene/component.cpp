@@ -19,8 +19,9 @@ Component::~Component() = default;
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (node_) node_->TouchLayout();
-  if (node_) World::Current().ComponentEnabledChanged(*this);
+  if (!node_) return;
+  node_->TouchLayout();
+  World::Current().ComponentEnabledChanged(*this);
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && node_ && node_->activeInHierarchy(); }

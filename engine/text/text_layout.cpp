@@ -201,7 +201,9 @@ void MeasureLine(const std::vector<Item>& items, const LineSpan& s, LayoutLine& 
 }
 
 void PlaceGlyphs(const std::vector<Item>& items, const std::vector<LineSpan>& spans, Layout& layout) {
-  layout.glyphs.resize(spans.empty() ? 0 : spans.back().last - spans.front().first);
+  size_t count = 0;
+  for (const LineSpan& s : spans) count += s.last - s.first;
+  layout.glyphs.resize(count);
   size_t g = 0;
   for (size_t n = 0; n < spans.size(); ++n) {
     float pen = layout.lines[n].x;
@@ -212,7 +214,6 @@ void PlaceGlyphs(const std::vector<Item>& items, const std::vector<LineSpan>& sp
       pen += it.advance;
     }
   }
-  layout.glyphs.resize(g);
 }
 
 // Back to a fresh layout, keeping the vectors' storage.
@@ -256,7 +257,6 @@ void BreakLines(const ShapedText& shaped, float maxWidth, Layout& layout, BreakD
   const float baseAscent = shaped.ascent * std::max(style.fontSize, 0.f);
   const float baseBelow = (shaped.lineHeight - shaped.ascent) * std::max(style.fontSize, 0.f);
   const float unitAscent = shaped.ascent, unitBelow = shaped.lineHeight - shaped.ascent;
-  const float box = std::isfinite(maxWidth) ? width : -1;  // -1: the widest line, known at the end
   float top = 0;
   bool anyInk = false;
   layout.lines.resize(spans.size());
@@ -289,8 +289,8 @@ void BreakLines(const ShapedText& shaped, float maxWidth, Layout& layout, BreakD
   layout.height = layout.preferredHeight = top;
   layout.renderedHeight = anyInk ? layout.inkBottom - layout.inkTop : 0;
 
+  const float room = std::isfinite(maxWidth) ? width : layout.width;
   for (LayoutLine& line : layout.lines) {
-    const float room = box < 0 ? layout.width : box;
     switch (style.hAlign) {
       case HAlign::Left: line.x = 0; break;
       case HAlign::Center: line.x = (room - line.width) / 2; break;

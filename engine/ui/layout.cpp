@@ -52,7 +52,6 @@ struct Walk {
 // the same root: when nothing of it changed the rebuild ends early.
 struct Record {
   Ref<Node> root;
-  uint64_t epoch = 0;
   Walk walk;
   std::vector<uint64_t> structure, inputs;
   // Taken when the inputs were last known to match: with no touch below the
@@ -80,9 +79,6 @@ struct LayoutState {
   std::vector<Walk*> walks;       // of the rebuilds now running, innermost last
   std::vector<Ref<LayoutGroup>> groups;
   std::vector<Record> records;    // newest last
-  // Moves on every change notice outside a rebuild; a record from another
-  // epoch is not trusted.
-  uint64_t epoch = 0;
   uint64_t touchesSeen = ~uint64_t{0};  // Node::LayoutTouches() when the groups were last asked
 };
 
@@ -98,7 +94,6 @@ constexpr size_t kMaxRecords = 8;
 
 float& At(Vec2& v, int i) { return i == 0 ? v.x : v.y; }
 float At(const Vec2& v, int i) { return i == 0 ? v.x : v.y; }
-int AxisIndex(Axis a) { return a == Axis::Horizontal ? 0 : 1; }
 
 bool InsideRebuild(const Node& n) {
   for (Node* r : S().rebuilding)
@@ -273,21 +268,38 @@ struct Signer {
   void Word(uint64_t v) { out.push_back(v); }
   void Float(float f) { Word(std::bit_cast<uint32_t>(f)); }
   void Vec(Vec2 v) { Word(uint64_t{std::bit_cast<uint32_t>(v.x)} << 32 | std::bit_cast<uint32_t>(v.y)); }
-  void Pointer(const void* p) { Word(reinterpret_cast<uintptr_t>(p)); }
 };
 
-// Every walked node's children, with whether each is active: a node reached
-// this way is alive, so the walk's pointers are safe to follow afterwards.
-void SignStructure(const Walk& w, std::vector<uint64_t>& out) {
+// A walked node's children, with whether each is active, and its components,
+// with whether each is enabled, so a component added, removed or switched shows.
+void SignNodeStructure(const Node& n, std::vector<uint64_t>& out) {
   Signer s{out};
-  for (const Walk::Entry& e : w.entries) {
-    Node& n = *e.node;
-    s.Word(n.childCount());
-    for (size_t k = 0, count = n.childCount(); k < count; ++k) {
-      Node* ch = n.child(k);
-      s.Word(reinterpret_cast<uintptr_t>(ch) ^ (ch->activeSelf() ? 1u : 0u));
-    }
+  s.Word(n.childCount());
+  for (size_t k = 0, count = n.childCount(); k < count; ++k) {
+    Node* ch = n.child(k);
+    s.Word(reinterpret_cast<uintptr_t>(ch) ^ (ch->activeSelf() ? 1u : 0u));
   }
+  s.Word(n.componentCount());
+  n.ForEachComponent([&](Component* c) { s.Word(reinterpret_cast<uintptr_t>(c) ^ (c->enabled() ? 1u : 0u)); });
+}
+
+void SignStructure(const Walk& w, std::vector<uint64_t>& out) {
+  for (const Walk::Entry& e : w.entries) SignNodeStructure(*e.node, out);
+}
+
+// Node by node in walk order, parents first, ending at the first difference:
+// a node is read only once its parent's children were found the same, so a
+// node that has gone since is never followed.
+bool SameStructure(const Walk& w, const std::vector<uint64_t>& recorded) {
+  std::vector<uint64_t> now;
+  size_t at = 0;
+  for (const Walk::Entry& e : w.entries) {
+    now.clear();
+    SignNodeStructure(*e.node, now);
+    if (recorded.size() - at < now.size() || !std::equal(now.begin(), now.end(), recorded.begin() + at)) return false;
+    at += now.size();
+  }
+  return at == recorded.size();
 }
 
 void SignSource(Signer& s, LayoutSource* src, Walk::Kind kind) {
@@ -354,20 +366,19 @@ void Stamp(Record& r, uint64_t generation) {
   r.room = RoomOf(*r.root);
 }
 
-// Whether the last rebuild of this root still stands: no change notice since,
-// the same nodes active below it, and the same inputs.
+// Whether the last rebuild of this root still stands: nothing touched below
+// it and no setting written since, or else the same nodes active below it and
+// the same inputs. Every change a notice reports is such a touch or write.
 bool StillLaidOut(const Node& root) {
   Record* r = RecordOf(root);
-  if (!r || r->epoch != S().epoch || !r->walk.reusable) return false;
+  if (!r || !r->walk.reusable) return false;
   if (root.layoutStamp() <= r->generation && r->settings == t_settingsRevision && r->room == RoomOf(root))
     return true;
   // Something was touched: compare what the layout reads, which a touch that
   // changed nothing (a value set again) leaves the same.
+  if (!SameStructure(r->walk, r->structure)) return false;
   std::vector<uint64_t> now;
-  now.reserve(std::max(r->structure.size(), r->inputs.size()));
-  SignStructure(r->walk, now);
-  if (now != r->structure) return false;
-  now.clear();
+  now.reserve(r->inputs.size());
   SignInputs(r->walk, now);
   if (now != r->inputs) return false;
   Stamp(*r, Node::EndLayoutGeneration());
@@ -381,7 +392,6 @@ void Remember(Node& root, Walk&& walk, uint64_t generation) {
   if (records.size() >= kMaxRecords) records.erase(records.begin());
   Record& r = records.emplace_back();
   r.root = Ref<Node>(&root);
-  r.epoch = S().epoch;
   r.walk = std::move(walk);
   SignStructure(r.walk, r.structure);
   SignInputs(r.walk, r.inputs);
@@ -397,7 +407,6 @@ void detail::LayoutSettingChanged() { ++t_settingsRevision; }
 
 void Layout::MarkDirty(Node& node) {
   if (!node.rect() || InsideRebuild(node)) return;
-  ++S().epoch;
   Node* root = &node;
   while (root->parent() && root->parent()->rect() && HasGroup(*root->parent())) root = root->parent();
   if (root == &node && !HasController(node)) return;
@@ -599,7 +608,7 @@ void LayoutGroup::RememberChildren(uint64_t generation) {
 }
 
 void LayoutGroup::SetLayoutInput(float min, float preferred, float flexible, Axis axis) {
-  int i = Index(axis);
+  int i = AxisIndex(axis);
   totalMin_[i] = min;
   totalPreferred_[i] = preferred;
   totalFlexible_[i] = flexible;
@@ -613,7 +622,7 @@ float LayoutGroup::AlignmentOn(Axis axis) const {
 float LayoutGroup::OwnSize(Axis axis) const {
   RectTransform* r = node().rect();
   if (!r) return 0;
-  return At(r->size(), Index(axis));
+  return At(r->size(), AxisIndex(axis));
 }
 
 float LayoutGroup::StartOffset(Axis axis, float requiredWithoutPadding) const {
@@ -624,7 +633,7 @@ float LayoutGroup::StartOffset(Axis axis, float requiredWithoutPadding) const {
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, Axis axis, float pos, float size) {
-  int i = Index(axis);
+  int i = AxisIndex(axis);
   // Size first, then the anchors: for a child anchored at a point (the usual
   // case) the size changes once, so it gets one notice with the final size.
   Vec2 sd = child.sizeDelta();
@@ -644,7 +653,7 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, Axis axis, float pos, 
 void LinearLayout::ChildSizes(const PlacedChild& child, Axis axis, bool control, bool expand, float& min,
                               float& preferred, float& flexible) const {
   if (!control) {
-    min = At(child.node->rect()->size(), Index(axis));
+    min = At(child.node->rect()->size(), AxisIndex(axis));
     preferred = min;
     flexible = 0;
   } else {
@@ -714,7 +723,7 @@ void LinearLayout::SetLayout(Axis axis) {
       if (control) {
         SetChildAlongAxis(r, axis, start, required);
       } else {
-        float own = At(r.size(), Index(axis));
+        float own = At(r.size(), AxisIndex(axis));
         SetChildAlongAxis(r, axis, start + (required - own) * align, own);
       }
     }
@@ -741,7 +750,7 @@ void LinearLayout::SetLayout(Axis axis) {
     if (control) {
       SetChildAlongAxis(r, axis, pos, childSize);
     } else {
-      float own = At(r.size(), Index(axis));
+      float own = At(r.size(), AxisIndex(axis));
       SetChildAlongAxis(r, axis, pos + (childSize - own) * align, own);
     }
     pos += childSize + spacing;

@@ -52,6 +52,9 @@ class LayoutController {
   virtual bool controlsOwnSize() const { return false; }  // runs before the node's other controllers
 };
 
+// 0 for horizontal, 1 for vertical: an index into per-axis pairs.
+inline int AxisIndex(Axis a) { return a == Axis::Horizontal ? 0 : 1; }
+
 struct LayoutSizes {
   float min = 0, preferred = 0, flexible = 0;
 };
@@ -112,9 +115,9 @@ class LayoutGroup : public Component, public LayoutSource, public LayoutControll
   Padding padding;
   LayoutSetting<Alignment> childAlignment = Alignment::UpperLeft;
 
-  float minSize(Axis a) const override { return totalMin_[Index(a)]; }
-  float preferredSize(Axis a) const override { return totalPreferred_[Index(a)]; }
-  float flexibleSize(Axis a) const override { return totalFlexible_[Index(a)]; }
+  float minSize(Axis a) const override { return totalMin_[AxisIndex(a)]; }
+  float preferredSize(Axis a) const override { return totalPreferred_[AxisIndex(a)]; }
+  float flexibleSize(Axis a) const override { return totalFlexible_[AxisIndex(a)]; }
 
   void Awake() override;
   void OnEnable() override;
@@ -130,7 +133,6 @@ class LayoutGroup : public Component, public LayoutSource, public LayoutControll
   virtual void SignSettings(std::vector<uint64_t>& out) const;
 
  protected:
-  static int Index(Axis a) { return a == Axis::Horizontal ? 0 : 1; }
   // Active, not ignored children; without `withoutRect` only those with a rect.
   std::vector<Node*> LayoutChildren(bool withoutRect) const;
   struct PlacedChild {

@@ -56,6 +56,18 @@ class UiLayoutTest : public EngineTest {
     EXPECT_NEAR(got.height, want.height, 0.01) << what;
   }
 
+  // A list under the canvas, 110 wide, with padding 5 and spacing 4, that
+  // sets its rows' widths and heights and fits its height to them.
+  LinearLayout& FittedList() {
+    Node& list = Box("list", *canvas, {110, 10});
+    auto& l = list.Add<LinearLayout>();
+    l.padding = {5, 5, 5, 5};
+    l.spacing = 4;
+    l.controlChildWidth = l.controlChildHeight = l.childForceExpandWidth = true;
+    list.Add<ContentSizeFitter>().verticalFit = ContentSizeFitter::Fit::Preferred;
+    return l;
+  }
+
   FixedMetricsText metrics;
   Node* canvas = nullptr;
 };
@@ -184,12 +196,8 @@ TEST_F(UiLayoutTest, GridPlacesCellsByConstraintAndCorner) {
 
 TEST_F(UiLayoutTest, FitterSizesAListOfWrappedTextsAndFollowsTextChanges) {
   // Fixed metrics at size 10: 5 px per character, 12 px per line.
-  Node& list = Box("list", *canvas, {110, 10});
-  auto& l = list.Add<LinearLayout>();
-  l.padding = {5, 5, 5, 5};
-  l.spacing = 4;
-  l.controlChildWidth = l.controlChildHeight = l.childForceExpandWidth = true;
-  list.Add<ContentSizeFitter>().verticalFit = ContentSizeFitter::Fit::Preferred;
+  LinearLayout& l = FittedList();
+  Node& list = l.node();
   Node& t1 = Box("t1", list, {0, 0});
   auto& text1 = t1.Add<Text>();
   text1.fontSize = 10;
@@ -241,12 +249,8 @@ TEST_F(UiLayoutTest, RelayoutRequestsKeepUnchangedRectsAndFollowEveryKindOfChang
   CountingMeasure counting;
   SetDefaultTextLayout(&counting);
   // Fixed metrics: 0.5 x size per character, 1.2 x size per line.
-  Node& list = Box("list", *canvas, {110, 10});
-  auto& l = list.Add<LinearLayout>();
-  l.padding = {5, 5, 5, 5};
-  l.spacing = 4;
-  l.controlChildWidth = l.controlChildHeight = l.childForceExpandWidth = true;
-  list.Add<ContentSizeFitter>().verticalFit = ContentSizeFitter::Fit::Preferred;
+  LinearLayout& l = FittedList();
+  Node& list = l.node();
   std::vector<Node*> rows;
   std::vector<Text*> texts;
   for (const char* words : {"aaaa bbbb cccc dddd eeee ffff", "hi", "hello there"}) {
@@ -346,6 +350,58 @@ TEST_F(UiLayoutTest, RelayoutRequestsKeepUnchangedRectsAndFollowEveryKindOfChang
   SetDefaultTextLayout(&metrics);
 }
 
+// Lays out as a list does and counts how often.
+struct CountingList : LinearLayout {
+  int layouts = 0;
+  void SetLayout(Axis axis) override {
+    ++layouts;
+    LinearLayout::SetLayout(axis);
+  }
+};
+
+TEST_F(UiLayoutTest, ChangesOutsideAListDoNotLayItOutAgain) {
+  Node& list = Box("list", *canvas, {110, 100});
+  auto& l = list.Add<CountingList>();
+  l.controlChildWidth = l.controlChildHeight = true;
+  Node& row = Box("row", list, {0, 0});
+  row.Add<Text>().SetText("a row");
+  Node& elsewhere = Box("elsewhere", *canvas, {50, 50});
+  auto& other = elsewhere.Add<Text>();
+  Layout::RebuildNow(list);
+  const int first = l.layouts;
+
+  other.SetText("news elsewhere");  // asks for its own relayout
+  other.fontSize = 30;
+  elsewhere.rect()->SetSizeDelta({60, 60});
+  Layout::RebuildNow(list);
+  EXPECT_EQ(l.layouts, first);
+
+  row.Get<Text>()->SetText("a row that changed");
+  Layout::RebuildNow(list);
+  EXPECT_GT(l.layouts, first);
+}
+
+TEST_F(UiLayoutTest, RowsDestroyedSinceTheLastLayoutAreNotReadAgain) {
+  // Plain rows: nothing on them asks for a relayout when they go.
+  LinearLayout& l = FittedList();
+  Node& list = l.node();
+  std::vector<Node*> rows;
+  for (int i = 0; i < 3; ++i) {
+    Node& row = Box("row" + std::to_string(i), list, {0, 0});
+    row.Add<LayoutElement>().preferredHeight = 10;
+    rows.push_back(&row);
+  }
+  Node& inner = Box("inner", *rows[1], {5, 5});  // below a row that goes
+  Layout::RebuildNow(list);
+  EXPECT_FLOAT_EQ(list.rect()->size().y, 5 + 3 * 10 + 2 * 4 + 5);
+
+  Destroy(*rows[1]);
+  engine->Step();  // gone at the end of the frame; the layout phase has looked again
+  (void)inner;
+  Layout::RebuildNow(list);
+  EXPECT_FLOAT_EQ(list.rect()->size().y, 5 + 2 * 10 + 4 + 5);
+}
+
 TEST(LayoutSettingTest, OnlyAWriteThatChangesTheValueCounts) {
   LinearLayout l;
   GridLayout g;
@@ -426,10 +482,7 @@ TEST_F(UiLayoutTest, ListFollowsAChildResizedByCode) {
 }
 
 TEST_F(UiLayoutTest, CanvasCoversTheScreenAtTheScalerFactor) {
-  DeviceInfo d;
-  d.screenWidth = 540;
-  d.screenHeight = 1200;
-  Natives::Set<DeviceInfoProvider>(std::make_shared<ScriptedDeviceInfo>(d));
+  testing_support::UseScreenSize(540, 1200);
   struct Restore {
     ~Restore() { Natives::Set<DeviceInfoProvider>(nullptr); }
   } restore;

@@ -1,7 +1,11 @@
 #include "support/engine_fixture.h"
 
 #include <atomic>
+#include <memory>
 #include <unistd.h>
+
+#include "engine/native/device_info.h"
+#include "engine/native/natives.h"
 
 namespace testing_support {
 
@@ -12,6 +16,13 @@ std::filesystem::path MakeTempFolder(const std::string& hint) {
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p;
+}
+
+void UseScreenSize(int width, int height) {
+  eng::DeviceInfo d;
+  d.screenWidth = width;
+  d.screenHeight = height;
+  eng::Natives::Set<eng::DeviceInfoProvider>(std::make_shared<eng::ScriptedDeviceInfo>(d));
 }
 
 EngineTest::EngineTest() {

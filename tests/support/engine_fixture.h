@@ -10,6 +10,8 @@
 namespace testing_support {
 
 std::filesystem::path MakeTempFolder(const std::string& hint);
+// The device the running engine reports: a screen of this many pixels.
+void UseScreenSize(int width, int height);
 
 class EngineTest : public ::testing::Test {
  protected:
