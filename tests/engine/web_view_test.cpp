@@ -335,10 +335,7 @@ TEST_F(WebViewTest, ShowAndHideRaiseOnlyOnAChange) {
 }
 
 TEST_F(WebViewTest, FramesResolveAgainstTheScreen) {
-  DeviceInfo device;
-  device.screenWidth = 1000;
-  device.screenHeight = 2000;
-  Natives::Set<DeviceInfoProvider>(std::make_shared<ScriptedDeviceInfo>(device));
+  testing_support::UseScreenSize(1000, 2000);
   EXPECT_EQ(view->Frame(), (Rect{0, 0, 1000, 2000}));
   view->SetNormalizedFrame({0.1f, 0.2f, 0.5f, 0.6f});
   EXPECT_EQ(view->Frame(), (Rect{100, 400, 500, 1200}));

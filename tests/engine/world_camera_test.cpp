@@ -9,8 +9,6 @@
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/screen_capture.h"
 #include "engine/gfx/world_draw_list.h"
-#include "engine/native/device_info.h"
-#include "engine/native/natives.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -24,10 +22,7 @@ namespace {
 class WorldCameraTest : public testing_support::EngineTest {
  protected:
   WorldCameraTest() {
-    DeviceInfo d;
-    d.screenWidth = 400;
-    d.screenHeight = 800;
-    Natives::Set<DeviceInfoProvider>(std::make_shared<ScriptedDeviceInfo>(d));
+    testing_support::UseScreenSize(400, 800);
   }
 
   static Camera& MakeCamera(Vec3 at, float size, Node* parent = nullptr) {

@@ -7,8 +7,6 @@
 #include "engine/anim/sprite_renderer.h"
 #include "engine/gfx/world_draw_list.h"
 #include "engine/input/input_script.h"
-#include "engine/native/device_info.h"
-#include "engine/native/natives.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -32,10 +30,7 @@ using ui::RenderMode;
 class WorldCanvasTest : public testing_support::EngineTest {
  protected:
   WorldCanvasTest() {
-    DeviceInfo d;
-    d.screenWidth = 400;
-    d.screenHeight = 800;
-    Natives::Set<DeviceInfoProvider>(std::make_shared<ScriptedDeviceInfo>(d));
+    testing_support::UseScreenSize(400, 800);
     Node& camNode = NewObject("Camera");
     camNode.transform().SetLocalPosition({0, 0, -10});
     camera = &camNode.Add<Camera>();
