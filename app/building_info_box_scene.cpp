@@ -61,7 +61,7 @@ void BuildBuildingInfoBox(eng::SceneBuilder& b, MainScript& hub) {
   farm->buildingSkinChooserPanel_NoItemWarning = &empty.node();
 
   eng::ui::Button& close = TextButton(b, panel, "Close", "Close", {0, -640}, {360, 110});
-  b.Add<LocalizedText>(*close.node().Children().front()).LocalizationKey = "dialog_button_close";
+  LocalizeLabel(b, close, "dialog_button_close");
   eng::Ref<eng::Node> shown = &panel;
   close.onClick.Add([shown] {
     if (eng::Node* p = shown.get()) p->SetActive(false);

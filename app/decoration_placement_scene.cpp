@@ -11,7 +11,6 @@
 #include "farm/decoration_move_script.h"
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
-#include "ui/localized_text.h"
 #include "ui/slider_custom_scaler_script.h"
 
 namespace sheep::app {
@@ -81,7 +80,7 @@ void AddSizeSlider(eng::SceneBuilder& b, DecorationsManagerScript& decorations, 
 void AddEditButtons(eng::SceneBuilder& b, DecorationsManagerScript& decorations, eng::Node& panel) {
   for (const EditButton& e : kEditButtons) {
     eng::ui::Button& button = TextButton(b, panel, e.name, e.label.english, e.at, kEditButtonSize);
-    b.Add<LocalizedText>(*button.node().Children().front()).LocalizationKey = e.label.key;
+    LocalizeLabel(b, button, e.label.key);
     button.onClick.AddPersistent(decorations, e.click);
   }
 }

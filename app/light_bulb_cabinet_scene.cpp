@@ -30,13 +30,6 @@ constexpr const char* kOkKey = "light_bulb_cabinet_ok";
 constexpr const char* kCloseKey = "light_bulb_cabinet_close";
 constexpr const char* kSleepKey = "light_bulb_cabinet_sleep";
 
-void Localize(eng::SceneBuilder& b, eng::Node& label, const char* key) {
-  b.Add<LocalizedText>(label).LocalizationKey = key;
-}
-// A text button's label is its first child.
-void Localize(eng::SceneBuilder& b, eng::ui::Button& button, const char* key) {
-  Localize(b, *button.node().Children().front(), key);
-}
 
 eng::Animator& Animated(eng::SceneBuilder& b, eng::Node& node, std::initializer_list<const char*> states) {
   auto& a = b.Add<eng::Animator>(node);
@@ -86,7 +79,7 @@ void AddViewParts(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet) {
   cabinet.backPanelAnimator = &Animated(b, cabinetBox, {Cabinet::kBackClosedOldBulb, Cabinet::kBackOldBulb,
                                                         Cabinet::kBackNewBulb, Cabinet::kBackBulbLifted});
   eng::Node& sleep = Label(b, view, "SleepText", "Zzz", 60, {0, 650}, {400, 100}).node();
-  Localize(b, sleep, kSleepKey);
+  b.Add<LocalizedText>(sleep).LocalizationKey = kSleepKey;
   cabinet.sleepTextAnimator = &Animated(b, sleep, {Cabinet::kSleepBroken, Cabinet::kSleepFixed, Cabinet::kSleepPanelOpen});
 
   eng::Node& screwInventory = Box(b, view, "ScrewInventory", {450, -700}, {160, 160}, kScrewColor);
@@ -119,12 +112,12 @@ void AddViewParts(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet) {
   cabinet.placeableScrewAnchor = &Spot(b, view, "PlaceableScrewAnchor", {450, -700});
 
   eng::ui::Button& ok = TextButton(b, view, "OkButton", "OK", {0, -900}, {300, 120});
-  Localize(b, ok, kOkKey);
+  LocalizeLabel(b, ok, kOkKey);
   ok.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.CloseLighBulbCabinetPanelHolder(true); });
   cabinet.okButton = &ok.node();
   cabinet.okButtonImage = ok.node().Get<eng::ui::Image>();
   eng::ui::Button& close = TextButton(b, view, "CloseButton", "X", {420, 900}, {120, 120});
-  Localize(b, close, kCloseKey);
+  LocalizeLabel(b, close, kCloseKey);
   close.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.CloseLighBulbCabinetPanelHolder(false); });
 }
 
@@ -142,7 +135,7 @@ void BuildLightBulbCabinet(eng::SceneBuilder& b, MainScript& hub) {
 
   if (eng::Node* mainPanel = hub.MainPanelTransform.get()) {
     eng::ui::Button& logo = TextButton(b, *mainPanel, "CabinetLogo", "Zzz", {-400, 700}, {200, 200});
-    Localize(b, logo, kSleepKey);
+    LocalizeLabel(b, logo, kSleepKey);
     cabinet.mainPanelLogoAnimator = &Animated(b, logo.node(), {Cabinet::kLogoWorking, Cabinet::kLogoBroken});
     logo.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.OpenLighBulbCabinetPanelHolder(); });
   }

@@ -5,6 +5,7 @@
 
 #include "engine/gfx/image.h"
 #include "engine/scene/node.h"
+#include "ui/localized_text.h"
 
 namespace sheep::app {
 
@@ -34,6 +35,10 @@ eng::ui::Button& TextButton(eng::SceneBuilder& b, eng::Node& parent, const char*
   eng::Node& n = Box(b, parent, name, at, size, color);
   Label(b, n, "Label", label, 40, {0, 0}, {size.x - 20, size.y - 20});
   return b.Add<eng::ui::Button>(n);
+}
+
+void LocalizeLabel(eng::SceneBuilder& b, eng::ui::Button& button, const char* key) {
+  b.Add<LocalizedText>(*button.node().Find("Label")).LocalizationKey = key;
 }
 
 namespace {

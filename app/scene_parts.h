@@ -23,6 +23,8 @@ eng::ui::Text& Label(eng::SceneBuilder& b, eng::Node& parent, const char* name, 
 // A labelled button; the caller binds it.
 eng::ui::Button& TextButton(eng::SceneBuilder& b, eng::Node& parent, const char* name, const std::string& label,
                             eng::Vec2 at, eng::Vec2 size = {440, 120}, eng::Color color = kButtonCream);
+// Shows a text button's label in the player's language, from the sheet's key.
+void LocalizeLabel(eng::SceneBuilder& b, eng::ui::Button& button, const char* key);
 
 // Stand-in pictures drawn in code: a filled or outlined disc or diamond (the
 // diamond stands for a star), or a filled square.
