@@ -11,7 +11,7 @@
 #include "farm/button_in_slideable_panel.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "protocol/road_batches.h"
+#include "protocol/farm_roads.h"
 #include "ui/easy_find_in_parent.h"
 
 namespace sheep::app {

@@ -6,6 +6,7 @@
 
 #include "core/main_script.h"
 #include "core/player_data.h"
+#include "core/user_base_functions_script.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "market/icon_purchase_spread_effect.h"
@@ -283,6 +284,11 @@ void CurrencyFunctionsScript::PlaySpreadEffect(const std::string& key, bool isSp
     return;
   }
   effect->PlayCurrencySpreadEffect(isSpend, amount);
+}
+
+CurrencyFunctionsScript* Currencies(MainScript* hub) {
+  UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
+  return account ? account->currencyFunctionsScript.get() : nullptr;
 }
 
 }  // namespace sheep

@@ -89,4 +89,8 @@ class CurrencyFunctionsScript : public eng::Component {
   PlayerData* Data() const;
 };
 
+// The game's currencies through the hub; null when the hub, the account or
+// its currency component is missing.
+CurrencyFunctionsScript* Currencies(MainScript* hub);
+
 }  // namespace sheep

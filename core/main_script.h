@@ -37,6 +37,10 @@ class TutorialManagerScript;
 class AudioCommonSoundEffectsScript;
 class DecorationsManagerScript;
 class LightBulbCabinetScript;
+class AdmobManagerScript;
+class DailyQuestionsBoxScript;
+class DailyObjectivesManagerScript;
+class SheepsInventoryManagerScript;
 
 class MainScript : public eng::Component {
  public:
@@ -69,8 +73,10 @@ class MainScript : public eng::Component {
   eng::Ref<InputInfoScript> inputInfoScript;
   eng::Ref<DeviceScreenSizeManager> deviceScreenSizeManager;
   eng::Ref<MarketManagerScript> marketManagerScript;
-  eng::Ref<eng::Component> admobManagerScript, dailyQuestionsBoxScript,
-      dailyObjectivesManagerScript, sheepsInventoryManagerScript;
+  eng::Ref<AdmobManagerScript> admobManagerScript;
+  eng::Ref<DailyQuestionsBoxScript> dailyQuestionsBoxScript;
+  eng::Ref<DailyObjectivesManagerScript> dailyObjectivesManagerScript;
+  eng::Ref<SheepsInventoryManagerScript> sheepsInventoryManagerScript;
   eng::Ref<LightBulbCabinetScript> lightBulbCabinetScript;
   eng::Ref<DecorationsManagerScript> decorationsManagerScript;
   eng::Ref<LeaguesManagerScript> leaguesManagerScript;

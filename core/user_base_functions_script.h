@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/app_call.h"
 #include "core/client_secrets_settings.h"
 #include "core/modular_api_call_result.h"
 #include "core/server_call_loop.h"
@@ -173,6 +174,12 @@ class UserBaseFunctionsScript : public eng::Component {
   // to its copy. Never throws: failures come back in the result.
   eng::Task<ModularApiCallResult> ModularApiCall(std::string server_type, std::string api_url,
                                                  FormFields form_serialized, ModularApiCallOptions options = {});
+  // The one application call of the features: the road's call, classified,
+  // then the policy's common effects (see core/app_call.h).
+  eng::Task<AppCallResult> AppCall(std::string server_type, std::string api_url, FormFields form,
+                                   ModularApiCallOptions options = {}, CallPolicy policy = call_policy::kFetch);
+  // The policy's effects on an outcome; also for answers that arrive late.
+  void ApplyCallEffects(const AppCallResult& r, const CallPolicy& policy);
 
   // Starts a token pass when needed and waits until a token state is known.
   eng::Task<> GetUserIDTokenForFirebaseAsTask(bool forceRefresh);

@@ -11,6 +11,7 @@
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
+#include "market/admob_manager_script.h"
 #include "ui/tolvern_warning_manager.h"
 #include "engine/core/log.h"
 #include "engine/native/device_info.h"
@@ -242,7 +243,7 @@ void UserBaseFunctionsScript::ApplyUserRecord(GetUserResultObject user, bool for
 
   if (!routineCheck) {
     FirstCallToAppServers(true);
-    if (eng::Component* ads = hub->admobManagerScript.get())
+    if (AdmobManagerScript* ads = hub->admobManagerScript.get())
       ads->Start();
     else
       Note("user check: no ads manager in the scene; its start step is not run again");

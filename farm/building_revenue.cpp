@@ -61,11 +61,6 @@ const UserBuildingsInfoResult_UserBuildingInfoObject* FirstOfKind(const UserBuil
   return nullptr;
 }
 
-CurrencyFunctionsScript* Currencies(MainScript* hub) {
-  UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
-  return account ? account->currencyFunctionsScript.get() : nullptr;
-}
-
 }  // namespace
 
 FarmManagerScript::BuildingRevenue FarmManagerScript::GetBuildingRevenue(int building_type) const {

@@ -18,7 +18,7 @@
 #include "farm/building_info_texts.h"
 #include "farm/buildings_database_script.h"
 #include "farm/farm_manager_script.h"
-#include "gameplay/updated_daily_objectives.h"
+#include "daily/updated_daily_objectives.h"
 #include "market/market_manager_script.h"
 #include "protocol/building_economy.h"
 #include "protocol/farm.h"

@@ -25,7 +25,7 @@
 #include "farm/building_bottom_tile_grid_script.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "gameplay/updated_daily_objectives.h"
+#include "daily/updated_daily_objectives.h"
 #include "market/market_manager_script.h"
 #include "protocol/building_economy.h"
 #include "protocol/farm.h"
@@ -109,11 +109,6 @@ std::optional<eng::json::Json> ParseObject(const std::string& text) {
   eng::json::Parsed<eng::json::Json> parsed = eng::json::Parse(text);
   if (!parsed.doc || !parsed.doc->is_object()) return std::nullopt;
   return std::move(parsed.doc);
-}
-
-CurrencyFunctionsScript* Currencies(MainScript* hub) {
-  UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
-  return account ? account->currencyFunctionsScript.get() : nullptr;
 }
 
 bool IsUpgradableKind(int kind) {

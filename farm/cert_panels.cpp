@@ -23,7 +23,7 @@
 #include "engine/ui/graphic.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "gameplay/updated_daily_objectives.h"
+#include "daily/updated_daily_objectives.h"
 #include "market/market_manager_script.h"
 #include "protocol/certificates.h"
 #include "protocol/farm.h"
@@ -104,11 +104,6 @@ void Show(const eng::Ref<eng::Node>& node, bool shown) {
 }
 void SetColor(eng::Node* node, eng::Color c) {
   if (auto* g = node ? node->Get<eng::ui::Graphic>() : nullptr) g->color = c;
-}
-
-CurrencyFunctionsScript* Currencies(MainScript* hub) {
-  UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
-  return account ? account->currencyFunctionsScript.get() : nullptr;
 }
 
 template <class T>

@@ -16,7 +16,7 @@
 #include "farm/decoration_numbers.h"
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
-#include "gameplay/updated_daily_objectives.h"
+#include "daily/updated_daily_objectives.h"
 #include "protocol/decorations.h"
 
 namespace sheep {

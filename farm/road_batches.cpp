@@ -22,7 +22,7 @@
 #include "farm/farm_manager_script.h"
 #include "farm/slideable_panel_script.h"
 #include "protocol/farm.h"
-#include "protocol/road_batches.h"
+#include "protocol/farm_roads.h"
 
 namespace sheep {
 namespace {

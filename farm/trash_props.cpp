@@ -28,7 +28,7 @@
 #include "engine/ui/graphic.h"
 #include "farm/bush_spawner_script.h"
 #include "farm/farm_manager_script.h"
-#include "gameplay/updated_daily_objectives.h"
+#include "daily/updated_daily_objectives.h"
 #include "market/market_manager_script.h"
 #include "protocol/trash.h"
 #include "ui/easy_find_in_parent.h"

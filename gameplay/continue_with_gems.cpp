@@ -32,11 +32,6 @@ bool IsTimedType(GamePlayType type) {
   return type == GamePlayType::Jump || type == GamePlayType::SheepRush || type == GamePlayType::TimeItRight;
 }
 
-CurrencyFunctionsScript* Currencies(MainScript* hub) {
-  UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
-  return account ? account->currencyFunctionsScript.get() : nullptr;
-}
-
 // The accept of one game, as the missing-currencies prompt runs it after its purchase.
 std::function<void()> AcceptLater(GamePlayManagerScript& game, int gameIndex) {
   eng::Ref<GamePlayManagerScript> self = &game;

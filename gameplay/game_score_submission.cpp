@@ -19,7 +19,7 @@
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_session_calls_shared.h"
 #include "gameplay/leagues_manager_script.h"
-#include "gameplay/updated_daily_objectives.h"
+#include "daily/updated_daily_objectives.h"
 #include "market/market_manager_script.h"
 #include "protocol/game_sessions.h"
 

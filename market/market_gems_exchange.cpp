@@ -59,11 +59,6 @@ constexpr ModularApiCallOptions kExchangeOptions{.auto_add_to_failed_requests = 
 
 eng::Decimal Ceiling(const eng::Decimal& x) { return -((-x).Floor()); }
 
-CurrencyFunctionsScript* Currencies(MainScript* hub) {
-  UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
-  return account ? account->currencyFunctionsScript.get() : nullptr;
-}
-
 TolvernWarningManager* Dialogs(MainScript* hub) { return hub ? hub->tolvernWarningManager.get() : nullptr; }
 
 eng::Task<> Discard(eng::Task<bool> exchange) {

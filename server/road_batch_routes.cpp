@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "protocol/farm.h"
-#include "protocol/road_batches.h"
+#include "protocol/farm_roads.h"
 #include "server/app_route_helpers.h"
 #include "server/app_routes.h"
 #include "server/building_upgrade_routes.h"

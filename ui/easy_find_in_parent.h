@@ -22,4 +22,10 @@ class EasyFindInParent : public eng::Component {
   }
 };
 
+// The part at `index` of a node's part list; null when the node, its list or the part is missing.
+inline eng::Node* PartOf(eng::Node* node, size_t index) {
+  const EasyFindInParent* parts = node ? node->Get<EasyFindInParent>() : nullptr;
+  return parts ? parts->Part(index) : nullptr;
+}
+
 }  // namespace sheep

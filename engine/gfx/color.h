@@ -19,6 +19,11 @@ struct Color {
   // The usual rich-text colour names ("red", "white", ...), case-insensitive.
   static std::optional<Color> FromName(std::string_view name);
 
+  // From 8-bit channels, as design tools write them.
+  static constexpr Color FromBytes(int r, int g, int b, int a = 255) {
+    return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f, static_cast<float>(b) / 255.f,
+            static_cast<float>(a) / 255.f};
+  }
   static constexpr Color White() { return {1, 1, 1, 1}; }
   static constexpr Color Black() { return {0, 0, 0, 1}; }
   static constexpr Color Clear() { return {0, 0, 0, 0}; }

@@ -12,7 +12,7 @@
 #include "farm/cert_scene.h"
 #include "farm/farm_manager_script.h"
 #include "protocol/farm.h"
-#include "protocol/road_batches.h"
+#include "protocol/farm_roads.h"
 #include "farm/farm_test_parts.h"
 #include "support/scripted_transport.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "protocol/common.h"
-#include "protocol/road_batches.h"
+#include "protocol/farm_roads.h"
 #include "protocol/website.h"
 #include "server/all_routes.h"
 #include "server/cert_routes.h"

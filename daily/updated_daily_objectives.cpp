@@ -1,4 +1,4 @@
-#include "gameplay/updated_daily_objectives.h"
+#include "daily/updated_daily_objectives.h"
 
 #include "core/main_script.h"
 

@@ -1,0 +1,18 @@
+#pragma once
+// The ads client's manager. The account layer runs its start step again after
+// every full user check, so consent and the ads client follow the signed-in
+// player.
+#include "engine/scene/component.h"
+
+namespace sheep {
+
+class MainScript;
+
+class AdmobManagerScript : public eng::Component {
+ public:
+  eng::Ref<MainScript> mainscript;  // set in the scene
+
+  void VisitRefs(eng::RefVisitor& v) override { v(mainscript); }
+};
+
+}  // namespace sheep
