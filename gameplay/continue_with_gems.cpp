@@ -6,16 +6,17 @@
 #include <string>
 #include <utility>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/app_call.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
-#include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 #include "market/market_manager_script.h"
 #include "protocol/common.h"
 #include "protocol/game_sessions.h"
@@ -26,7 +27,16 @@ namespace {
 
 namespace wire = protocol::game_sessions;
 
-float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); }
+// The prompt's bar empties in kBarSeconds; the game ends a moment later.
+constexpr float kBarSeconds = 5, kExpirySeconds = 5.5f, kResumeDelay = 1;
+constexpr float kAddedSeconds = 60;
+constexpr int kAddedLives = 2, kMaxContinuesPerGame = 3;
+
+// The gems are paid locally first; the server's amounts come back on success.
+// Only the shortage refusal takes back what the client paid, with the
+// server's record; a continue without an answer stays granted.
+constexpr const char* kRepairCodes[] = {protocol::kCodeNotEnoughCurrency};
+constexpr CallPolicy kContinuePolicy{.apply_currencies = true, .repair_codes = kRepairCodes};
 
 bool IsTimedType(GamePlayType type) {
   return type == GamePlayType::Jump || type == GamePlayType::SheepRush || type == GamePlayType::TimeItRight;
@@ -66,7 +76,7 @@ void GamePlayManagerScript::OpenContinueGameWithGemPrompt() {
   if (waitingForContinueGameWithGemPrompt && gamePaused && inGame) return;
   waitingForContinueGameWithGemPrompt = true;
   PauseGame(true);
-  if (AudioCommonSoundEffectsScript* sounds = soundEffects()) sounds->PlaySoundEffect(kContinueGameOverSound);
+  PlaySound(*this, kContinueGameOverSound);
   continueGameWithGemPromptStartTime = RealNow();
   SetContinuePromptOpen(true);
 
@@ -94,7 +104,7 @@ eng::Task<> GamePlayManagerScript::ContinuePromptExpiryRoutine() {
   const int usedAtStart = timesContinueWithGemChanceUsed;
   while (gamePaused && inGame && timesContinueWithGemChanceUsed == usedAtStart) {
     const float now = RealNow();
-    if (now > continueGameWithGemPromptStartTime + kContinueExpirySeconds) {
+    if (now > continueGameWithGemPromptStartTime + kExpirySeconds) {
       // The wait on the prompt is no play time.
       if (gameTimeStarted) gamePausedTotalTimeLost += std::max(0.f, now - std::max(temporary_gamePauseStartTime, gameStartTime));
       SetContinuePromptOpen(false);
@@ -104,7 +114,7 @@ eng::Task<> GamePlayManagerScript::ContinuePromptExpiryRoutine() {
     }
     if (eng::ui::Image* bar = continueGameWithGemPromptTimeBarImage.get())
       bar->SetFillAmount(
-          std::clamp((continueGameWithGemPromptStartTime + kContinueBarSeconds - now) / kContinueBarSeconds, 0.f, 1.f));
+          eng::Clamp01F((continueGameWithGemPromptStartTime + kBarSeconds - now) / kBarSeconds));
     eng::NextFrame frame;
     co_await frame;
   }
@@ -134,11 +144,11 @@ void GamePlayManagerScript::AcceptContinueForGame(int gameIndex) {
   StopRoutine(resumeAfterContinueRoutine_.handle);
   resumeAfterContinueRoutine_.handle = StartRoutine(ResumeAfterContinueRoutine(), "ResumeAfterContinueRoutine");
   if (IsTimedType(currentGamePlayType)) {
-    SetGameTimeLimit(gameTimeLimit + kContinueAddedSeconds);
-    ShowAddedTime(kContinueAddedSeconds);
+    SetGameTimeLimit(gameTimeLimit + kAddedSeconds);
+    ShowAddedTime(kAddedSeconds);
   } else {
-    SetLivesLeft(livesLeft + kContinueAddedLives);
-    ShowAddedLives(kContinueAddedLives);
+    SetLivesLeft(livesLeft + kAddedLives);
+    ShowAddedLives(kAddedLives);
   }
   waitingForContinueGameWithGemPrompt = false;
   StartRoutine(ContinueGameWithGemCallRoutine(timesContinueWithGemChanceUsed, price,
@@ -147,7 +157,7 @@ void GamePlayManagerScript::AcceptContinueForGame(int gameIndex) {
 }
 
 eng::Task<> GamePlayManagerScript::ResumeAfterContinueRoutine() {
-  eng::Seconds wait{kContinueResumeDelay};
+  eng::Seconds wait{kResumeDelay};
   co_await wait;
   PauseGame(false);
 }
@@ -159,28 +169,21 @@ eng::Task<> GamePlayManagerScript::ContinueGameWithGemCallRoutine(int timesUsed,
   if (!account) co_return;
   FormFields form{{wire::kFieldTimesContinueUsed, std::to_string(timesUsed)},
                   {wire::kFieldGameTempRandomKey, std::move(sessionKey)}};
-  ModularApiCallResult r = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer,
-                                                            wire::kContinueGameWithGemPath, std::move(form),
-                                                            {.auto_add_to_failed_requests = true,
-                                                             .show_internal_and_request_errors = true,
-                                                             .without_auth = false,
-                                                             .wait_if_no_user_data = true,
-                                                             .auto_reject_if_already_waiting_user_data = false});
+  AppCallResult r = co_await account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                              wire::kContinueGameWithGemPath, std::move(form),
+                                              {.auto_add_to_failed_requests = true,
+                                               .show_internal_and_request_errors = true,
+                                               .without_auth = false,
+                                               .wait_if_no_user_data = true,
+                                               .auto_reject_if_already_waiting_user_data = false},
+                                              kContinuePolicy);
   hub = mainscript.get();
   if (!hub) co_return;
-  if (r.result && !r.server_returned_error) {
-    ReturnedUpdatedCurrencyInfoArray updated;
-    if (CurrencyFunctionsScript* currencies = Currencies(hub); currencies && ReadServerAnswer(r.result_str, updated))
-      currencies->ApplyUpdatedCurrencyInfo(updated, false);
-    co_return;
-  }
   // No answer: the continue stays granted and the road may send it again later.
-  if (!r.server_returned_error || r.server_error_code != protocol::kCodeNotEnoughCurrency) co_return;
+  if (!r.refused(protocol::kCodeNotEnoughCurrency)) co_return;
   OpenMissingGems(*this, price, gameIndex);
   // The server's refusal ends only the game it was for.
   if (inGame && gameIndexSinceStart == gameIndex) ExitGameMode();
-  if (UserBaseFunctionsScript* a = hub->userBaseScript.get())
-    a->StartRoutine(a->RefreshSettingsPanelRoutine(nullptr, false, true), "RefreshSettingsPanelRoutine");
 }
 
 }  // namespace sheep

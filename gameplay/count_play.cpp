@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "engine/core/math.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/random_sources.h"
 #include "engine/scene/world.h"
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_sheep_object_script.h"
+#include "gameplay/play_helpers.h"
 #include "ui/easy_find_in_parent.h"
 
 namespace sheep {
@@ -27,10 +29,6 @@ constexpr double kMarkerSeconds = 3;
 constexpr float kExtraGapChance = 0.1f;
 constexpr eng::Vec3 kCircleAt{0, -40, 0};
 constexpr eng::Vec3 kHitMarkerAt{0, 278, 0}, kMissMarkerAt{0, 275, 0};
-
-float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); }
-float Clamp01(float x) { return std::clamp(x, 0.f, 1.f); }
-int64_t Nearest(float x) { return static_cast<int64_t>(std::nearbyint(x)); }
 
 // The tutorial pages that judge: some judge nothing, two judge only taps.
 bool TutorialPageJudges(int page, bool tapped) {
@@ -71,10 +69,6 @@ eng::Node* SpawnMarker(const eng::Ref<eng::Node>& templ, eng::Node* parent, eng:
   marker.SetActive(true);
   eng::World::Current().DestroyAfter(marker, kMarkerSeconds);
   return &marker;
-}
-
-void PlaySound(const Game& g, const char* name) {
-  if (AudioCommonSoundEffectsScript* sounds = g.soundEffects()) sounds->PlaySoundEffect(name);
 }
 
 // Every game sheep without a circle (or whose circle is gone) gets one.
@@ -162,22 +156,22 @@ void ScoreMiss(Game& g, int k, bool noSheep, float t) {
 
 float GamePlayManagerScript::CountWindowLength(float t, bool tutorial) {
   if (tutorial) return 2.5f;
-  return 2.5f - 1.2f * Clamp01((t - 90) / 300) - Clamp01(t / 90);
+  return 2.5f - 1.2f * eng::Clamp01F((t - 90) / 300) - eng::Clamp01F(t / 90);
 }
 
 std::pair<float, float> GamePlayManagerScript::CountGapBounds(float t, bool tutorial) {
   if (tutorial) return {0.5f, 1.5f};
-  return {0.5f - 0.47f * Clamp01(t / 60), 1.5f - 0.55f * Clamp01((t - 40) / 300) - 0.8f * Clamp01(t / 40)};
+  return {0.5f - 0.47f * eng::Clamp01F(t / 60), 1.5f - 0.55f * eng::Clamp01F((t - 40) / 300) - 0.8f * eng::Clamp01F(t / 40)};
 }
 
 int64_t GamePlayManagerScript::CountPerfectPoints(float t, float ratio) {
-  const int64_t timePart = Nearest(18 * Clamp01((t - 10) / 180));
+  const int64_t timePart = Nearest(18 * eng::Clamp01F((t - 10) / 180));
   const int64_t centrePart = Nearest(std::max(0.f, (0.5f - std::fabs(ratio - 0.5f)) * 10));
   return timePart + centrePart + 2;
 }
 
 int64_t GamePlayManagerScript::CountMissPenalty(float t, bool tutorial) {
-  return tutorial ? 1 : Nearest(5 + 45 * Clamp01(t / 180));
+  return tutorial ? 1 : Nearest(5 + 45 * eng::Clamp01F(t / 180));
 }
 
 void GamePlayManagerScript::StartCountPlay() {
@@ -251,7 +245,7 @@ void GamePlayManagerScript::CountTap() {
   const int k = chosen->first;
   const CountSheepWindow window = chosen->second;
   countSheepWindows.erase(chosen);
-  const float c = window.end == window.start ? 0 : Clamp01((RealNow() - window.start) / (window.end - window.start));
+  const float c = window.end == window.start ? 0 : eng::Clamp01F((RealNow() - window.start) / (window.end - window.start));
   HandleCountTap(true, k, false, c >= kPerfectFrom && c <= kPerfectTo, c);
 }
 

@@ -10,12 +10,11 @@
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 #include "ui/localized_text_paragraph.h"
 
 namespace sheep {
 namespace {
-
-float GameNow() { return static_cast<float>(eng::Time::time()); }
 
 // What each header mode draws.
 struct HeaderLook {
@@ -102,9 +101,9 @@ eng::Task<> GamePlayManagerScript::EndingScreenFadeRoutine(bool fadeIn) {
 }
 
 void GamePlayManagerScript::ShowPerformanceReview(bool good) {
-  const ReviewText* list = good ? goodPerformanceReviewTexts.data() : otherPerformanceReviewTexts.data();
+  const TextPair* list = good ? goodPerformanceReviewTexts.data() : otherPerformanceReviewTexts.data();
   const int size = static_cast<int>(good ? goodPerformanceReviewTexts.size() : otherPerformanceReviewTexts.size());
-  const ReviewText& pick = list[eng::GameRandom().Range(0, size)];
+  const TextPair& pick = list[eng::GameRandom().Range(0, size)];
   if (LocalizedTextParagraph* review = endingScreenPerformanceReviewText.get()) {
     review->LocalizationKeys = {pick.key};
     review->OriginalEnglishTexts = {pick.english};

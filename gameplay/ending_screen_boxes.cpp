@@ -3,14 +3,14 @@
 #include <string>
 
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 #include "ui/localized_text_paragraph.h"
 
 namespace sheep {
 namespace {
 
-void SetShown(const eng::Ref<eng::Node>& node, bool shown) {
-  if (eng::Node* n = node.get()) n->SetActive(shown);
-}
+// The inline value of the first-game award text.
+constexpr const char* kCashAmountPlaceholder = "{amount}";
 
 void SetInlineValue(const eng::Ref<LocalizedTextParagraph>& paragraph, const char* placeholder, std::string value) {
   LocalizedTextParagraph* p = paragraph.get();

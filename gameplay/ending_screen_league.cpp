@@ -16,6 +16,11 @@ struct IconPlace {
 };
 constexpr IconPlace kIconPlaces[] = {{3, 185, 112}, {2, 155, 102}, {1, 125, 92}};
 
+// The first-reach award waits for the new-league view's moment.
+constexpr float kLeagueReachAwardDelay = 4.1f;
+// The award's records carry the amount as their change; the new total is not known here.
+constexpr const char* kLeagueReachAwardCountPlaceholder = "-";
+
 }  // namespace
 
 void GamePlayManagerScript::RefreshEndingScreenLeagueIcon() {

@@ -26,22 +26,22 @@ constexpr float kNoPerfectWindow = 60;
 
 struct RowLabel {
   Kind kind;
-  GamePlayManagerScript::ReviewText label;
+  TextPair label;
 };
 constexpr RowLabel kRowLabels[] = {
-    {Kind::GameTime, {"ending_row_game_time", "Game time"}},
-    {Kind::CountedDifference, {"ending_row_counted_difference", "Counted difference"}},
-    {Kind::SheepJumps, {"ending_row_sheep_jumps", "Sheep jumps"}},
-    {Kind::MissedSheep, {"ending_row_missed_sheep", "Missed sheep"}},
-    {Kind::TapsWithoutSheep, {"ending_row_taps_without_sheep", "Taps without sheep"}},
-    {Kind::PerfectHits, {"ending_row_perfect_hits", "Perfect hits"}},
-    {Kind::MaximumCombo, {"ending_row_maximum_combo", "Maximum combo"}},
-    {Kind::JumpsPerSecond, {"ending_row_jumps_per_second", "Jumps per second"}},
-    {Kind::MostTapsPerSecond, {"ending_row_most_taps_per_second", "Most taps per second"}},
-    {Kind::BestPerfectWindow, {"ending_row_best_perfect_window", "Best perfect window"}},
-    {Kind::CorrectAnswers, {"ending_row_correct_answers", "Correct answers"}},
-    {Kind::LargestCorrectNumber, {"ending_row_largest_correct_number", "Largest correct number"}},
-    {Kind::FloatingPoints, {"ending_row_floating_points", "Floating points"}},
+    {Kind::GameTime, {"Game time", "ending_row_game_time"}},
+    {Kind::CountedDifference, {"Counted difference", "ending_row_counted_difference"}},
+    {Kind::SheepJumps, {"Sheep jumps", "ending_row_sheep_jumps"}},
+    {Kind::MissedSheep, {"Missed sheep", "ending_row_missed_sheep"}},
+    {Kind::TapsWithoutSheep, {"Taps without sheep", "ending_row_taps_without_sheep"}},
+    {Kind::PerfectHits, {"Perfect hits", "ending_row_perfect_hits"}},
+    {Kind::MaximumCombo, {"Maximum combo", "ending_row_maximum_combo"}},
+    {Kind::JumpsPerSecond, {"Jumps per second", "ending_row_jumps_per_second"}},
+    {Kind::MostTapsPerSecond, {"Most taps per second", "ending_row_most_taps_per_second"}},
+    {Kind::BestPerfectWindow, {"Best perfect window", "ending_row_best_perfect_window"}},
+    {Kind::CorrectAnswers, {"Correct answers", "ending_row_correct_answers"}},
+    {Kind::LargestCorrectNumber, {"Largest correct number", "ending_row_largest_correct_number"}},
+    {Kind::FloatingPoints, {"Floating points", "ending_row_floating_points"}},
 };
 
 std::string Fixed2(double v) {
@@ -83,7 +83,7 @@ std::vector<GamePlayManagerScript::ScoreDetailRowKind> GamePlayManagerScript::Sc
   return {Kind::GameTime, Kind::SheepJumps, Kind::FloatingPoints};
 }
 
-GamePlayManagerScript::ReviewText GamePlayManagerScript::ScoreDetailRowLabel(ScoreDetailRowKind kind) {
+TextPair GamePlayManagerScript::ScoreDetailRowLabel(ScoreDetailRowKind kind) {
   for (const RowLabel& row : kRowLabels)
     if (row.kind == kind) return row.label;
   return {"", ""};
@@ -132,7 +132,7 @@ void GamePlayManagerScript::AddScoreDetailRow(ScoreDetailRowKind kind) {
   eng::Node& row = eng::Instantiate(*templ, templ->parent());
   std::vector<LocalizedTextParagraph*> texts = row.GetAllInChildren<LocalizedTextParagraph>(true);
   if (texts.size() >= 2) {
-    const ReviewText label = ScoreDetailRowLabel(kind);
+    const TextPair label = ScoreDetailRowLabel(kind);
     texts[0]->LocalizationKeys = {label.key};
     texts[0]->OriginalEnglishTexts = {label.english};
     texts[1]->LocalizationKeys = {""};

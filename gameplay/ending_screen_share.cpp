@@ -5,15 +5,12 @@
 
 #include "core/main_script.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 #include "gameplay/screen_share.h"
 #include "ui/fit_height_if_smaller.h"
 
 namespace sheep {
 namespace {
-
-void SetShown(const eng::Ref<eng::Node>& node, bool shown) {
-  if (eng::Node* n = node.get()) n->SetActive(shown);
-}
 
 void PlacePanel(eng::Node* panel, float height, eng::Vec3 at) {
   if (!panel) return;

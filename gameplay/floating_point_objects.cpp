@@ -15,17 +15,12 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/world.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 #include "ui/device_screen_size_manager.h"
 #include "ui/easy_find_in_parent.h"
 
 namespace sheep {
 namespace {
-
-float GameNow() { return static_cast<float>(eng::Time::time()); }
-
-void SetShown(eng::Node* node, bool shown) {
-  if (node) node->SetActive(shown);
-}
 
 eng::Node* NodeOf(const eng::Ref<eng::Node>& ref) {
   eng::Node* n = ref.get();

@@ -10,11 +10,10 @@
 #include "engine/runtime/random_sources.h"
 #include "gameplay/floating_point_objects.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 
 namespace sheep {
 namespace {
-
-float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); }
 
 // One table row in short: reward kind and amount, weight, penalty kind
 // (none: no penalty) and amount.

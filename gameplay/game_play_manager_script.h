@@ -29,6 +29,7 @@
 #include "engine/ui/sprite.h"
 #include "gameplay/floating_point_objects.h"
 #include "gameplay/gameplay_records.h"
+#include "ui/text_pair.h"
 
 namespace sheep {
 
@@ -95,8 +96,6 @@ class GamePlayManagerScript : public eng::Component {
   static constexpr std::array<const char*, 6> kAmbientSheepSounds = {
       "sheep_ambient_1", "sheep_ambient_2", "sheep_ambient_3", "sheep_ambient_4", "sheep_ambient_5", "sheep_ambient_6"};
   // The pause dialog.
-  static constexpr const char* kPauseMenuHeaderKey = "game_pause_menu_header";
-  static constexpr const char* kPauseMenuHeaderText = "Game paused";
   static constexpr const char* kPauseMenuResumeKey = "game_pause_menu_resume";
   static constexpr const char* kPauseMenuResumeText = "Resume";
   static constexpr const char* kPauseMenuExitKey = "game_pause_menu_exit";
@@ -132,9 +131,8 @@ class GamePlayManagerScript : public eng::Component {
   static constexpr const char* kWarningAnimatorFlag = "Warning";
   static constexpr const char* kPulseAnimatorFlag = "Pulse";
   static constexpr const char* kHitAnimatorTrigger = "Hit";
-  // In front of positive floating numbers and the combo; after the combo number.
+  // In front of positive floating numbers and the combo.
   static constexpr const char* kPositiveNumberPrefix = "+";
-  static constexpr const char* kComboNumberSuffix = "x ";
   // The one number format of the game's boxes and floating texts: whole
   // numbers plain, others with one decimal.
   static std::string FormatGameNumber(double value);
@@ -367,9 +365,6 @@ class GamePlayManagerScript : public eng::Component {
   static constexpr const char* kContinueAcceptKey = "continue_game_accept_button";
   static constexpr const char* kContinueAcceptText = "Continue for {price}";
   static constexpr const char* kContinuePricePlaceholder = "{price}";
-  static constexpr float kContinueBarSeconds = 5, kContinueExpirySeconds = 5.5f, kContinueResumeDelay = 1;
-  static constexpr float kContinueAddedSeconds = 60;
-  static constexpr int kContinueAddedLives = 2, kMaxContinuesPerGame = 3;
   eng::Ref<eng::Animator> continueGameWithGemPromptAnimator;
   eng::Ref<LocalizedTextParagraph> continueGameWithGemTextInfoLocalizedText,
       continueGameWithGemAcceptButtonLocalizedText;
@@ -450,12 +445,8 @@ class GamePlayManagerScript : public eng::Component {
     GameTime, CountedDifference, SheepJumps, MissedSheep, TapsWithoutSheep, PerfectHits, MaximumCombo,
     JumpsPerSecond, MostTapsPerSecond, BestPerfectWindow, CorrectAnswers, LargestCorrectNumber, FloatingPoints
   };
-  struct ReviewText {
-    const char* key;
-    const char* english;
-  };
-  static const std::array<ReviewText, 19> goodPerformanceReviewTexts;
-  static const std::array<ReviewText, 52> otherPerformanceReviewTexts;
+  static const std::array<TextPair, 19> goodPerformanceReviewTexts;
+  static const std::array<TextPair, 52> otherPerformanceReviewTexts;
 
   float lastScoreHeaderSoundTime = 0;  // game time, 0 = never
   std::vector<eng::Ref<eng::Node>> scoreDetailRows;
@@ -483,15 +474,14 @@ class GamePlayManagerScript : public eng::Component {
   eng::Ref<eng::ui::Text> gameEndingScreen_AddedLeaguePointsText;
   eng::Ref<eng::Node> gameEndingScreen_DoubleLeaguePointsGetPremiumTransform,
       gameEndingScreen_DoubleLeaguePointsActivatedTransform, gameEndingScreen_DoubleLeaguePointsMoreScoreNeededTransform;
-  // The inline values of the need-more-score and award texts.
+  // The inline value of the need-more-score text.
   static constexpr const char* kMinScorePlaceholder = "{min_score}";
-  static constexpr const char* kCashAmountPlaceholder = "{amount}";
 
   // mode: kEndingHeaderModeNewBest, kEndingHeaderModeNewTodayBest, or anything else for plain.
   void SetEndingScreenScoreHeader(const std::string& mode);
   // The rows of a type, in order.
   static std::vector<ScoreDetailRowKind> ScoreDetailRowsFor(GamePlayType type);
-  static ReviewText ScoreDetailRowLabel(ScoreDetailRowKind kind);
+  static TextPair ScoreDetailRowLabel(ScoreDetailRowKind kind);
   std::string ScoreDetailRowValue(ScoreDetailRowKind kind) const;
   void AddScoreDetailRow(ScoreDetailRowKind kind);
   // Destroys the previous rows, adds this type's, shows the review holder for league types.
@@ -504,10 +494,7 @@ class GamePlayManagerScript : public eng::Component {
   // Shows the first-reach award of the league those points stand in, once
   // the new-league view has had its moment.
   eng::Task<> LeagueReachAwardRoutine(int leaguePoints);
-  static constexpr float kLeagueReachAwardDelay = 4.1f;
   static constexpr const char* kLeagueReachAwardSound = "league_reach_award";
-  // The award's records carry the amount as their change; the new total is not known here.
-  static constexpr const char* kLeagueReachAwardCountPlaceholder = "-";
   void ShowLeaguePoints(int points);
   eng::Task<> NewBestScoreFireworksRoutine();
   void StartNewBestScoreFireworks();
@@ -547,8 +534,6 @@ class GamePlayManagerScript : public eng::Component {
   static constexpr std::array<const char*, 6> kConsolationSounds = {
       "game_consolation_1", "game_consolation_2", "game_consolation_3",
       "game_consolation_4", "game_consolation_5", "game_consolation_6"};
-  // Shown as today's best when today has none yet.
-  static constexpr const char* kNoTodaysBestText = "-";
 
   void FetchUserGameTypeScoresInfoFromServer();
   void CheckIfSavedUserGameScoresStateSameAsServer();

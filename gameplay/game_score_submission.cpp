@@ -7,11 +7,9 @@
 #include <utility>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
-#include "core/currency_functions_script.h"
+#include "core/app_call.h"
 #include "core/game_client_basic_script.h"
 #include "core/main_script.h"
-#include "core/returned_updated_currency_info.h"
-#include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
 #include "engine/base/decimal.h"
 #include "engine/core/log.h"
@@ -19,7 +17,6 @@
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_session_calls_shared.h"
 #include "gameplay/leagues_manager_script.h"
-#include "daily/updated_daily_objectives.h"
 #include "market/market_manager_script.h"
 #include "protocol/game_sessions.h"
 
@@ -32,6 +29,10 @@ using Result = GamePlayManagerScript::GameScoreSubmitResult;
 namespace {
 
 constexpr const char* kCashKey = "cash";
+// The answer's amounts fly to the counters and its objectives count. No
+// account repair: the saved scores are checked against the server's after
+// every submission.
+constexpr CallPolicy kSubmitPolicy{.apply_currencies = true, .currency_effect = true, .apply_objectives = true};
 
 // What the finishing step compares against.
 struct SubmitStart {
@@ -42,12 +43,8 @@ struct SubmitStart {
   bool hasLimit = false;
 };
 
-LeaguesManagerScript* Leagues(MainScript& hub) {
-  return dynamic_cast<LeaguesManagerScript*>(hub.leaguesManagerScript.get());
-}
-
 LeagueTier TierOf(MainScript& hub, GamePlayType type) {
-  LeaguesManagerScript* leagues = Leagues(hub);
+  LeaguesManagerScript* leagues = hub.leaguesManagerScript.get();
   if (!leagues) return LeagueTier::Null;
   auto it = leagues->userCalculatedGameLeagueTiers.find(type);
   return it == leagues->userCalculatedGameLeagueTiers.end() ? LeagueTier::Null : it->second;
@@ -129,7 +126,7 @@ SubmitStart PrepareSubmission(GamePlayManagerScript& game, MainScript& hub, Game
   out.waitingForAnswer = true;
 
   const bool master = out.oldTier == LeagueTier::MasterLeague;
-  if (LeaguesManagerScript* leagues = Leagues(hub)) {
+  if (LeaguesManagerScript* leagues = hub.leaguesManagerScript.get()) {
     const LeagueForPoints found = leagues->FindLeagueForPoints(info.league_point, static_cast<int>(type));
     if (found.limit) {
       start.hasLimit = true;
@@ -152,23 +149,21 @@ SubmitStart PrepareSubmission(GamePlayManagerScript& game, MainScript& hub, Game
 // A game this short, or empty and nearly as short, is not worth a request.
 bool SkipsRequest(int64_t score, float playTime) { return playTime <= 3 || (score <= 0 && playTime <= 7); }
 
-void ApplySubmitSuccess(GamePlayManagerScript& game, MainScript& hub, GamePlayType type, const std::string& answer,
+// The amounts and objectives of the answer are in already (kSubmitPolicy).
+void ApplySubmitSuccess(GamePlayManagerScript& game, MainScript& hub, GamePlayType type, const AppCallResult& answer,
                         Result& out) {
-  ReturnedSubmitNewScoreCallResult r;
-  if (!ReadServerAnswer(answer, r)) {
+  const std::optional<ReturnedSubmitNewScoreCallResult> read = answer.Read<ReturnedSubmitNewScoreCallResult>();
+  if (!read) {
     eng::Log::Warn("game scores: the submission answer is not a record");
     return;
   }
+  const ReturnedSubmitNewScoreCallResult& r = *read;
   PlayerData& data = hub.GetPlayerData();
   if (data.appUser) data.appUser->pellowvarne_user.game_scores_state_save_counter = r.game_scores_state_save_counter;
   out.tooShort = r.game_too_short;
   out.scoreTooLow = r.score_too_low;
   out.newBest = r.new_best_score;
   out.newTodayBest = r.new_today_best_score;
-  ReturnedUpdatedCurrencyInfoArray currencies;
-  UserBaseFunctionsScript* account = hub.userBaseScript.get();
-  if (account && account->currencyFunctionsScript && ReadServerAnswer(answer, currencies))
-    account->currencyFunctionsScript->ApplyUpdatedCurrencyInfo(currencies, true);
   const std::optional<eng::Decimal> cash = eng::Decimal::ParseAnyStyle(r.today_first_game_cash_amount);
   if (r.today_first_game_of_type && cash && *cash > eng::Decimal(0)) {
     game.currencyAwardShown = true;
@@ -183,23 +178,21 @@ void ApplySubmitSuccess(GamePlayManagerScript& game, MainScript& hub, GamePlayTy
   out.leaguePoints = r.total_league_points;
   out.addedPoints = r.added_league_points;
   out.newHighestLeague = r.a_new_highest_league_is_reached;
-  UpdatedDailyObjectivesResult objectives;
-  if (ReadServerAnswer(answer, objectives)) ApplyUpdatedDailyObjectives(hub, objectives);
 }
 
-void ApplySubmitAnswer(GamePlayManagerScript& game, MainScript& hub, GamePlayType type, const ModularApiCallResult& r,
+void ApplySubmitAnswer(GamePlayManagerScript& game, MainScript& hub, GamePlayType type, const AppCallResult& r,
                        Result& out) {
   GameClientBasicScript* client = hub.gameClientBasicScript.get();
-  if (!r.result) {
+  if (!r.answered()) {
     out.offlineError = true;
     if (client) StepNonceBackAfterNoAnswer(*client, r);
     return;
   }
-  if (!r.server_returned_error) {
-    ApplySubmitSuccess(game, hub, type, r.result_str, out);
+  if (r.ok()) {
+    ApplySubmitSuccess(game, hub, type, r, out);
     return;
   }
-  const std::string& code = r.server_error_code;
+  const std::string& code = r.code();
   if (code == wire::kCodeGameSessionInvalid || code == wire::kCodeGameSessionUsed) {
     out.sessionError = true;
   } else if (code == wire::kCodeGamePlayTimeMismatch) {
@@ -253,7 +246,7 @@ void FinishSubmission(GamePlayManagerScript& game, MainScript& hub, GamePlayType
     out.newLeagueResult = true;
     out.highestEverLeague = out.newHighestLeague || (info && info->highest_league_point_reached > start.oldHighest &&
                                                      info->league_point == info->highest_league_point_reached);
-    if (LeaguesManagerScript* leagues = Leagues(hub)) {
+    if (LeaguesManagerScript* leagues = hub.leaguesManagerScript.get()) {
       leagues->ShowNewLeagueResult(type, out.oldTier, out.newTier, out.highestEverLeague);
       leagues->FadeCelebrationSounds();
     }
@@ -297,14 +290,15 @@ eng::Task<> GamePlayManagerScript::SubmitNewGameScoreRoutine(GamePlayType type, 
                                           {wire::kFieldGamePlayTime, play},
                                           {wire::kFieldGameTotalTime, total},
                                           {wire::kFieldGameTempRandomKey, std::move(sessionKey)}});
-    ModularApiCallResult r;  // no answer unless sent
+    AppCallResult r;  // not sent, unless it is
     if (!account || !form) {
       // Without credentials the score cannot be sealed: as if offline, and new credentials are asked for.
       if (client) client->GetNewGameClientBasicCall();
     } else {
-      r = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer,
-                                           wire::kSubmitNewGameScorePath, std::move(*form),
-                                           {.show_internal_and_request_errors = true, .wait_if_no_user_data = true});
+      r = co_await account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer, wire::kSubmitNewGameScorePath,
+                                    std::move(*form),
+                                    {.show_internal_and_request_errors = true, .wait_if_no_user_data = true},
+                                    kSubmitPolicy);
     }
     hub = mainscript.get();
     if (!hub) co_return;

@@ -19,18 +19,16 @@
 #include "farm/jumping_area_manager_script.h"
 #include "farm/slideable_panel_script.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 #include "tutorial/tutorial_manager_script.h"
 #include "ui/easy_find_in_parent.h"
+#include "ui/text_pair.h"
 #include "ui/tolvern_warning_manager.h"
 
 namespace sheep {
 namespace {
 
-float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); }
-
-void SetShown(const eng::Ref<eng::Node>& node, bool shown) {
-  if (eng::Node* n = node.get()) n->SetActive(shown);
-}
+constexpr TextPair kPauseMenuHeader{"Game paused", "game_pause_menu_header"};
 
 bool IsShown(const eng::Ref<eng::Node>& node) {
   eng::Node* n = node.get();
@@ -375,7 +373,7 @@ void GamePlayManagerScript::OpenGamePauseMenu() {
     };
   };
   WarningRows rows;
-  rows.emplace_back(Row(TextType::HeaderText, kPauseMenuHeaderText, kPauseMenuHeaderKey));
+  rows.emplace_back(Row(TextType::HeaderText, kPauseMenuHeader.english, kPauseMenuHeader.key));
   rows.emplace_back(Row(TextType::GrayButton, kPauseMenuResumeText, kPauseMenuResumeKey, {},
                         act([](GamePlayManagerScript& g) { g.PauseGame(false); }), true));
   rows.emplace_back(Row(TextType::WhiteButton, kPauseMenuExitText, kPauseMenuExitKey, {},

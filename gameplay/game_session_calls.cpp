@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/app_call.h"
 #include "core/game_client_basic_script.h"
 #include "core/main_script.h"
 #include "core/server_answers.h"
@@ -13,6 +14,7 @@
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_session_calls_shared.h"
 #include "gameplay/leagues_manager_script.h"
+#include "gameplay/play_helpers.h"
 #include "protocol/game_sessions.h"
 #include "ui/localized_text_paragraph.h"
 
@@ -27,10 +29,8 @@ namespace {
 constexpr const char* kSessionCallExemptions[] = {app_wire::kCodeGameClientNonceUsed};
 constexpr double kHideOfflineWarningSeconds = 10;
 constexpr double kNewCredentialsWaitSeconds = 15;
-
-void SetShown(const eng::Ref<eng::Node>& node, bool shown) {
-  if (eng::Node* n = node.get()) n->SetActive(shown);
-}
+// Shown as today's best when today has none yet.
+constexpr const char* kNoTodaysBestText = "-";
 
 }  // namespace
 
@@ -39,8 +39,10 @@ bool IsGameClientErrorCode(const std::string& code) {
          code == app_wire::kCodeGameClientNonceUsed;
 }
 
-void StepNonceBackAfterNoAnswer(GameClientBasicScript& client, const ModularApiCallResult& r) {
-  if (r.apiCallErrorType == ModularApiCallResult::ApiCallErrorType::ConnectionIssues) client.StepRequestNonceBack();
+void StepNonceBackAfterNoAnswer(GameClientBasicScript& client, const AppCallResult& r) {
+  // Only a post that went out and brought no body back: a call that was not
+  // sent, or broke off before its post, never spent the counter.
+  if (r.road.apiCallErrorType == ApiCallErrorType::ConnectionIssues) client.StepRequestNonceBack();
 }
 
 void GamePlayManagerScript::StartNewGameTypeSessionCall(GamePlayType type) {
@@ -67,25 +69,27 @@ eng::Task<> GamePlayManagerScript::GameTypeSessionCallRoutine(GamePlayType type)
     client->GetNewGameClientBasicCall();
     co_return;
   }
-  ModularApiCallResult r = co_await account->ModularApiCall(
+  AppCallResult r = co_await account->AppCall(
       UserBaseFunctionsScript::ServerTypeAppServer, wire::kGameTypeSessionPath, std::move(*form),
       {.show_internal_and_request_errors = true,
        .wait_if_no_user_data = true,
-       .show_internal_and_request_errors_exemptions = kSessionCallExemptions});
+       .show_internal_and_request_errors_exemptions = kSessionCallExemptions},
+      call_policy::kFetch);
   hub = mainscript.get();
   client = hub ? hub->gameClientBasicScript.get() : nullptr;
   if (!client) co_return;
 
-  if (r.result && !r.server_returned_error) {
-    if (std::optional<std::string> key = GetJsonValueByPath(r.result_str, wire::kFieldGameTempRandomKey))
+  if (r.ok()) {
+    if (std::optional<std::string> key = r.Value(wire::kFieldGameTempRandomKey))
       gameClientBasic_game_temp_random_key = *key;
     else
       eng::Log::Warn("game session: the answer holds no session key");
     co_return;
   }
-  if (r.server_returned_error) {
-    if (!IsGameClientErrorCode(r.server_error_code)) co_return;  // the road has shown its dialog
-    if (r.server_error_code == app_wire::kCodeGameClientNonceUsed && !client->retriedWithAnotherRequestNonce) {
+  // Any error status, with a body or without, is no offline case here.
+  if (r.road.server_returned_error) {
+    if (!IsGameClientErrorCode(r.code())) co_return;  // the road has shown its dialog
+    if (r.refused(app_wire::kCodeGameClientNonceUsed) && !client->retriedWithAnotherRequestNonce) {
       client->retriedWithAnotherRequestNonce = true;
       StartNewGameTypeSessionCall(type);
       co_return;
@@ -133,17 +137,17 @@ eng::Task<> GamePlayManagerScript::FetchUserGameTypeScoresInfoRoutine() {
   MainScript* hub = mainscript.get();
   UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
   if (!account) co_return;
-  ModularApiCallResult r = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer,
-                                                            wire::kUserGameTypeScoresInfoPath, FormFields{},
-                                                            {.wait_if_no_user_data = true});
+  FormFields none;
+  AppCallResult r = co_await account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                              wire::kUserGameTypeScoresInfoPath, std::move(none),
+                                              {.wait_if_no_user_data = true}, call_policy::kFetch);
   hub = mainscript.get();
   if (!hub) co_return;
-  if (r.result && !r.server_returned_error) {
-    UserGameTypeScoresInfoResult fresh;
-    if (ReadServerAnswer(r.result_str, fresh)) {
+  if (r.ok()) {
+    if (std::optional<UserGameTypeScoresInfoResult> fresh = r.Read<UserGameTypeScoresInfoResult>()) {
       PlayerData& data = hub->GetPlayerData();
-      if (data.appUser) data.appUser->pellowvarne_user.game_scores_state_save_counter = fresh.game_scores_state_save_counter;
-      data.user_game_type_scores_info_result = std::move(fresh);
+      if (data.appUser) data.appUser->pellowvarne_user.game_scores_state_save_counter = fresh->game_scores_state_save_counter;
+      data.user_game_type_scores_info_result = std::move(*fresh);
     } else {
       eng::Log::Warn("game scores: the score info answer is not a record; the saved copy stays");
     }
@@ -241,7 +245,7 @@ UserGameTypeScoreInfo* FindScoreInfo(PlayerData& data, GamePlayType type) { retu
 const UserGameTypeScoreInfo* FindScoreInfo(const PlayerData& data, GamePlayType type) { return FindIn(data, type); }
 
 void CalculateLeagueTiersOf(MainScript& hub, bool redraw) {
-  if (auto* leagues = dynamic_cast<LeaguesManagerScript*>(hub.leaguesManagerScript.get()))
+  if (LeaguesManagerScript* leagues = hub.leaguesManagerScript.get())
     leagues->CalculateLeagueTiers(redraw);
 }
 

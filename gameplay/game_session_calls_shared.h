@@ -2,11 +2,11 @@
 // Helpers the session call, the submission and the score fetch share.
 #include <string>
 
-#include "core/modular_api_call_result.h"
 #include "gameplay/gameplay_records.h"
 
 namespace sheep {
 
+class AppCallResult;
 class GameClientBasicScript;
 class MainScript;
 struct PlayerData;
@@ -14,7 +14,7 @@ struct PlayerData;
 // One of the three refusals of the game-client credentials.
 bool IsGameClientErrorCode(const std::string& code);
 // A wrapped request that never reached the server gives its counter back.
-void StepNonceBackAfterNoAnswer(GameClientBasicScript& client, const ModularApiCallResult& r);
+void StepNonceBackAfterNoAnswer(GameClientBasicScript& client, const AppCallResult& r);
 // The saved entry of the type; none without a saved record or entry. Points
 // into the saved record: do not keep it over an await.
 UserGameTypeScoreInfo* FindScoreInfo(PlayerData& data, GamePlayType type);

@@ -5,6 +5,7 @@
 
 #include "core/main_script.h"
 #include "gameplay/game_play_manager_script.h"
+#include "ui/text_pair.h"
 #include "ui/tolvern_warning_manager.h"
 
 namespace sheep {
@@ -13,41 +14,36 @@ namespace {
 
 using Row = TolvernWarningManager_TextObject;
 
-struct DialogText {
-  const char* english;
-  const char* key;
-};
-
-constexpr DialogText kHeader{"Something went wrong with this game", "game_error_header"};
-constexpr DialogText kSessionError{
+constexpr TextPair kHeader{"Something went wrong with this game", "game_error_header"};
+constexpr TextPair kSessionError{
     "Your game could not be matched with a game session on our servers. Its score was not counted.",
     "game_error_session"};
-constexpr DialogText kPlayTimeMismatch{
+constexpr TextPair kPlayTimeMismatch{
     "The play time of your game does not match the time our servers measured. Its score was not counted.",
     "game_error_play_time"};
-constexpr DialogText kScoreTooHigh{"The score of your game is higher than the game allows. It was not counted.",
+constexpr TextPair kScoreTooHigh{"The score of your game is higher than the game allows. It was not counted.",
                                    "game_error_score_too_high"};
-constexpr DialogText kGeneral1{"This can happen when the connection drops or the app is paused during a game.",
+constexpr TextPair kGeneral1{"This can happen when the connection drops or the app is paused during a game.",
                                "game_error_general_1"};
-constexpr DialogText kGeneral2{"A device clock that was changed during the game can also cause it.",
+constexpr TextPair kGeneral2{"A device clock that was changed during the game can also cause it.",
                                "game_error_general_2"};
-constexpr DialogText kGeneral3{"Your other scores and league points are safe.", "game_error_general_3"};
-constexpr DialogText kSessionMore{"Starting a new game opens a new session; it usually works again at once.",
+constexpr TextPair kGeneral3{"Your other scores and league points are safe.", "game_error_general_3"};
+constexpr TextPair kSessionMore{"Starting a new game opens a new session; it usually works again at once.",
                                   "game_error_session_more"};
-constexpr DialogText kModifiedApp{"Scores are checked on our servers so that leagues stay fair for everyone.",
+constexpr TextPair kModifiedApp{"Scores are checked on our servers so that leagues stay fair for everyone.",
                                   "game_error_checked"};
-constexpr DialogText kClosing1{"Should this keep happening please contact our support.", "game_error_closing_1"};
-constexpr DialogText kClosing2{"Thank you for playing!", "game_error_closing_2"};
-constexpr DialogText kSupportLink{"Contact support", "game_error_support_link"};
+constexpr TextPair kClosing1{"Should this keep happening please contact our support.", "game_error_closing_1"};
+constexpr TextPair kClosing2{"Thank you for playing!", "game_error_closing_2"};
+constexpr TextPair kSupportLink{"Contact support", "game_error_support_link"};
 constexpr const char* kSupportAddress = "{website}/support";
-constexpr DialogText kUserIdPrefix{"Your user id: ", "game_error_user_id_prefix"};
+constexpr TextPair kUserIdPrefix{"Your user id: ", "game_error_user_id_prefix"};
 constexpr const char* kNoUserText = "not signed in";
-constexpr DialogText kOk{"OK", "game_error_ok"};
+constexpr TextPair kOk{"OK", "game_error_ok"};
 
 enum class Part { Header, Session, PlayTime, TooHigh, G1, G2, G3, SessionMore, Checked, Link, UserId, C1, C2, Ok };
 
 Row MakeRow(Part part, const std::string& userIdText) {
-  auto text = [](TextType type, const DialogText& t) { return Row(type, t.english, t.key); };
+  auto text = [](TextType type, const TextPair& t) { return Row(type, t.english, t.key); };
   switch (part) {
     case Part::Header: return text(TextType::HeaderText, kHeader);
     case Part::Session: return text(TextType::NormalText, kSessionError);

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "engine/core/math.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/random_sources.h"
 #include "engine/scene/world.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/grid_layout_flex_child_size.h"
 
@@ -25,9 +27,6 @@ constexpr int kTutorialTargetFrom = 2, kTutorialTargetTo = 6, kTutorialBoundLimi
 constexpr float kExtraGapChance = 0.07f, kExtraGapMin = 0.1f, kExtraGapMax = 0.6f;
 constexpr float kMarkerRaise = 170;
 constexpr double kMarkerSeconds = 3;
-
-float Clamp01(float x) { return std::clamp(x, 0.f, 1.f); }
-int64_t Nearest(float x) { return static_cast<int64_t>(std::nearbyint(x)); }
 
 void SetRowShown(Game& g, bool shown) {
   eng::Animator* row = g.howManyGameTypeNumberGridAnimator.get();
@@ -112,17 +111,17 @@ std::pair<int, int> GamePlayManagerScript::HowManyTargetBounds(float t) {
 int GamePlayManagerScript::HowManyButtonCount(float t) { return t > 120 ? 5 : t > 60 ? 4 : t > 10 ? 3 : 2; }
 
 std::pair<float, float> GamePlayManagerScript::HowManyGapBounds(float t) {
-  const float low = 0.25f - 0.22f * Clamp01(t / 30);
-  float high = 0.95f - 0.6f * Clamp01(t / 180);
+  const float low = 0.25f - 0.22f * eng::Clamp01F(t / 30);
+  float high = 0.95f - 0.6f * eng::Clamp01F(t / 180);
   if (t > 180) high -= 0.23f;
   return {low, high};
 }
 
 int64_t GamePlayManagerScript::HowManyRightPoints(float t, int target) {
-  return Nearest((1 + 3 * Clamp01(t / 180)) * (static_cast<float>(target) / 2.5f + 10)) + (t > 20 ? 20 : 0);
+  return Nearest((1 + 3 * eng::Clamp01F(t / 180)) * (static_cast<float>(target) / 2.5f + 10)) + (t > 20 ? 20 : 0);
 }
 
-int64_t GamePlayManagerScript::HowManyWrongPenalty(float t) { return Nearest(10 + 40 * Clamp01(t / 180)); }
+int64_t GamePlayManagerScript::HowManyWrongPenalty(float t) { return Nearest(10 + 40 * eng::Clamp01F(t / 180)); }
 
 void GamePlayManagerScript::OnHowManyNumberButtonClick::operator()() const {
   if (Game* g = game.get()) g->EvaluateHowManyAnswer(right, index, value, turnId);
@@ -228,7 +227,7 @@ void GamePlayManagerScript::EvaluateHowManyAnswer(bool right, int buttonIndex, i
     ShowAddedLives(-1);
     ShowAddedPoints(-penalty);
     SpawnAnswerMarker(*this, AchievedPointPrototypeNormal, buttonIndex);
-    if (AudioCommonSoundEffectsScript* sounds = soundEffects()) sounds->PlaySoundEffect(kJumpMissSound);
+    PlaySound(*this, kJumpMissSound);
   }
   if (livesLeft >= 1 || inTutorial) {
     StartHowManyRound();

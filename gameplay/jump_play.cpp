@@ -5,13 +5,13 @@
 #include <cmath>
 #include <optional>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "engine/anim/sprite_renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/random_sources.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 
 namespace sheep {
 namespace {
@@ -20,7 +20,7 @@ constexpr size_t kKeptReleaseTimes = 5;
 constexpr float kNoRecentInterval = 60;
 constexpr double kPairNewerThan = 10, kPairPartnerNewerThan = 12;
 constexpr float kPerfectDistance = 0.07f, kGoodDistance = 0.16f;
-constexpr int64_t kComboCap = 20, kPerfectBonus = 5, kGoodPoints = 3, kNormalPoints = 1;
+constexpr int64_t kGoodPoints = 3, kNormalPoints = 1;
 constexpr int kTutorialPageWithCombo = 4;
 constexpr int64_t kNormalsBeforeHint = 30;
 constexpr double kHintRepeatSeconds = 120, kHintShownSeconds = 5;
@@ -70,10 +70,6 @@ void SetGlowAlpha(const GamePlayManagerScript& g, float alpha) {
   if (auto* sprite = g.sheepJumpHoldEffectOnMap->Get<eng::SpriteRenderer>()) sprite->color.a = alpha;
 }
 
-void SetShown(const eng::Ref<eng::Node>& n, bool shown) {
-  if (n) n->SetActive(shown);
-}
-
 // A short-lived copy of a template, placed by the caller.
 eng::Node* SpawnTemporary(const eng::Ref<eng::Node>& templ, const eng::Ref<eng::Node>& holder, double seconds) {
   if (!templ || !holder) return nullptr;
@@ -91,10 +87,6 @@ void SpawnResultMarker(const GamePlayManagerScript& g, const eng::Ref<eng::Node>
   marker->transform().SetLocalPosition({bar.x, (ratio - 0.5f) * BarLength(g), bar.z});
 }
 
-void PlaySound(const GamePlayManagerScript& g, const char* name) {
-  if (AudioCommonSoundEffectsScript* sounds = g.soundEffects()) sounds->PlaySoundEffect(name);
-}
-
 // Releasing faster than a quarter second on average costs points.
 void ApplyTooFastPenalty(GamePlayManagerScript& g) {
   const float interval = g.GetAverageJumpInterval();
@@ -103,7 +95,7 @@ void ApplyTooFastPenalty(GamePlayManagerScript& g) {
   g.ShowAddedPoints(penalty);
   g.gameScore += penalty;
   g.RefreshGameScore();
-  const float now = static_cast<float>(eng::Time::time());
+  const float now = GameNow();
   if (!(g.lastTooFastWarningTime < now - kTooFastWarningEvery)) return;
   g.lastTooFastWarningTime = now;
   const eng::Ref<eng::Node>& templ = g.tooFastJumpScoreWarningTextPrototype;
@@ -122,7 +114,7 @@ void GamePlayManagerScript::PressJumpButton() {
   const bool judgesHolds = currentGamePlayType == GamePlayType::Jump || currentGamePlayType == GamePlayType::Watch;
   if (!judgesHolds || jumpClickHoldStarted) return;
   jumpClickHoldStarted = true;
-  jumpHoldStartTime = static_cast<float>(eng::Time::time());
+  jumpHoldStartTime = GameNow();
   StopRoutine(holdVisualRoutine_);
   if (currentGamePlayType == GamePlayType::Jump) holdVisualRoutine_ = StartRoutine(JumpHoldVisualRoutine(), "jump hold");
   else holdVisualRoutine_ = StartRoutine(WatchHoldVisualRoutine(), "watch hold");
@@ -138,7 +130,7 @@ void GamePlayManagerScript::PerformReleaseAction() {
   RecordPressTime();
   switch (currentGamePlayType) {
     case GamePlayType::Jump: {
-      const float ratio = HoldRatioAt(static_cast<float>(eng::Time::time()));
+      const float ratio = HoldRatioAt(GameNow());
       ScoreJumpHold(ratio);
       JumpCurrentSheep(800 * ratio + 100, 1);
       break;
@@ -169,7 +161,7 @@ void GamePlayManagerScript::PerformReleaseAction() {
 }
 
 void GamePlayManagerScript::RecordPressTime() {
-  recentReleaseTimes.push_back(static_cast<float>(eng::Time::realtimeSinceStartup()));
+  recentReleaseTimes.push_back(RealNow());
   while (recentReleaseTimes.size() > kKeptReleaseTimes) recentReleaseTimes.erase(recentReleaseTimes.begin());
 }
 
@@ -202,27 +194,11 @@ float GamePlayManagerScript::HoldRatioAt(float gameTime) const {
 
 void GamePlayManagerScript::ScoreJumpHold(float ratio) {
   const float distance = std::fabs(ratio - nextJumpTargetRatio);
-  const float now = static_cast<float>(eng::Time::time());
+  const float now = GameNow();
   if (distance <= kPerfectDistance) {
     PickNewJumpTargetRatio();
     SpawnResultMarker(*this, AchievedPointPrototypeCritical, ratio);
-    if (inTutorial && tutorialPageIndex < kTutorialPageWithCombo)
-      comboAmount = 0;
-    else if (comboAmount < kComboCap)
-      ++comboAmount;
-    RefreshComboAmount();
-    gameScore += comboAmount + kPerfectBonus;
-    RefreshGameScore();
-    consecutiveNormalJumps = 0;
-    maxComboAmountInCurrentGame = std::max(maxComboAmountInCurrentGame, ++unCappedComboAmount);
-    ++totalPerfectHitsInCurrentGame;
-    RestartScoreShadowBounce();
-    ShowAddedPoints(comboAmount + kPerfectBonus);
-    // The pitch climbs with the combo, 0.96 to 1.40.
-    const float share = static_cast<float>(comboAmount) / kComboCap;
-    const float pitch = share < 0 ? 0.96f : 0.96f + 0.44f * std::min(share, 1.f);
-    if (AudioCommonSoundEffectsScript* sounds = soundEffects())
-      sounds->PlaySoundEffectPitched(kJumpPerfectSound, pitch, 1);
+    ScorePerfectHit(*this, {.tutorialPageWithCombo = kTutorialPageWithCombo});
   } else if (distance <= kGoodDistance) {
     PickNewJumpTargetRatio();
     SpawnResultMarker(*this, AchievedPointPrototypeGood, ratio);
@@ -269,7 +245,7 @@ eng::Task<> GamePlayManagerScript::JumpHoldVisualRoutine() {
   while (jumpClickHoldStarted && inGame) {
     const std::optional<float> alpha = BarAlpha(*this);
     if (alpha && *alpha < 1) SetBarAlpha(*this, *alpha + static_cast<float>(eng::Time::deltaTime()) / kBarFadeSeconds);
-    const float ratio = HoldRatioAt(static_cast<float>(eng::Time::time()));
+    const float ratio = HoldRatioAt(GameNow());
     if (jumpButtonHoldVisualImageFill) jumpButtonHoldVisualImageFill->SetFillAmount(ratio);
     SetGlowScale(*this, kGlowMaxScale * ratio);
     SetGlowAlpha(*this, ratio);

@@ -4,15 +4,12 @@
 #include "core/main_script.h"
 #include "engine/async/task.h"
 #include "gameplay/leagues_manager_script.h"
+#include "gameplay/play_helpers.h"
 #include "gameplay/screen_share.h"
 #include "ui/fit_height_if_smaller.h"
 
 namespace sheep {
 namespace {
-
-void SetShown(eng::Node* node, bool shown) {
-  if (node) node->SetActive(shown);
-}
 
 void PlaceLogo(eng::Node* logo, float scale, float y) {
   if (!logo) return;

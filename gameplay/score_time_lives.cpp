@@ -12,6 +12,7 @@
 #include "engine/runtime/random_sources.h"
 #include "engine/scene/world.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/localized_text.h"
 
@@ -43,6 +44,8 @@ const ScoreStageRule* FindStageRule(GamePlayType type) {
 constexpr eng::Color kNegativeTextColor{174 / 255.f, 0, 18 / 255.f, 1};
 constexpr eng::Color kPositiveTextColor{239 / 255.f, 1, 223 / 255.f, 1};
 constexpr double kFloatingTextSeconds = 2;
+// After the combo number.
+constexpr const char* kComboNumberSuffix = "x ";
 constexpr double kPulseSeconds = 0.01;
 constexpr float kWarningSecondsLeft = 10;
 constexpr float kBounceSeconds = 0.3f, kBounceOffset = 10;
@@ -204,7 +207,7 @@ void GamePlayManagerScript::CheckScoreTargets() {
   if (gameScore < nextScoreTarget) return;
   const ScoreStageRule* rule = FindStageRule(currentGamePlayType);
   if (!rule) return;
-  if (AudioCommonSoundEffectsScript* sounds = soundEffects()) sounds->PlaySoundEffect(kScoreStageSound);
+  PlaySound(*this, kScoreStageSound);
   while (gameScore >= nextScoreTarget) {
     ++currentScoreStage;
     const float step = rule->base * std::pow(rule->growth, static_cast<float>(currentScoreStage));

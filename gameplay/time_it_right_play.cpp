@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 
 namespace sheep {
 namespace {
@@ -17,7 +17,6 @@ using Game = GamePlayManagerScript;
 constexpr float kStartSpeed = 180, kStartHalfAngle = 60, kHandStartAngle = -90;
 constexpr float kGoodMarginMin = 10, kGoodMarginMax = 30;
 constexpr float kWedgeShownAlpha = 154 / 255.f;
-constexpr int64_t kComboCap = 20, kPerfectBonus = 5;
 constexpr int kTutorialPageWithCombo = 2;
 constexpr float kTutorialSpeedCap = 240, kTutorialHalfAngleFloor = 40;
 constexpr float kPerfectHeight = 500, kGoodHeight = 300, kMissHeight = 100;
@@ -49,34 +48,20 @@ void SpawnClockMarker(const Game& g, const eng::Ref<eng::Node>& templ) {
   eng::World::Current().DestroyAfter(marker, kMarkerSeconds);
 }
 
-void PlaySound(const Game& g, const char* name) {
-  if (AudioCommonSoundEffectsScript* sounds = g.soundEffects()) sounds->PlaySoundEffect(name);
-}
-
-void ScorePerfectTap(Game& g) {
-  SpawnClockMarker(g, g.AchievedPointPrototypeCritical);
-  if (g.inTutorial && g.tutorialPageIndex < kTutorialPageWithCombo)
-    g.comboAmount = 0;
-  else if (g.comboAmount < kComboCap)
-    ++g.comboAmount;
-  g.RefreshComboAmount();
-  g.gameScore += g.comboAmount + kPerfectBonus;
-  g.RefreshGameScore();
-  g.consecutiveNormalJumps = 0;
-  g.maxComboAmountInCurrentGame = std::max(g.maxComboAmountInCurrentGame, ++g.unCappedComboAmount);
-  ++g.totalPerfectHitsInCurrentGame;
-  g.RestartScoreShadowBounce();
-  g.ShowAddedPoints(g.comboAmount + kPerfectBonus);
+// The clock's own part of a perfect tap: the high jump, the pass taken, and
+// the time the hand took to cross the wedge at the speed it had.
+void JumpHighAndTimeTheWedge(Game& g) {
   g.JumpCurrentSheep(kPerfectHeight, 1);
   g.clockHitThisPass = true;
-  // The time the hand took to cross the wedge at the speed it had.
   if (g.timeItClockRotationAngleSpeed > 0) {
     const float window = 2 * g.clockTargetHalfAngle / g.timeItClockRotationAngleSpeed;
     g.bestClockPerfectWindow = std::min(g.bestClockPerfectWindow, window);
   }
-  const float share = std::min(static_cast<float>(g.comboAmount) / kComboCap, 1.f);
-  if (AudioCommonSoundEffectsScript* sounds = g.soundEffects())
-    sounds->PlaySoundEffectPitched(Game::kJumpPerfectSound, 0.96f + 0.44f * share, 1);
+}
+
+void ScorePerfectTap(Game& g) {
+  SpawnClockMarker(g, g.AchievedPointPrototypeCritical);
+  ScorePerfectHit(g, {.tutorialPageWithCombo = kTutorialPageWithCombo, .ownSteps = JumpHighAndTimeTheWedge});
 }
 
 void ScoreGoodTap(Game& g) {
@@ -157,7 +142,7 @@ void GamePlayManagerScript::HandleClockTap() {
 void GamePlayManagerScript::UpdateClockDifficulty() {
   const float t = ElapsedPlayTime();
   const float m = std::min(t / 180, 1.f);
-  const float c = static_cast<float>(std::min<int64_t>(comboAmount, kComboCap));
+  const float c = static_cast<float>(std::min<int64_t>(comboAmount, kPerfectHitComboCap));
   float speed = 180 + (6 + 2 * m) * c + std::min(t, 90.f) + std::min(6 * t, 90.f) + std::min(t / 5, 180.f);
   float h = 60 - (0.4f * m + 1.5f) * c - std::min(t / 3, 5.f);
   if (inTutorial) {

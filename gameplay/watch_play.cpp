@@ -3,13 +3,14 @@
 // panel's toggles and slider change the saved options mid-game.
 #include <algorithm>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/main_script.h"
 #include "engine/anim/sprite_renderer.h"
+#include "engine/core/math.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/random_sources.h"
 #include "engine/ui/controls.h"
 #include "gameplay/game_play_manager_script.h"
+#include "gameplay/play_helpers.h"
 
 namespace sheep {
 namespace {
@@ -18,13 +19,6 @@ constexpr float kMinFrequency = 0.25f, kMaxFrequency = 4;
 constexpr float kSnapLow = 0.47f, kSnapHigh = 0.53f, kSliderMiddle = 0.5f;
 constexpr float kFixedJumpHeight = 400, kJumpHeightRange = 800, kLowestJumpHeight = 100;
 constexpr float kGlowMaxScale = 1.5f;
-
-float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); }
-float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
-
-void PlaySound(const GamePlayManagerScript& g, const char* name) {
-  if (AudioCommonSoundEffectsScript* sounds = g.soundEffects()) sounds->PlaySoundEffect(name);
-}
 
 // The map glow under the jump: its parent's y scale and its own alpha.
 void SetGlow(const GamePlayManagerScript& g, float scaleY, float alpha) {
@@ -52,7 +46,7 @@ void ToggleOption(GamePlayManagerScript& g, bool PlayerData::*option, bool onMea
 }  // namespace
 
 float GamePlayManagerScript::WatchJumpFrequencyFromSlider(float v) {
-  return v <= kSliderMiddle ? 0.25f + 0.75f * Clamp01(2 * v) : 1 + 3 * Clamp01(2 * (v - kSliderMiddle));
+  return v <= kSliderMiddle ? 0.25f + 0.75f * eng::Clamp01F(2 * v) : 1 + 3 * eng::Clamp01F(2 * (v - kSliderMiddle));
 }
 
 float GamePlayManagerScript::WatchSliderFromJumpFrequency(float f) {
@@ -60,7 +54,7 @@ float GamePlayManagerScript::WatchSliderFromJumpFrequency(float f) {
 }
 
 float GamePlayManagerScript::WatchJumpDuration(float f) {
-  return f <= 1 ? 2 - Clamp01((f - 0.25f) / 0.75f) : 1 - 0.4f * Clamp01((f - 1) / 3);
+  return f <= 1 ? 2 - eng::Clamp01F((f - 0.25f) / 0.75f) : 1 - 0.4f * eng::Clamp01F((f - 1) / 3);
 }
 
 void GamePlayManagerScript::ToggleWatchSheepGameTypeAutoMode() {
