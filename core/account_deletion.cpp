@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "protocol/website.h"
 #include "ui/preset_dialogs.h"
+#include "ui/text_pair.h"
 #include "ui/tolvern_warning_manager.h"
 
 namespace sheep {
@@ -22,33 +23,28 @@ namespace {
 namespace website = protocol::website;
 using Row = TolvernWarningManager_TextObject;
 
-struct Text {
-  const char* english;
-  const char* key;
-};
-
-constexpr Text kChoiceHeader{"Delete account", "account_deletion_header"};
-constexpr Text kDeleteGameData{"Delete my game data", "account_deletion_app_only_button"};
-constexpr Text kDeleteWholeAccount{"Delete my whole account", "account_deletion_complete_button"};
-constexpr Text kCancel{"Cancel", "dialog_button_cancel"};
-constexpr Text kClose{"Close", "dialog_button_close"};
-constexpr Text kCommonSecond{"The deletion is carried out after a waiting period. Until then you can cancel it on "
-                             "our website.",
-                             "account_deletion_common_text"};
-constexpr Text kMoreInformation{"More about deleting", "account_deletion_more_info"};
-constexpr Text kReceivedHeader{"Request received", "account_deletion_received_header"};
-constexpr Text kStatusPageLabel{"See the status of request {request}", "account_deletion_status_button"};
+constexpr TextPair kChoiceHeader{"Delete account", "account_deletion_header"};
+constexpr TextPair kDeleteGameData{"Delete my game data", "account_deletion_app_only_button"};
+constexpr TextPair kDeleteWholeAccount{"Delete my whole account", "account_deletion_complete_button"};
+constexpr TextPair kCancel{"Cancel", "dialog_button_cancel"};
+constexpr TextPair kClose{"Close", "dialog_button_close"};
+constexpr TextPair kCommonSecond{
+    "The deletion is carried out after a waiting period. Until then you can cancel it on our website.",
+    "account_deletion_common_text"};
+constexpr TextPair kMoreInformation{"More about deleting", "account_deletion_more_info"};
+constexpr TextPair kReceivedHeader{"Request received", "account_deletion_received_header"};
+constexpr TextPair kStatusPageLabel{"See the status of request {request}", "account_deletion_status_button"};
 constexpr const char* kStatusPagePlaceholder = "{request}";
-constexpr Text kClosingText{"You can keep playing until the deletion is done. Log out if you want to stop now.",
-                            "account_deletion_closing_text"};
-constexpr Text kPageButton{"Open the page", "account_deletion_page_button"};
-constexpr Text kErrorHeader{"Could not delete", "account_deletion_error_header"};
-constexpr Text kCouldNotDelete{"We could not send your deletion request. Please try again later.",
-                               "account_deletion_error_text"};
+constexpr TextPair kClosingText{"You can keep playing until the deletion is done. Log out if you want to stop now.",
+                                "account_deletion_closing_text"};
+constexpr TextPair kPageButton{"Open the page", "account_deletion_page_button"};
+constexpr TextPair kErrorHeader{"Could not delete", "account_deletion_error_header"};
+constexpr TextPair kCouldNotDelete{"We could not send your deletion request. Please try again later.",
+                                   "account_deletion_error_text"};
 
 // What differs between the two kinds of deletion.
 struct DeletionKind {
-  Text confirmHeader, explanation, confirmSentence, deleteButton, resultText, alreadyHeldText;
+  TextPair confirmHeader, explanation, confirmSentence, deleteButton, resultText, alreadyHeldText;
   const char* page;  // the same pages as the preset notices
   const char* path;
   const char* alreadyHeldCode;
@@ -82,9 +78,9 @@ const DeletionKind kAppOnly{
 
 const DeletionKind& KindOf(bool complete_deletion) { return complete_deletion ? kComplete : kAppOnly; }
 
-Row Plain(TextType type, const Text& text) { return Row(type, text.english, text.key); }
-Row Closing(TextType type, const Text& text) { return Row(type, text.english, text.key, {}, {}, true); }
-Row Link(TextType type, const Text& text, const char* page) { return Row(type, text.english, text.key, page); }
+Row Plain(TextType type, const TextPair& text) { return Row(type, text.english, text.key); }
+Row Closing(TextType type, const TextPair& text) { return Row(type, text.english, text.key, {}, {}, true); }
+Row Link(TextType type, const TextPair& text, const char* page) { return Row(type, text.english, text.key, page); }
 
 // The same options for the nonce and the deletion request.
 constexpr ModularApiCallOptions kDeletionCallOptions{.show_internal_and_request_errors = true,
@@ -137,10 +133,11 @@ eng::Task<> UserBaseFunctionsScript::OpenAccountDeletionSettings_DeleteMyAccount
 eng::Task<> UserBaseFunctionsScript::GetUserAccountDeletionNonceCall() {
   // A nonce from an earlier attempt is never spent on this one.
   accountDeletionNonce.clear();
-  ModularApiCallResult result =
-      co_await ModularApiCall(ServerTypeWebsiteDefault1, website::kDeletionNoncePath, {}, kDeletionCallOptions);
-  if (!result.result || result.server_returned_error) co_return;
-  accountDeletionNonce = GetJsonValueByPath(result.result_str, website::kFieldDeletionNonce).value_or(std::string());
+  FormFields form;
+  AppCallResult r =
+      co_await AppCall(ServerTypeWebsiteDefault1, website::kDeletionNoncePath, std::move(form), kDeletionCallOptions);
+  if (!r.ok()) co_return;
+  accountDeletionNonce = r.Value(website::kFieldDeletionNonce).value_or(std::string());
 }
 
 void UserBaseFunctionsScript::OpenDeletionConfirmation(bool complete_deletion) {
@@ -192,16 +189,15 @@ eng::Task<> UserBaseFunctionsScript::DeleteTolvernAppsAccountCompletelyWithNonce
   }
   // Spent or refused, a nonce is good for one request at most.
   accountDeletionNonce.clear();
-  ModularApiCallResult result =
-      co_await ModularApiCall(ServerTypeWebsiteDefault1, kind.path, std::move(form), kDeletionCallOptions);
-  if (result.result && !result.server_returned_error)
-    ShowDeletionSuccess(complete_deletion, result.result_str);
+  AppCallResult r = co_await AppCall(ServerTypeWebsiteDefault1, kind.path, std::move(form), kDeletionCallOptions);
+  if (r.ok())
+    ShowDeletionSuccess(complete_deletion, r);
   else
-    ShowDeletionFailure(complete_deletion, result.server_returned_error ? result.server_error_code : std::string());
+    ShowDeletionFailure(complete_deletion, r.code());
   SetLoadingBox(false);
 }
 
-void UserBaseFunctionsScript::ShowDeletionSuccess(bool complete_deletion, const std::string& answer) {
+void UserBaseFunctionsScript::ShowDeletionSuccess(bool complete_deletion, const AppCallResult& answer) {
   MainScript* hub = mainscript.get();
   TolvernWarningManager* dialogs = hub ? hub->tolvernWarningManager.get() : nullptr;
   if (!dialogs) return Note("account deletion: request received; no dialog builder in the scene");
@@ -213,8 +209,8 @@ void UserBaseFunctionsScript::ShowDeletionSuccess(bool complete_deletion, const 
   rows.emplace_back(Plain(TextType::HeaderText, kReceivedHeader));
   rows.emplace_back(Plain(TextType::NormalText, kind.resultText));
   if (complete_deletion) {
-    std::string ref = GetJsonValueByPath(answer, website::kDeletionRequestRefKey).value_or(std::string());
-    std::string shown = GetJsonValueByPath(answer, website::kDeletionRequestDisplayKey).value_or(std::string());
+    std::string ref = answer.Value(website::kDeletionRequestRefKey).value_or(std::string());
+    std::string shown = answer.Value(website::kDeletionRequestDisplayKey).value_or(std::string());
     PlayerData* data = Data();
     std::string address = StatusPageAddress(ref, data && data->user ? data->user->user_id : std::string());
     auto open = [hubRef, address] {

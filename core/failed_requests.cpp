@@ -110,9 +110,9 @@ eng::Task<> UserBaseFunctionsScript::TryAgainFailedServerRequest(FailedServerReq
   PlayerData* data = Data();
   if (!data) co_return;
   auto& list = data->failedServerRequests;
-  bool noAnswer = !result.result || result.server_returned_error;
-  bool refused = result.server_returned_error && !result.server_error_code.empty() &&
-                 !IsInternalErrorCode(result.server_error_code);
+  const CallOutcome outcome = ClassifyOutcome(result);
+  bool noAnswer = outcome != CallOutcome::Ok;
+  bool refused = outcome == CallOutcome::Refused;
   bool old = TooOld(failedRequest, ServerNow(mainscript.get()));
   if (noAnswer && !refused && !old) {
     auto it = std::find_if(list.begin(), list.end(),

@@ -1,6 +1,7 @@
 // The first call to the application servers: the player's app-user record and
 // currencies; after a fresh sign-in, the website is first asked to reactivate
 // the app account in case the player had deleted it.
+#include <optional>
 #include <string>
 
 #include "core/currency_functions_script.h"
@@ -27,9 +28,9 @@ eng::Task<> UserBaseFunctionsScript::SendReactivation(bool showErrors) {
   FormFields form{{road::kFieldAppId, hub->appid}, {road::kFieldAppVisibility, hub->app_visibility_code}};
   // Never stored for a later retry: sent late, it could undo a deletion the
   // player asked for in between. Every fresh sign-in asks again.
-  ModularApiCallResult r = co_await ModularApiCall(ServerTypeWebsite, kReactivationPath, std::move(form),
-                                                   {.show_internal_and_request_errors = showErrors});
-  Note(std::string("app account reactivation: ") + ToString(r.apiCallErrorType));
+  AppCallResult r = co_await AppCall(ServerTypeWebsite, kReactivationPath, std::move(form),
+                                     {.show_internal_and_request_errors = showErrors});
+  Note(std::string("app account reactivation: ") + ToString(r.road.apiCallErrorType));
 }
 
 eng::Task<> UserBaseFunctionsScript::ManualReactivationRoutine() {
@@ -54,16 +55,16 @@ eng::Task<> UserBaseFunctionsScript::FirstCallRoutine(bool reactivate_app_if_del
   FormFields form;
   if (!data->last_used_language_sent_to_app_server && data->language && !data->language->empty())
     form[kFieldLanguage] = *data->language;
-  ModularApiCallResult r = co_await ModularApiCall(ServerTypeAppServer, kFirstCallPath, std::move(form));
+  AppCallResult r = co_await AppCall(ServerTypeAppServer, kFirstCallPath, std::move(form));
 
   data = Data();
   if (!data) co_return;
-  if (!r.result || r.server_returned_error) {
-    Note(std::string("first call failed: ") + ToString(r.apiCallErrorType) +
-         (r.server_error_code.empty() ? std::string() : " (" + r.server_error_code + ")"));
-    if (r.server_returned_error) {
-      if (!r.server_error_code.empty() && r.server_error_code == AppAccountDeletedErrorCode)
-        OpenPreset(preset::AppAccountReactivationOffer);
+  if (!r.ok()) {
+    Note(std::string("first call failed: ") + ToString(r.road.apiCallErrorType) +
+         (r.code().empty() ? std::string() : " (" + r.code() + ")"));
+    // An error status, with a body or without, means a server is there: the record failed to load.
+    if (r.road.server_returned_error) {
+      if (r.refused(AppAccountDeletedErrorCode)) OpenPreset(preset::AppAccountReactivationOffer);
       ShowAccountLoadFailedBanner();
     } else {
       ReportNoAnswer(ServerTypeAppServer, "first call");
@@ -71,13 +72,13 @@ eng::Task<> UserBaseFunctionsScript::FirstCallRoutine(bool reactivate_app_if_del
     co_return;
   }
 
-  AppUserObject appUser;
-  if (!ReadServerAnswer(r.result_str, appUser)) {
+  std::optional<AppUserObject> appUser = r.Read<AppUserObject>();
+  if (!appUser) {
     eng::Log::Warn("account: first call answer is not a JSON object; the stored app-user record stays");
     ShowAccountLoadFailedBanner();
     co_return;
   }
-  data->appUser = std::move(appUser);
+  data->appUser = std::move(*appUser);
   data->last_used_language_sent_to_app_server = true;
   if (CurrencyFunctionsScript* currency = currencyFunctionsScript.get())
     currency->InitCurrencyFromAppUser();

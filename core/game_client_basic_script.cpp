@@ -1,12 +1,12 @@
 #include "core/game_client_basic_script.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "core/encryption_helper_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
-#include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
 #include "engine/core/log.h"
 #include "protocol/application.h"
@@ -16,7 +16,6 @@ namespace sheep {
 namespace wire = protocol::application;
 
 namespace {
-
 
 // AES-256 takes exactly 32 key bytes; a key text with any other character
 // would change length as UTF-8 and fail, or differ from the server's.
@@ -86,17 +85,17 @@ eng::Task<> GameClientBasicScript::FetchCredentials() {
     co_return;
   }
   FormFields form{{road::kFieldAppId, hub->appid}};
-  ModularApiCallResult r =
-      co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer, wire::kGameClientBasicPath,
-                                       std::move(form),
-                                       {.show_internal_and_request_errors = true, .wait_if_no_user_data = true});
-  if (!r.result || r.server_returned_error) {
-    Note(std::string("credentials call failed: ") + ToString(r.apiCallErrorType) +
-         (r.server_error_code.empty() ? std::string() : " (" + r.server_error_code + ")"));
+  AppCallResult r =
+      co_await account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer, wire::kGameClientBasicPath,
+                                std::move(form),
+                                {.show_internal_and_request_errors = true, .wait_if_no_user_data = true});
+  if (!r.ok()) {
+    Note(std::string("credentials call failed: ") + ToString(r.road.apiCallErrorType) +
+         (r.code().empty() ? std::string() : " (" + r.code() + ")"));
     co_return;
   }
-  UserGameClientBasic fresh;
-  if (!ReadServerAnswer(r.result_str, fresh) || fresh.client_id.empty() || fresh.client_secret_key.empty()) {
+  std::optional<UserGameClientBasic> fresh = r.Read<UserGameClientBasic>();
+  if (!fresh || fresh->client_id.empty() || fresh->client_secret_key.empty()) {
     Note("credentials answer holds no credentials; nothing changed");
     co_return;
   }
@@ -109,9 +108,9 @@ eng::Task<> GameClientBasicScript::FetchCredentials() {
   const std::string userId = data.user->user_id;
   std::erase_if(data.savedUserGameClientBasicList,
                 [&](const UserGameClientBasic& saved) { return saved.user_id == userId; });
-  fresh.user_id = userId;
-  userGameClientBasicInUse = fresh;
-  data.savedUserGameClientBasicList.push_back(std::move(fresh));
+  fresh->user_id = userId;
+  userGameClientBasicInUse = *fresh;
+  data.savedUserGameClientBasicList.push_back(std::move(*fresh));
   Note("new client " + userGameClientBasicInUse->client_id + " for user " + userId);
 }
 

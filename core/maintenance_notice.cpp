@@ -126,10 +126,6 @@ std::string Joined(const std::vector<std::string>& list) {
   return out.empty() ? "none" : out;
 }
 
-void SetShown(const eng::Ref<eng::Node>& node, bool shown) {
-  if (eng::Node* n = node.get()) n->SetActive(shown);
-}
-
 // At most two units, for a scene without the language start helper.
 std::string PlainDuration(double seconds) {
   long minutes = std::max(0L, static_cast<long>(seconds / 60));

@@ -85,17 +85,16 @@ eng::Task<> UserBaseFunctionsScript::SendPushToken(std::string token) {
                   {protocol::kFieldAppVisibility, hub->app_visibility_code},
                   {info::kFieldTokenType, info::kPushTokenTypeValue},
                   {info::kFieldPushToken, token}};
-  ModularApiCallResult result = co_await ModularApiCall(ServerTypeWebsite, info::kPushTokenPath, std::move(form));
+  AppCallResult r = co_await AppCall(ServerTypeWebsite, info::kPushTokenPath, std::move(form));
   if (pushTokenInFlight_ == token) pushTokenInFlight_.clear();
   PlayerData* data = Data();
   if (!data) co_return;
-  if (result.result && !result.server_returned_error) {
+  if (r.ok()) {
     data->last_sent_firebase_cloud_messaging_token = token;
     Note("push token accepted by the server");
   } else {
-    eng::Log::Warn(std::string("account: push token not accepted (") + ToString(result.apiCallErrorType) +
-                   (result.server_error_code.empty() ? "" : ", " + result.server_error_code) +
-                   "); it is sent again with the next token");
+    eng::Log::Warn(std::string("account: push token not accepted (") + ToString(r.road.apiCallErrorType) +
+                   (r.code().empty() ? "" : ", " + r.code()) + "); it is sent again with the next token");
   }
 }
 
@@ -119,15 +118,15 @@ eng::Task<> UserBaseFunctionsScript::TryToGetUserCountryByIP() {
     co_return;
   }
   FormFields form{{info::kFieldRegion, *region}};
-  ModularApiCallResult result = co_await ModularApiCall(ServerTypeWebsite, info::kCountryPath, std::move(form),
-                                                        ModularApiCallOptions{.wait_if_no_user_data = true});
+  AppCallResult r =
+      co_await AppCall(ServerTypeWebsite, info::kCountryPath, std::move(form), {.wait_if_no_user_data = true});
   PlayerData* data = Data();
   if (!data || !data->user) co_return;
-  if (!result.result || result.server_returned_error) {
-    Note(std::string("country lookup: no country (") + ToString(result.apiCallErrorType) + ")");
+  if (!r.ok()) {
+    Note(std::string("country lookup: no country (") + ToString(r.road.apiCallErrorType) + ")");
     co_return;
   }
-  std::optional<std::string> value = GetJsonValueByPath(result.result_str, info::kCountryIdPath);
+  std::optional<std::string> value = r.Value(info::kCountryIdPath);
   std::optional<int32_t> id = value && !value->empty() ? CountryId(*value) : std::nullopt;
   if (!id) {
     eng::Log::Warn("account: country lookup answer holds no country id; nothing stored");

@@ -35,13 +35,13 @@ constexpr const char* kLogOutGuestTextKey = "settings_logout_text_guest";
 constexpr const char* kCancelLabel = "Cancel";
 constexpr const char* kCancelLabelKey = "dialog_button_cancel";
 
-void SetShown(const eng::Ref<eng::Node>& node, bool shown) {
-  if (eng::Node* n = node.get()) n->SetActive(shown);
-}
-
 bool Shown(const eng::Ref<eng::Node>& node) { return node.get() && node->activeSelf(); }
 
 }  // namespace
+
+void UserBaseFunctionsScript::SetShown(const eng::Ref<eng::Node>& node, bool shown) {
+  if (eng::Node* n = node.get()) n->SetActive(shown);
+}
 
 void UserBaseFunctionsScript::OpeningSettingsFromButton() {
   if (Shown(notifications_icon_on_settings_icon)) settingsOpenedWithBadgeTime = eng::Time::time();

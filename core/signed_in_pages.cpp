@@ -43,15 +43,14 @@ eng::Task<> UserBaseFunctionsScript::GetSnapSignInPassAndOpenURL(std::string red
   }
   FormFields form{{website::kFieldWebviewSecretKey, data->webview_secret_key.value_or(std::string())}};
   ModularApiCallOptions options{.wait_if_no_user_data = true};
-  ModularApiCallResult result =
-      co_await ModularApiCall(ServerTypeWebsiteDefault1, website::kSnapPassPath, std::move(form), options);
+  AppCallResult r = co_await AppCall(ServerTypeWebsiteDefault1, website::kSnapPassPath, std::move(form), options);
 
   MainScript* hub = mainscript.get();
   data = Data();
   if (!hub || !data) co_return;
   std::string page = hub->ReplaceUrlPlaceholders(std::move(redirect_url));
   std::optional<std::string> pass;
-  if (result.result && !result.server_returned_error) pass = GetJsonValueByPath(result.result_str, website::kSnapPassKey);
+  if (r.ok()) pass = r.Value(website::kSnapPassKey);
   std::string userId = data->user ? data->user->user_id : std::string();
   if (!pass || pass->empty() || userId.empty() || websiteurl_array_default.empty()) {
     Note("no sign-in pass for the page; offering it without");

@@ -44,6 +44,7 @@ namespace sheep {
 class MainScript;
 class CurrencyFunctionsScript;
 class DailyNotificationsDatabase;
+class UrlSignInScript;
 struct PlayerData;
 struct FailedServerRequest;
 
@@ -220,7 +221,7 @@ class UserBaseFunctionsScript : public eng::Component {
   static constexpr double kGuestTokenWaitSeconds = 20;  // the guest sign-in's wait for its access token
 
   eng::Ref<DailyNotificationsDatabase> dailyNotificationsDatabase;  // set in the scene
-  eng::Ref<eng::Component> urlsigninscript;                        // set in the scene
+  eng::Ref<UrlSignInScript> urlsigninscript;                       // set in the scene
   // The identity service's handles (one object in this client); none until prepared.
   std::shared_ptr<eng::IdentityService> firebase_app, firebase_auth;
   std::shared_ptr<const eng::IdentityUser> firebase_user;  // the user the state-changed handler saw last
@@ -310,9 +311,11 @@ class UserBaseFunctionsScript : public eng::Component {
   eng::Task<> DeleteTolvernAppsAccountCompletelyWithNonceDeletionRequest(bool complete_deletion);
 
  private:
+  // The panel's icons and blocks are scene nodes that may have gone.
+  static void SetShown(const eng::Ref<eng::Node>& node, bool shown);
   eng::Task<> DelayedSettingsRefresh(double seconds);
   void OpenDeletionConfirmation(bool complete_deletion);
-  void ShowDeletionSuccess(bool complete_deletion, const std::string& answer);
+  void ShowDeletionSuccess(bool complete_deletion, const AppCallResult& answer);
   void ShowDeletionFailure(bool complete_deletion, const std::string& server_error_code);
  public:
 

@@ -56,6 +56,10 @@ constexpr ModularApiCallOptions kExchangeOptions{.auto_add_to_failed_requests = 
                                                  .without_auth = false,
                                                  .wait_if_no_user_data = true,
                                                  .auto_reject_if_already_waiting_user_data = false};
+// The amounts already moved on screen, so the answer's amounts land without
+// the effect; any error answer, with a code or without, brings back the
+// server's record.
+constexpr CallPolicy kExchangePolicy{.apply_currencies = true, .repair = CallRepair::OnErrorAnswer};
 
 eng::Decimal Ceiling(const eng::Decimal& x) { return -((-x).Floor()); }
 
@@ -84,10 +88,9 @@ void SetLabel(eng::Node* label, const std::string& text) {
   if (auto* t = label->Get<eng::ui::Text>()) t->SetText(text);
 }
 
-eng::Node* PartOf(const std::optional<Row>& row, size_t index) {
-  eng::Node* created = row ? row->createdObject.get() : nullptr;
-  auto* find = created ? created->Get<EasyFindInParent>() : nullptr;
-  return find ? find->Part(index) : nullptr;
+// The part at `index` of what a dialog row created.
+eng::Node* RowPart(const std::optional<Row>& row, size_t index) {
+  return PartOf(row ? row->createdObject.get() : nullptr, index);
 }
 
 // One position of the exchange slider.
@@ -217,10 +220,10 @@ void MarketManagerScript::BuyCurrencyWithGemPrompt(int buy_currency_type) {
   rows.emplace_back(ButtonRow(TextType::DoubleButton, kCancelButton, kCancelButtonKey, {}));
   rows.emplace_back(ButtonRow(TextType::DoubleButton, "", "", exchange));
   rows = dialogs->OpenCustomWarning(std::move(rows), kPromptStyle, false, {});
-  eng::Node* sliderNode = PartOf(rows[2], 0);
+  eng::Node* sliderNode = RowPart(rows[2], 0);
   state->slider = sliderNode ? sliderNode->Get<eng::ui::Slider>() : nullptr;
-  state->sliderLabel = PartOf(rows[2], 1);
-  state->buttonLabel = PartOf(rows[4], 0);
+  state->sliderLabel = RowPart(rows[2], 1);
+  state->buttonLabel = RowPart(rows[4], 0);
   if (eng::ui::Slider* slider = state->slider.get()) {
     slider->minValue = 1;
     slider->maxValue = state->gemsPerUnit == 0 ? 500 : 20;
@@ -260,33 +263,17 @@ eng::Task<bool> MarketManagerScript::BuyCurrencyWithGemCall(int buy_currency_typ
   FormFields form{{wire::kFieldBuyCurrencyType, std::to_string(buy_currency_type)},
                   {wire::kFieldWithCurrencyType, std::to_string(with_currency_type)},
                   {wire::kFieldUseCurrencyAmount, use_currency_amount.ToString()}};
-  ModularApiCallResult r = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer,
-                                                            wire::kBuyCurrencyWithGemPath, std::move(form),
-                                                            kExchangeOptions);
+  AppCallResult r = co_await account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                              wire::kBuyCurrencyWithGemPath, std::move(form), kExchangeOptions,
+                                              kExchangePolicy);
   // The market or the hub may have gone while the call ran.
   MarketManagerScript* market = self.get();
   hub = market ? market->mainscript.get() : nullptr;
   if (!hub) co_return false;
-  if (r.result && !r.server_returned_error) {
-    eng::json::Parsed<eng::json::Json> parsed = eng::json::Parse(r.result_str);
-    std::optional<ReturnedUpdatedCurrencyInfoArray> updated;
-    if (parsed.doc && parsed.doc->is_object()) {
-      ReturnedUpdatedCurrencyInfoArray record;
-      if (eng::json::ReadLenient(*parsed.doc, record, [](const std::string& m) {
-            eng::Log::Warn("market: exchange answer: " + m);
-          }))
-        updated = std::move(record);
-    }
-    if (CurrencyFunctionsScript* c = Currencies(hub)) c->ApplyUpdatedCurrencyInfo(updated, false);
-    co_return true;
-  }
-  // No answer: the local change stays until the next refresh of the user data.
-  if (!r.server_returned_error) co_return false;
-  const bool shortage = r.server_error_code == protocol::kCodeNotEnoughCurrency;
-  if (shortage) market->OpenMissingCurrenciesPrompt(payment, retry);
-  account = hub->userBaseScript.get();
-  if (account && (shortage || !r.result_str.empty()))
-    account->StartRoutine(account->RefreshSettingsPanelRoutine(nullptr, false, true), "RefreshSettingsPanelRoutine");
+  if (r.ok()) co_return true;
+  // An error answer had the record read again (the policy); without an answer
+  // the local change stays until the next refresh of the user data.
+  if (r.refused(protocol::kCodeNotEnoughCurrency)) market->OpenMissingCurrenciesPrompt(payment, retry);
   co_return false;
 }
 

@@ -134,7 +134,7 @@ void DeveloperSettingsManager::ForceServers(const std::string& force_type) {
   if (!account) return;
   account->websiteurl_array = OnlyConfigured(initial_websiteurl_array, account->websiteurl_array_default);
   account->appserverurl_array = OnlyConfigured(initial_appserverurl_array, account->appserverurl_array_default);
-  if (auto* urlSignIn = dynamic_cast<UrlSignInScript*>(account->urlsigninscript.get()))
+  if (UrlSignInScript* urlSignIn = account->urlsigninscript.get())
     urlSignIn->websiteurl_array = account->websiteurl_array;
 }
 
@@ -146,7 +146,7 @@ void DeveloperSettingsManager::PinWebsite(size_t n) {
   if (!Configured(account->websiteurl_array_default, address)) return;
   account->websiteurl_array = {address};
   account->websiteurl = address;
-  if (auto* urlSignIn = dynamic_cast<UrlSignInScript*>(account->urlsigninscript.get())) {
+  if (UrlSignInScript* urlSignIn = account->urlsigninscript.get()) {
     urlSignIn->websiteurl_array = {address};
     urlSignIn->websiteurl = address;
   }

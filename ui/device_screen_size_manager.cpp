@@ -221,7 +221,7 @@ void DeviceScreenSizeManager::ToggleOption(int option_number) {
 
 void DeviceScreenSizeManager::PlaySound(const char* name) {
   MainScript* hub = mainScript.get();
-  auto* player = hub ? dynamic_cast<AudioCommonSoundEffectsScript*>(hub->audioCommonSoundEffectsScript.get()) : nullptr;
+  AudioCommonSoundEffectsScript* player = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr;
   if (player) player->PlaySoundEffect(name);
 }
 

@@ -430,13 +430,13 @@ eng::Task<> LocalizationStartHelper::FetchOnAirTranslations() {
   for (const std::string& key : requestKeys) keysText += (keysText.empty() ? "" : ", ") + key;
   Note("asking the server for " + keysText);
   ModularApiCallOptions options{.without_auth = true, .wait_if_no_user_data = true};
-  eng::Task<ModularApiCallResult> call = account()->ModularApiCall(
-      UserBaseFunctionsScript::ServerTypeAny, translations::kTranslationsPath, std::move(form), options);
-  ModularApiCallResult result = co_await std::move(call);
+  eng::Task<AppCallResult> call = account()->AppCall(UserBaseFunctionsScript::ServerTypeAny,
+                                                     translations::kTranslationsPath, std::move(form), options);
+  AppCallResult r = co_await std::move(call);
 
-  const bool success = result.result && !result.server_returned_error;
+  const bool success = r.ok();
   if (success)
-    ApplyOnAirAnswer(result.result_str, requestKeys);
+    ApplyOnAirAnswer(r, requestKeys);
   else
     Note("no usable answer for the missing texts; they are asked for with the next batch");
   fetchRunning_ = false;
@@ -444,16 +444,15 @@ eng::Task<> LocalizationStartHelper::FetchOnAirTranslations() {
   if (success && !pendingKeys_.empty()) StartFetch();
 }
 
-void LocalizationStartHelper::ApplyOnAirAnswer(const std::string& answer, const std::vector<std::string>& requestKeys) {
+void LocalizationStartHelper::ApplyOnAirAnswer(const AppCallResult& answer,
+                                               const std::vector<std::string>& requestKeys) {
   MainScript* hub = mainscript.get();
-  eng::json::Parsed<eng::json::Json> parsed = eng::json::Parse(answer);
-  OnAirLocalizationCallResult texts;
-  if (!hub || !parsed.doc || !eng::json::ReadLenient(*parsed.doc, texts, [](const std::string& e) {
-        Note("translations answer: " + e);
-      })) {
+  std::optional<OnAirLocalizationCallResult> read = hub ? answer.Read<OnAirLocalizationCallResult>() : std::nullopt;
+  if (!read) {
     Note("the translations answer is not readable; the keys are asked for with the next batch");
     return;
   }
+  OnAirLocalizationCallResult& texts = *read;
   Note("the server sent " + std::to_string(texts.localized_text.size()) + " texts");
   auto& dictionary = hub->GetPlayerData().onAirLocalizationDictionary;
   auto table = dictionary.find(texts.localization_language);

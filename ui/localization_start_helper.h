@@ -19,6 +19,7 @@
 
 namespace sheep {
 
+class AppCallResult;
 class MainScript;
 
 class LocalizationStartHelper : public eng::Component, public LocalizationServerTexts {
@@ -99,7 +100,7 @@ class LocalizationStartHelper : public eng::Component, public LocalizationServer
   eng::Task<> FetchOnAirTranslations();
   // Stores the answer's texts and refreshes the objects that waited for them;
   // the batch's keys left without a text are noted as failed.
-  void ApplyOnAirAnswer(const std::string& answer, const std::vector<std::string>& requestKeys);
+  void ApplyOnAirAnswer(const AppCallResult& answer, const std::vector<std::string>& requestKeys);
   void NoteFailedKeys(const std::vector<std::string>& requestKeys);
   void StartFetch();
 

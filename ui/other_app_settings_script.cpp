@@ -24,8 +24,7 @@ void OtherAppSettingsScript::OpenOtherAppSettingsMain() {
   eng::Ref<MainScript> hubRef(hub);
   std::function<void()> openDailySettings = [hubRef] {
     MainScript* h = hubRef.get();
-    auto* box = h ? dynamic_cast<DailyQuestionsBoxScript*>(h->dailyQuestionsBoxScript.get()) : nullptr;
-    if (box) box->OpenDailyQuestionSettings();
+    if (DailyQuestionsBoxScript* box = h ? h->dailyQuestionsBoxScript.get() : nullptr) box->OpenDailyQuestionSettings();
   };
   std::function<void()> openSuggestionsInfo = [hubRef] {
     MainScript* h = hubRef.get();

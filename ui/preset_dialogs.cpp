@@ -6,6 +6,7 @@
 
 #include "core/player_data.h"
 #include "engine/core/log.h"
+#include "ui/text_pair.h"
 #include "ui/tolvern_warning_manager.h"
 
 namespace sheep {
@@ -14,36 +15,30 @@ namespace {
 using namespace preset_warning;
 using Row = TolvernWarningManager_TextObject;
 
-// An English text with its key; the sheet holds the same pair.
-struct Text {
-  const char* english;
-  const char* key;
-};
-
 // Texts shared by several presets.
-constexpr Text kSupportLink{"Contact support", "preset_support_link"};
-constexpr Text kContactSupportText{
+constexpr TextPair kSupportLink{"Contact support", "preset_support_link"};
+constexpr TextPair kContactSupportText{
     "If you think this is a mistake, please contact our support and give them the user ID below.",
     "preset_text_contact_support"};
-constexpr Text kAccountPageText{
+constexpr TextPair kAccountPageText{
     "You can see the details and cancel the deletion on your account page on our website.",
     "preset_text_account_page"};
-constexpr Text kResetButton{"Reset and sign out", "preset_button_reset_sign_out"};
-constexpr Text kAccountPageButton{"Open account page", "preset_button_open_account_page"};
-constexpr Text kCloseButton{"Close", "dialog_button_close"};
-constexpr Text kNotNowButton{"Not now", "dialog_button_not_now"};
-constexpr Text kLaterButton{"Later", "dialog_button_later"};
+constexpr TextPair kResetButton{"Reset and sign out", "preset_button_reset_sign_out"};
+constexpr TextPair kAccountPageButton{"Open account page", "preset_button_open_account_page"};
+constexpr TextPair kCloseButton{"Close", "dialog_button_close"};
+constexpr TextPair kNotNowButton{"Not now", "dialog_button_not_now"};
+constexpr TextPair kLaterButton{"Later", "dialog_button_later"};
 // Opens two notices with different keys, so each can be translated on its own.
 constexpr const char* kAttentionText = "Your account needs your attention.";
 
-Row Paragraph(TextType kind, Text t) { return Row(kind, t.english, t.key); }
-Row Header(Text t) { return Paragraph(TextType::HeaderText, t); }
-Row Normal(Text t) { return Paragraph(TextType::NormalText, t); }
+Row Paragraph(TextType kind, TextPair t) { return Row(kind, t.english, t.key); }
+Row Header(TextPair t) { return Paragraph(TextType::HeaderText, t); }
+Row Normal(TextPair t) { return Paragraph(TextType::NormalText, t); }
 Row SupportLinkRow() { return Row(TextType::URL_Button, kSupportLink.english, kSupportLink.key, kSupportPage); }
-Row Button(TextType kind, Text t, std::function<void()> onClick, bool closeOnClick = true, std::string url = {}) {
+Row Button(TextType kind, TextPair t, std::function<void()> onClick, bool closeOnClick = true, std::string url = {}) {
   return Row(kind, t.english, t.key, std::move(url), std::move(onClick), closeOnClick);
 }
-Row CloseOnly(TextType kind, Text t) { return Button(kind, t, {}); }
+Row CloseOnly(TextType kind, TextPair t) { return Button(kind, t, {}); }
 
 // Composed now: the label with the user id of the current user record.
 Row UserIdentityRow(MainScript* hub) {

@@ -9,6 +9,7 @@
 #include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/main_script.h"
 #include "engine/core/log.h"
+#include "engine/gfx/color.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -68,8 +69,6 @@ class TolvernWarningDialogLink : public eng::Component {
 
 namespace {
 
-constexpr eng::Color Rgba(int r, int g, int b, int a) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
-
 bool IsZero(eng::Vec2 v) { return v.SqrMagnitude() < 1e-10f; }
 
 bool IsPairKind(TextType t) {
@@ -77,11 +76,6 @@ bool IsPairKind(TextType t) {
 }
 
 EasyFindInParent* FindOf(eng::Node* n) { return n ? n->Get<EasyFindInParent>() : nullptr; }
-
-eng::Node* PartOf(eng::Node* n, size_t index) {
-  EasyFindInParent* f = FindOf(n);
-  return f ? f->Part(index) : nullptr;
-}
 
 void SetTextColor(eng::Node* textObject, eng::Color c) {
   if (!textObject) return;
@@ -158,7 +152,7 @@ struct WarningDialogContext {
   void PlaySound(const char* name) const {
     TolvernWarningManager* m = manager.get();
     MainScript* hub = m ? m->mainscript.get() : nullptr;
-    auto* player = hub ? dynamic_cast<AudioCommonSoundEffectsScript*>(hub->audioCommonSoundEffectsScript.get()) : nullptr;
+    AudioCommonSoundEffectsScript* player = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr;
     if (!player) {
       eng::Log::Warn(std::string("dialog: no sound effects player; '") + name + "' not played");
       return;
@@ -305,7 +299,7 @@ struct DialogBuild {
     if (!marketLooked) {
       marketLooked = true;
       MainScript* hub = manager.mainscript.get();
-      market = hub ? dynamic_cast<MarketManagerScript*>(hub->marketManagerScript.get()) : nullptr;
+      market = hub ? hub->marketManagerScript.get() : nullptr;
     }
     return market;
   }
@@ -319,8 +313,8 @@ size_t BuildText(DialogBuild& d, Row& row, size_t, size_t templ) {
   if (!c) return 1;
   eng::Node* text = PartOf(c, 0);
   FillParagraph(text, row, d.ctx);
-  if (row.textType == TextType::NormalTextRed) SetTextColor(text, Rgba(255, 106, 105, 255));
-  if (row.textType == TextType::LowerText && d.gold) SetTextColor(text, Rgba(63, 63, 63, 255));
+  if (row.textType == TextType::NormalTextRed) SetTextColor(text, eng::Color::FromBytes(255, 106, 105));
+  if (row.textType == TextType::LowerText && d.gold) SetTextColor(text, eng::Color::FromBytes(63, 63, 63));
   return 1;
 }
 
@@ -353,15 +347,15 @@ size_t BuildButtonPair(DialogBuild& d, Row& row, size_t i, size_t templ) {
   }
   eng::Node* leftText = FillPairHalf(*left, row, d.ctx);
   if (row.textType == TextType::DoubleButtonBothWhite) {
-    SetImageColor(left, Rgba(241, 241, 241, 255));
-    SetTextColor(leftText, Rgba(0, 0, 0, 255));
+    SetImageColor(left, eng::Color::FromBytes(241, 241, 241));
+    SetTextColor(leftText, eng::Color::FromBytes(0, 0, 0));
   }
   Row* second = right ? d.Next(i, IsPairKind) : nullptr;
   if (!second) return 1;
   eng::Node* rightText = FillPairHalf(*right, *second, d.ctx);
   if (second->textType == TextType::DoubleButtonBothGray) {
-    SetImageColor(right, Rgba(58, 58, 58, 255));
-    SetTextColor(rightText, Rgba(188, 188, 188, 255));
+    SetImageColor(right, eng::Color::FromBytes(58, 58, 58));
+    SetTextColor(rightText, eng::Color::FromBytes(188, 188, 188));
   }
   return 2;
 }
@@ -490,7 +484,7 @@ void WireCheckbox(eng::Node* box, eng::Node* mark, const Row& row, const Ctx& ct
     *state = !*state;
     ctx->PlaySound(*state ? TolvernWarningManager::kClickSound : TolvernWarningManager::kUncheckSound);
     Guarded("onToggle", [&] { onToggle(*state); });
-    SetImageColor(boxRef.get(), *state ? Rgba(110, 110, 110, 255) : Rgba(70, 70, 70, 255));
+    SetImageColor(boxRef.get(), *state ? eng::Color::FromBytes(110, 110, 110) : eng::Color::FromBytes(70, 70, 70));
     if (eng::Node* m = markRef.get()) m->SetActive(*state);
   });
 }
@@ -502,7 +496,7 @@ size_t BuildCheckbox(DialogBuild& d, Row& row, size_t, size_t templ) {
   eng::Node* box = PartOf(c, 1);
   eng::Node* mark = PartOf(c, 2);
   if (row.checkboxValue) {
-    SetImageColor(box, Rgba(110, 110, 110, 255));
+    SetImageColor(box, eng::Color::FromBytes(110, 110, 110));
     if (mark) mark->SetActive(true);
   }
   if (row.onToggle) WireCheckbox(box, mark, row, d.ctx);
@@ -618,11 +612,11 @@ struct DialogStyle {
   eng::Color header;
 };
 
-constexpr eng::Color kStyledPanel = Rgba(214, 206, 177, 22);
+constexpr eng::Color kStyledPanel = eng::Color::FromBytes(214, 206, 177, 22);
 constexpr DialogStyle kStyles[] = {
     {M::kStylePlain, false, false, {}},
-    {M::kStyleGold, true, true, Rgba(192, 135, 34, 255)},
-    {M::kStyleGreen, false, true, Rgba(77, 150, 43, 255)},
+    {M::kStyleGold, true, true, eng::Color::FromBytes(192, 135, 34)},
+    {M::kStyleGreen, false, true, eng::Color::FromBytes(77, 150, 43)},
 };
 
 // An unknown style leaves the frame as designed.

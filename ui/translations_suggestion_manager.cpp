@@ -261,9 +261,9 @@ eng::Task<> TranslationsSuggestionManager::SendSuggestion() {
   ModularApiCallOptions options{.auto_add_to_failed_requests = true,
                                 .show_internal_and_request_errors = true,
                                 .wait_if_no_user_data = true};
-  ModularApiCallResult result = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeWebsiteDefault1,
-                                                                 suggestions::kSuggestionPath, std::move(form), options);
-  if (result.result && !result.server_returned_error) {
+  AppCallResult r = co_await account->AppCall(UserBaseFunctionsScript::ServerTypeWebsiteDefault1,
+                                              suggestions::kSuggestionPath, std::move(form), options);
+  if (r.ok()) {
     Banner(kThanksHeader, kThanksHeaderKey, kThanksText, kThanksTextKey, DisplayNotificationManager::kGreen);
     ReturnToAllList();
   }
