@@ -57,6 +57,7 @@ void AppCallResult::WarnMisfit(const std::string& message) const { eng::Log::War
 namespace {
 
 bool StartsRepair(const AppCallResult& r, const CallPolicy& policy) {
+  if (policy.repair_without_answer && !r.answered() && !r.road.server_returned_error) return true;
   if (!policy.repair_codes.empty())
     return r.refused() && std::any_of(policy.repair_codes.begin(), policy.repair_codes.end(),
                                       [&](const char* code) { return code && r.code() == code; });

@@ -43,6 +43,9 @@ struct CallPolicy {
   // When not empty, only a refusal with one of these codes starts the repair:
   // a list of the build's fixed codes, which outlives every call.
   std::span<const char* const> repair_codes;
+  // Also when the server said nothing (no answer, or not sent): whether the
+  // change took effect is then unknown.
+  bool repair_without_answer = false;
 };
 static_assert(std::is_trivially_destructible_v<CallPolicy>);
 

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -22,10 +21,12 @@
 #include "farm/building_info_texts.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
+#include "farm/farm_sound.h"
 #include "farm/jumping_area_manager_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/farm.h"
 #include "ui/localization_start_helper.h"
+#include "ui/text_pair.h"
 #include "ui/tolvern_warning_manager.h"
 
 namespace sheep {
@@ -34,28 +35,27 @@ namespace {
 namespace farm_wire = protocol::farm;
 using Row = TolvernWarningManager_TextObject;
 using Record = UserBuildingsInfoResult_UserBuildingInfoObject;
-using building_texts::Text;
 
-constexpr Text kLevelLabel{"Level", "building_info_level"};
-constexpr Text kSlotLabel{"Building place", "building_info_slot"};
-constexpr Text kTimeLabel{"Construction time", "building_info_construction_time"};
-constexpr Text kCollect{"Collect {amount}", "building_info_collect"};
-constexpr Text kFinishNow{"Finish now {gems}", "building_info_finish_now"};
-constexpr Text kUpgrade{"Upgrade {cost}", "building_info_upgrade"};
-constexpr Text kSkins{"Building skins", "building_info_skins"};
-constexpr Text kBarnSheep{"Sheep in the barn", "building_info_barn_sheep"};
-constexpr Text kFenceSkins{"Fence skins", "building_info_fence_skins"};
-constexpr Text kStorageFull{"The storage is full. Collect to keep earning.", "building_info_storage_full"};
-constexpr Text kAwardLimit{"Earn more certificate awards to upgrade this building further.",
-                           "building_info_award_limit"};
-constexpr Text kUnderConstruction{"Under construction.", "building_info_under_construction"};
-constexpr Text kHighestLevel{"This building has reached its highest level.", "building_info_highest_level"};
-constexpr Text kFinishHeader{"Finish the construction now?", "building_info_finish_header"};
-constexpr Text kFinishCancel{"Cancel", "dialog_button_cancel"};
+constexpr TextPair kLevelLabel{"Level", "building_info_level"};
+constexpr TextPair kSlotLabel{"Building place", "building_info_slot"};
+constexpr TextPair kTimeLabel{"Construction time", "building_info_construction_time"};
+constexpr TextPair kCollect{"Collect {amount}", "building_info_collect"};
+constexpr TextPair kFinishNow{"Finish now {gems}", "building_info_finish_now"};
+constexpr TextPair kUpgrade{"Upgrade {cost}", "building_info_upgrade"};
+constexpr TextPair kSkins{"Building skins", "building_info_skins"};
+constexpr TextPair kBarnSheep{"Sheep in the barn", "building_info_barn_sheep"};
+constexpr TextPair kFenceSkins{"Fence skins", "building_info_fence_skins"};
+constexpr TextPair kStorageFull{"The storage is full. Collect to keep earning.", "building_info_storage_full"};
+constexpr TextPair kAwardLimit{"Earn more certificate awards to upgrade this building further.",
+                               "building_info_award_limit"};
+constexpr TextPair kUnderConstruction{"Under construction.", "building_info_under_construction"};
+constexpr TextPair kHighestLevel{"This building has reached its highest level.", "building_info_highest_level"};
+constexpr TextPair kFinishHeader{"Finish the construction now?", "building_info_finish_header"};
+constexpr TextPair kFinishCancel{"Cancel", "dialog_button_cancel"};
 // The header and button of the farm's building dialogs.
-constexpr Text kBuildingDialogHeader{"Building", "building_upgrade_dialog_header"};
-constexpr Text kBuildingDialogOk{"OK", "building_upgrade_ok"};
-constexpr Text kBuildFirst{"Build this building first to choose its look.", "building_info_build_first"};
+constexpr TextPair kBuildingDialogHeader{"Building", "building_upgrade_dialog_header"};
+constexpr TextPair kBuildingDialogOk{"OK", "building_upgrade_ok"};
+constexpr TextPair kBuildFirst{"Build this building first to choose its look.", "building_info_build_first"};
 constexpr const char* kAmountVar = "{amount}";
 constexpr const char* kGemsVar = "{gems}";
 constexpr const char* kCostVar = "{cost}";
@@ -69,7 +69,7 @@ enum class NumberFormat { Level, Stat };
 
 struct StatLabel {
   const char* stat;
-  Text label;
+  TextPair label;
   NumberFormat format;
 };
 // The toll booth and the hotel share their labels.
@@ -147,7 +147,7 @@ std::string Expand(const char* english, const char* placeholder, const std::stri
 }
 
 // A button whose text carries one inline variable.
-Row VariableButton(TextType type, const Text& text, const char* placeholder, const std::string& value,
+Row VariableButton(TextType type, const TextPair& text, const char* placeholder, const std::string& value,
                    std::function<void()> action, bool closes, const char* tag) {
   Row row(type, Expand(text.english, placeholder, value), text.key, {}, std::move(action), closes,
           {{0, {{placeholder, value}}}});
@@ -155,7 +155,7 @@ Row VariableButton(TextType type, const Text& text, const char* placeholder, con
   return row;
 }
 
-Row TwoColumns(const Text& label, const std::string& value) {
+Row TwoColumns(const TextPair& label, const std::string& value) {
   return Row(TextType::StatsSpreadText, label.english, label.key, {}, {}, false, {}, {}, false, {},
              {label.english, value}, {label.key, ""});
 }
@@ -341,8 +341,7 @@ void FarmManagerScript::OpenBuildingInfoBox(int building_type, int building_slot
     return;
   }
   CheckIfBuildingUpgradesHasFinished();
-  if (AudioCommonSoundEffectsScript* sounds = hub->audioCommonSoundEffectsScript.get())
-    sounds->PlaySoundEffect(kBuildingInfoBoxOpenSound);
+  PlaySound(hub, kBuildingInfoBoxOpenSound);
   PlayerData& data = hub->GetPlayerData();
   const Record* record = data.saved_user_buildings_info
                              ? data.saved_user_buildings_info->FindBuilding(building_type, building_slot_index)

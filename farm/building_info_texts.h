@@ -1,19 +1,15 @@
 #pragma once
 // Texts per building kind that the info box and the skin chooser share.
 #include "farm/farm_records.h"
+#include "ui/text_pair.h"
 
 namespace sheep::building_texts {
 
-struct Text {
-  const char* english;
-  const char* key;
-};
-
 struct KindTexts {
   int kind;
-  Text name, description;
-  Text defaultSkinName;  // empty: the kind has no default skin
-  Text chooserTitle;
+  TextPair name, description;
+  TextPair defaultSkinName;  // empty: the kind has no default skin
+  TextPair chooserTitle;
 };
 
 inline constexpr KindTexts kKinds[] = {

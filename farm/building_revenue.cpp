@@ -8,17 +8,14 @@
 #include <string>
 #include <utility>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/app_call.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
-#include "core/modular_api_call_result.h"
 #include "core/player_data.h"
-#include "core/returned_updated_currency_info.h"
 #include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
-#include "engine/base/json_fields.h"
-#include "engine/core/log.h"
 #include "farm/farm_manager_script.h"
+#include "farm/farm_sound.h"
 #include "protocol/building_economy.h"
 #include "protocol/farm.h"
 
@@ -27,6 +24,9 @@ namespace {
 
 namespace wire = protocol::building_economy;
 namespace farm_wire = protocol::farm;
+
+// A refusal is repaired by the full refresh, which brings back the true balances and times.
+constexpr CallPolicy kCollectPolicy{.apply_currencies = true, .repair = CallRepair::OnErrorCode};
 
 struct RevenueKind {
   int kind;
@@ -110,8 +110,7 @@ eng::RoutineHandle FarmManagerScript::CollectBuildingRevenueCall(int building_ty
     if (data.appUser)
       data.appUser->pellowvarne_user.*(kind->lastCollected) = FarmDateTimeText(hub->GetServerCorrectedNow());
   }
-  if (AudioCommonSoundEffectsScript* sounds = hub->audioCommonSoundEffectsScript.get())
-    sounds->PlaySoundEffect(kCollectRevenueSound);
+  PlaySound(hub, kCollectRevenueSound);
   return StartRoutine(CollectBuildingRevenueRoutine(building_type, building_slot_index),
                       "CollectBuildingRevenueCall");
 }
@@ -122,33 +121,22 @@ eng::Task<> FarmManagerScript::CollectBuildingRevenueRoutine(int building_type, 
   if (!account) co_return;
   FormFields form = BuildingCallForm(building_type, building_slot_index);
   // A lost answer is stored and retried under the same request id, so it is paid once.
-  ModularApiCallResult r = co_await account->ModularApiCall(
-      UserBaseFunctionsScript::ServerTypeAppServer, wire::kCollectBuildingRevenuePath, std::move(form),
-      {.auto_add_to_failed_requests = true,
-       .show_internal_and_request_errors = true,
-       .without_auth = false,
-       .wait_if_no_user_data = true,
-       .auto_reject_if_already_waiting_user_data = false});
+  AppCallResult r = co_await account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                              wire::kCollectBuildingRevenuePath, std::move(form),
+                                              {.auto_add_to_failed_requests = true,
+                                               .show_internal_and_request_errors = true,
+                                               .without_auth = false,
+                                               .wait_if_no_user_data = true,
+                                               .auto_reject_if_already_waiting_user_data = false},
+                                              kCollectPolicy);
   hub = mainscript.get();
   if (!hub) co_return;
-  if (r.result && !r.server_returned_error) {
-    eng::json::Parsed<eng::json::Json> parsed = eng::json::Parse(r.result_str);
-    if (parsed.doc && parsed.doc->is_object()) {
-      ReturnedUpdatedCurrencyInfoArray updated{};
-      const bool read = eng::json::ReadLenient(*parsed.doc, updated, [](const std::string& m) {
-        eng::Log::Warn("farm: revenue answer: " + m);
-      });
-      if (CurrencyFunctionsScript* currencies = Currencies(hub))
-        currencies->ApplyUpdatedCurrencyInfo(read ? std::optional(updated) : std::nullopt, false);
-    }
-    const std::string collected = GetJsonValueByPath(r.result_str, wire::kCollectionTimePath).value_or("");
+  if (r.ok()) {
+    const std::string collected = r.Value(wire::kCollectionTimePath).value_or("");
     const RevenueKind* kind = FindRevenueKind(building_type);
     PlayerData& data = hub->GetPlayerData();
     if (!collected.empty() && building_slot_index == 0 && kind && data.appUser)
       data.appUser->pellowvarne_user.*(kind->lastCollected) = collected;
-  } else if (r.server_returned_error && !r.server_error_code.empty()) {
-    // A refusal is repaired by the full refresh, which brings back the true balances and times.
-    RefreshCurrenciesFromServer();
   }
   CheckDailyRevenueFromBuildings();
 }

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/app_call.h"
 #include "core/main_script.h"
-#include "core/modular_api_call_result.h"
 #include "core/player_data.h"
 #include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
@@ -18,7 +18,7 @@
 #include "farm/building_info_texts.h"
 #include "farm/buildings_database_script.h"
 #include "farm/farm_manager_script.h"
-#include "daily/updated_daily_objectives.h"
+#include "farm/newest_purchase_first.h"
 #include "market/market_manager_script.h"
 #include "protocol/building_economy.h"
 #include "protocol/farm.h"
@@ -32,6 +32,9 @@ namespace {
 
 namespace wire = protocol::building_economy;
 using Skin = UserBuildingSkinsInventoryResult_BuildingSkin;
+
+// Any error answer brings back the server's records.
+constexpr CallPolicy kSkinChangePolicy{.apply_objectives = true, .repair = CallRepair::OnErrorAnswer};
 
 bool HasDefaultSkin(int kind) {
   return std::ranges::find(wire::kKindsWithDefaultSkin, kind) != std::end(wire::kKindsWithDefaultSkin);
@@ -48,11 +51,7 @@ std::vector<Skin> ChooserSkins(const PlayerData& data, int kind) {
   if (HasDefaultSkin(kind) && texts)
     skins.emplace_back(kind, wire::kDefaultBuildingSkinId, FarmDateTimeText(eng::DateTime::Min().AddSeconds(86400)),
                        texts->defaultSkinName.english, texts->defaultSkinName.key);
-  std::vector<std::pair<eng::DateTime, Skin>> timed;
-  for (Skin& s : skins) timed.emplace_back(ParseServerDateTime(s.purchase_time), std::move(s));
-  std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
-  skins.clear();
-  for (auto& [time, s] : timed) skins.push_back(std::move(s));
+  SortNewestPurchaseFirst(skins);
   return skins;
 }
 
@@ -181,22 +180,16 @@ eng::Task<> FarmManagerScript::ChangeBuildingSkinRoutine(int building_type, int 
   if (!account) co_return;
   FormFields form = BuildingCallForm(building_type, building_slot_index);
   form.emplace(protocol::farm::kFieldBuildingSkinId, std::to_string(building_skin_id));
-  ModularApiCallResult r = co_await account->ModularApiCall(
+  AppCallResult r = co_await account->AppCall(
       UserBaseFunctionsScript::ServerTypeAppServer, protocol::farm::kBuildingSkinChangePath, std::move(form),
-      {.show_internal_and_request_errors = true, .wait_if_no_user_data = true});
+      {.show_internal_and_request_errors = true, .wait_if_no_user_data = true}, kSkinChangePolicy);
 
   hub = mainscript.get();
   if (!hub) co_return;
-  if (r.result && r.server_returned_error) {
-    if (UserBaseFunctionsScript* a = hub->userBaseScript.get())
-      a->StartRoutine(a->RefreshSettingsPanelRoutine(nullptr, false, true), "RefreshSettingsPanelRoutine");
-  } else if (r.result) {
+  if (r.ok()) {
     PlayerData& data = hub->GetPlayerData();
-    BuyUpgradeBuildingCall_Result answer;
-    if (ReadServerAnswer(r.result_str, answer) && data.appUser)
-      data.appUser->pellowvarne_user.buildings_state_save_counter = answer.buildings_state_save_counter;
-    UpdatedDailyObjectivesResult objectives;
-    if (ReadServerAnswer(r.result_str, objectives)) ApplyUpdatedDailyObjectives(*hub, objectives);
+    if (auto answer = r.Read<BuyUpgradeBuildingCall_Result>(); answer && data.appUser)
+      data.appUser->pellowvarne_user.buildings_state_save_counter = answer->buildings_state_save_counter;
   }
   CheckIfSavedBuildingsStateSameAsServer();
   CheckIfBuildingUpgradesHasFinished();

@@ -9,15 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/app_call.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
-#include "core/modular_api_call_result.h"
 #include "core/player_data.h"
-#include "core/returned_updated_currency_info.h"
 #include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
-#include "engine/base/json_fields.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/random_sources.h"
@@ -25,13 +22,14 @@
 #include "farm/building_bottom_tile_grid_script.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "daily/updated_daily_objectives.h"
+#include "farm/farm_sound.h"
 #include "market/market_manager_script.h"
 #include "protocol/building_economy.h"
 #include "protocol/farm.h"
 #include "tutorial/tutorial_manager_script.h"
 #include "ui/animation_delayer.h"
 #include "ui/show_countdown_text_script.h"
+#include "ui/text_pair.h"
 #include "ui/tolvern_warning_manager.h"
 
 namespace sheep {
@@ -50,19 +48,15 @@ constexpr double kEarlyGameSeconds = 0.2;       // before this the end sound wai
 constexpr float kAnimationSeconds = 4;
 constexpr int kGlowCount = 30;
 
-struct DialogText {
-  const char* english;
-  const char* key;
-};
-constexpr DialogText kHeader{"Building", "building_upgrade_dialog_header"};
-constexpr DialogText kUnderConstruction{"This building is already under construction.",
-                                        "building_upgrade_under_construction"};
-constexpr DialogText kTopLevel{"This building has reached its top level.", "building_upgrade_top_level"};
-constexpr DialogText kFarmHouseLevel{"Upgrade your farm house to level {level} first.",
-                                     "building_upgrade_farm_house_level"};
-constexpr DialogText kOk{"OK", "building_upgrade_ok"};
+constexpr TextPair kHeader{"Building", "building_upgrade_dialog_header"};
+constexpr TextPair kUnderConstruction{"This building is already under construction.",
+                                      "building_upgrade_under_construction"};
+constexpr TextPair kTopLevel{"This building has reached its top level.", "building_upgrade_top_level"};
+constexpr TextPair kFarmHouseLevel{"Upgrade your farm house to level {level} first.",
+                                   "building_upgrade_farm_house_level"};
+constexpr TextPair kOk{"OK", "building_upgrade_ok"};
 
-void OpenUpgradeDialog(MainScript* hub, const DialogText& body, std::optional<int> level) {
+void OpenUpgradeDialog(MainScript* hub, const TextPair& body, std::optional<int> level) {
   TolvernWarningManager* dialogs = hub ? hub->tolvernWarningManager.get() : nullptr;
   if (!dialogs) return;
   WarningRows rows;
@@ -82,8 +76,8 @@ OrderedCurrencyAmounts Needed(const FarmManagerScript::UpgradePrice& price) {
 
 void OpenMissingCurrencies(MainScript* hub, const FarmManagerScript::UpgradePrice& price,
                            std::function<void()> retry) {
-  auto* market = hub ? dynamic_cast<MarketManagerScript*>(hub->marketManagerScript.get()) : nullptr;
-  if (market) market->OpenMissingCurrenciesPrompt(Needed(price), std::move(retry));
+  if (MarketManagerScript* market = hub ? hub->marketManagerScript.get() : nullptr)
+    market->OpenMissingCurrenciesPrompt(Needed(price), std::move(retry));
 }
 
 // base + increment: a name already in the list adds up, any other is appended.
@@ -95,20 +89,6 @@ FarmManagerScript::UpgradePrice Merged(FarmManagerScript::UpgradePrice price,
     else price.push_back(add);
   }
   return price;
-}
-
-template <class T>
-std::optional<T> ReadAs(const eng::json::Json& doc) {
-  T record{};
-  if (!eng::json::ReadLenient(doc, record, [](const std::string& m) { eng::Log::Warn("farm: upgrade answer: " + m); }))
-    return std::nullopt;
-  return record;
-}
-
-std::optional<eng::json::Json> ParseObject(const std::string& text) {
-  eng::json::Parsed<eng::json::Json> parsed = eng::json::Parse(text);
-  if (!parsed.doc || !parsed.doc->is_object()) return std::nullopt;
-  return std::move(parsed.doc);
 }
 
 bool IsUpgradableKind(int kind) {
@@ -139,6 +119,18 @@ constexpr ModularApiCallOptions kPurchaseOptions{.auto_add_to_failed_requests = 
                                                  .without_auth = false,
                                                  .wait_if_no_user_data = true,
                                                  .auto_reject_if_already_waiting_user_data = false};
+
+// The refusals that show their own dialog bring back the server's balances; a
+// lost answer leaves the payment unknown, so they come back then too.
+constexpr const char* kShownRefusals[] = {wire::kCodeAlreadyUnderConstruction, wire::kCodeFarmHouseLevelTooLow,
+                                          wire::kCodeAlreadyTopLevel, protocol::kCodeNotEnoughCurrency};
+constexpr CallPolicy kBuyPolicy{.apply_currencies = true,
+                                .apply_objectives = true,
+                                .repair_codes = kShownRefusals,
+                                .repair_without_answer = true};
+// Finishing for gems: any error answer with a code, or a lost answer, brings them back.
+constexpr CallPolicy kFinishPolicy{
+    .apply_currencies = true, .repair = CallRepair::OnErrorCode, .repair_without_answer = true};
 
 // The tile and countdown of a building place; none for kinds without one.
 struct Place {
@@ -290,8 +282,7 @@ eng::RoutineHandle FarmManagerScript::BuyUpgradeBuildingCall(int building_type, 
   record->construction_start_time = FarmDateTimeText(now);
   record->construction_end_time = FarmDateTimeText(now.AddSeconds(info.seconds));
   data->buildings_state_save_counter += 1;
-  if (AudioCommonSoundEffectsScript* sounds = hub->audioCommonSoundEffectsScript.get())
-    sounds->PlaySoundEffect(kConstructionStartSound);
+  PlaySound(hub, kConstructionStartSound);
   PlayConstructionAnimation(true, building_type, building_slot_index);
   return StartRoutine(BuyUpgradeBuildingRoutine(building_type, building_slot_index, info.price,
                                                 info.min_farm_house_level),
@@ -303,26 +294,23 @@ eng::Task<> FarmManagerScript::BuyUpgradeBuildingRoutine(int building_type, int 
   MainScript* hub = mainscript.get();
   UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
   if (!account) co_return;
-  ModularApiCallResult r =
-      co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer, wire::kBuyUpgradeBuildingPath,
-                                       FarmManagerScript::BuildingCallForm(building_type, building_slot_index), kPurchaseOptions);
+  FormFields form = FarmManagerScript::BuildingCallForm(building_type, building_slot_index);
+  AppCallResult r = co_await account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                              wire::kBuyUpgradeBuildingPath, std::move(form), kPurchaseOptions,
+                                              kBuyPolicy);
   hub = mainscript.get();
   if (!hub) co_return;
   PlayerData& data = hub->GetPlayerData();
-  if (r.result && !r.server_returned_error) {
-    std::optional<eng::json::Json> doc = ParseObject(r.result_str);
-    if (!doc) co_return;  // an unreadable answer: the local change stays until the next fetch
-    if (CurrencyFunctionsScript* currencies = Currencies(hub))
-      currencies->ApplyUpdatedCurrencyInfo(ReadAs<ReturnedUpdatedCurrencyInfoArray>(*doc), false);
-    if (auto answer = ReadAs<BuyUpgradeBuildingCall_Result>(*doc); answer && data.appUser)
+  if (r.ok()) {
+    if (!r.Doc()) co_return;  // an unreadable answer: the local change stays until the next fetch
+    if (auto answer = r.Read<BuyUpgradeBuildingCall_Result>(); answer && data.appUser)
       data.appUser->pellowvarne_user.buildings_state_save_counter = answer->buildings_state_save_counter;
     // The revenue clock starts with the building's first purchase.
     std::string* clock = data.appUser ? RevenueClock(data.appUser->pellowvarne_user, building_type) : nullptr;
     if (clock && clock->empty()) *clock = FarmDateTimeText(hub->GetServerCorrectedNow());
-    ApplyUpdatedDailyObjectives(*hub, ReadAs<UpdatedDailyObjectivesResult>(*doc));
-  } else if (r.server_returned_error) {
+  } else if (r.errorCode()) {
     eng::Ref<FarmManagerScript> self = this;
-    const std::string& code = r.server_error_code;
+    const std::string& code = r.code();
     bool known = true;
     if (code == wire::kCodeAlreadyUnderConstruction) OpenUpgradeDialog(hub, kUnderConstruction, std::nullopt);
     else if (code == wire::kCodeFarmHouseLevelTooLow) OpenUpgradeDialog(hub, kFarmHouseLevel, min_farm_house_level);
@@ -334,11 +322,9 @@ eng::Task<> FarmManagerScript::BuyUpgradeBuildingRoutine(int building_type, int 
     else known = false;
     // Another code (the road has shown its banner) only settles the local copy below.
     if (known) RepairAfterRefusedUpgrade();
-  } else {
-    // No answer: the server may or may not have taken the payment, so both the
-    // buildings (through the save counters below) and the balances are fetched again.
-    RefreshCurrenciesFromServer();
   }
+  // After no answer the server may or may not have taken the payment: the
+  // call's repair brings back the balances, the save counters below the buildings.
   FinishUpgradeCall();
 }
 
@@ -386,39 +372,27 @@ eng::Task<> FarmManagerScript::FinishUpgradeBuildingWithGemRoutine(int building_
   UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
   if (!account) co_return;
   // The server prices the time left itself: the gem price is not sent.
-  ModularApiCallResult r =
-      co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer, wire::kFinishUpgradeWithGemPath,
-                                       FarmManagerScript::BuildingCallForm(building_type, building_slot_index), kPurchaseOptions);
+  FormFields form = FarmManagerScript::BuildingCallForm(building_type, building_slot_index);
+  AppCallResult r = co_await account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                              wire::kFinishUpgradeWithGemPath, std::move(form), kPurchaseOptions,
+                                              kFinishPolicy);
   hub = mainscript.get();
   if (!hub) co_return;
-  if (r.result && !r.server_returned_error) {
-    std::optional<eng::json::Json> doc = ParseObject(r.result_str);
-    if (!doc) co_return;
-    if (CurrencyFunctionsScript* currencies = Currencies(hub))
-      currencies->ApplyUpdatedCurrencyInfo(ReadAs<ReturnedUpdatedCurrencyInfoArray>(*doc), false);
+  if (r.ok()) {
+    if (!r.Doc()) co_return;
     PlayerData& data = hub->GetPlayerData();
-    if (auto answer = ReadAs<BuyUpgradeBuildingCall_Result>(*doc); answer && data.appUser)
+    if (auto answer = r.Read<BuyUpgradeBuildingCall_Result>(); answer && data.appUser)
       data.appUser->pellowvarne_user.buildings_state_save_counter = answer->buildings_state_save_counter;
-  } else if (r.server_returned_error) {
-    if (r.server_error_code == protocol::kCodeNotEnoughCurrency)
-      OpenMissingGemsForFinish(building_type, building_slot_index, gems);
-    if (!r.server_error_code.empty()) RepairAfterRefusedUpgrade();
-  } else {
-    RefreshCurrenciesFromServer();
+  } else if (r.errorCode()) {
+    if (r.refused(protocol::kCodeNotEnoughCurrency)) OpenMissingGemsForFinish(building_type, building_slot_index, gems);
+    RepairAfterRefusedUpgrade();
   }
   FinishUpgradeCall();
   if (FarmCertStarsScript* stars = farmCertStarsScript.get()) stars->ReDrawCurrentStarsMap(false, false, false);
 }
 
-void FarmManagerScript::RefreshCurrenciesFromServer() {
-  MainScript* hub = mainscript.get();
-  if (UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr)
-    account->StartRoutine(account->RefreshSettingsPanelRoutine(nullptr, false, true), "RefreshSettingsPanelRoutine");
-}
-
 void FarmManagerScript::RepairAfterRefusedUpgrade() {
-  // The fetched records and balances replace the local payment and construction.
-  RefreshCurrenciesFromServer();
+  // The fetched records replace the local construction; the call's repair brings back the balances.
   FetchUserBuildingsInfoFromServer();
   CheckIfNewVersionForGeneralBuildingLevelInfo();
 }
@@ -435,18 +409,14 @@ void FarmManagerScript::PlayConstructionEndSound() {
   if (eng::Time::time() < kEarlyGameSeconds) {
     StartRoutine(DelayedConstructionEndSoundRoutine(), "DelayedConstructionEndSoundRoutine");
   } else {
-    MainScript* hub = mainscript.get();
-    if (AudioCommonSoundEffectsScript* sounds = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr)
-      sounds->PlaySoundEffect(kConstructionEndSound);
+    PlaySound(mainscript.get(), kConstructionEndSound);
   }
   lastConstructionEndSoundTime = static_cast<float>(real);
 }
 
 eng::Task<> FarmManagerScript::DelayedConstructionEndSoundRoutine() {
   co_await eng::Seconds{kEarlyGameSeconds};
-  MainScript* hub = mainscript.get();
-  if (AudioCommonSoundEffectsScript* sounds = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr)
-    sounds->PlaySoundEffect(kConstructionEndSound);
+  PlaySound(mainscript.get(), kConstructionEndSound);
 }
 
 void FarmManagerScript::CheckIfBuildingUpgradesHasFinished() {

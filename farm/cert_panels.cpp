@@ -7,23 +7,21 @@
 #include <utility>
 #include <vector>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "barn_audio/audio_player_manager.h"
 #include "core/currency_functions_script.h"
+#include "core/app_call.h"
 #include "core/main_script.h"
-#include "core/modular_api_call_result.h"
 #include "core/player_data.h"
-#include "core/returned_updated_currency_info.h"
 #include "core/user_base_functions_script.h"
 #include "engine/base/decimal.h"
-#include "engine/base/json_fields.h"
+#include "engine/gfx/color.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "daily/updated_daily_objectives.h"
+#include "farm/farm_sound.h"
 #include "market/market_manager_script.h"
 #include "protocol/certificates.h"
 #include "protocol/farm.h"
@@ -65,18 +63,14 @@ constexpr Label kNeedLabels[] = {
     {need::kNeedBarnSheepCapacity, "Barn sheep capacity", "cert_need_barn_sheep_capacity"},
     {need::kNeedOwnedSheepSkins, "Owned sheep skins", "cert_need_owned_sheep_skins"},
 };
-constexpr eng::Color Rgba(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f, static_cast<float>(b) / 255.f,
-          static_cast<float>(a) / 255.f};
-}
 // The call is kept for a later retry when unanswered; the server applies its request id once.
 constexpr ModularApiCallOptions kStarPurchaseOptions{.auto_add_to_failed_requests = true,
                                                      .show_internal_and_request_errors = true,
                                                      .without_auth = false,
                                                      .wait_if_no_user_data = true,
                                                      .auto_reject_if_already_waiting_user_data = false};
-constexpr eng::Color kUnmetRow = Rgba(123, 35, 41, 174);
-constexpr eng::Color kMetRow = Rgba(50, 77, 35, 174);
+constexpr eng::Color kUnmetRow = eng::Color::FromBytes(123, 35, 41, 174);
+constexpr eng::Color kMetRow = eng::Color::FromBytes(50, 77, 35, 174);
 
 template <size_t N>
 const Label* Find(const Label (&labels)[N], const std::string& name) {
@@ -106,15 +100,6 @@ void SetColor(eng::Node* node, eng::Color c) {
   if (auto* g = node ? node->Get<eng::ui::Graphic>() : nullptr) g->color = c;
 }
 
-template <class T>
-std::optional<T> ReadAs(const std::string& text) {
-  T record{};
-  eng::json::Parsed<eng::json::Json> parsed = eng::json::Parse(text);
-  if (!parsed.doc || !parsed.doc->is_object()) return std::nullopt;
-  if (!eng::json::ReadLenient(*parsed.doc, record, [](const std::string&) {})) return std::nullopt;
-  return record;
-}
-
 int* StarsOf(MainScript& hub, const std::string& cert_name) {
   PlayerData& data = hub.GetPlayerData();
   const CertificateEntry* cert = FindCertificate(cert_name);
@@ -133,8 +118,7 @@ bool CertificatePurchaseTutorialFinished(const PlayerData& data) {
 
 void FarmCertStarsScript::OpenFarmCertsPanel() {
   MainScript* hub = mainscript.get();
-  if (farmCertsPanel && !farmCertsPanel->activeSelf() && hub && hub->audioCommonSoundEffectsScript)
-    hub->audioCommonSoundEffectsScript->PlaySoundEffect(kPanelOpenSound);
+  if (farmCertsPanel && !farmCertsPanel->activeSelf()) PlaySound(hub, kPanelOpenSound);
   Show(farmCertsPanel, true);
   Show(farmCertsPanelAllListView, true);
   Show(farmCertsPanelSingleCertView, false);
@@ -292,9 +276,10 @@ eng::Task<> FarmCertStarsScript::BuyFarmCertNextLevelRoutine(std::string cert_na
   OpenSingleCertView(cert_name);
   if (eng::Animator* dance = certSingleView_levelUpgradeStarDanceAnimator.get()) dance->Play(kStarDanceState, -1, 0);
   FormFields form{{wire::kFieldCertName, cert_name}};
-  eng::Task<ModularApiCallResult> call = account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer,
-                                                                 wire::kBuyCertStarPath, form, kStarPurchaseOptions);
-  ModularApiCallResult r = co_await call;
+  // The answer's amounts and objectives are taken; a refusal with a code brings back the server's records.
+  eng::Task<AppCallResult> call = account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer, wire::kBuyCertStarPath,
+                                                   form, kStarPurchaseOptions, call_policy::kPaidAction);
+  AppCallResult r = co_await call;
   if (!mainscript) co_return;
   ApplyStarPurchaseAnswer(cert_name, r, price);
   ReDrawCurrentStarsMap(false, false, false);
@@ -302,24 +287,19 @@ eng::Task<> FarmCertStarsScript::BuyFarmCertNextLevelRoutine(std::string cert_na
   if (mainscript->tutorialManagerScript) mainscript->tutorialManagerScript->CheckToShowAnyTutorial(false);
 }
 
-void FarmCertStarsScript::ApplyStarPurchaseAnswer(const std::string& cert_name, const ModularApiCallResult& r,
+void FarmCertStarsScript::ApplyStarPurchaseAnswer(const std::string& cert_name, const AppCallResult& r,
                                                   const Price& price) {
   MainScript& hub = *mainscript;
-  if (r.result && !r.server_returned_error) {
-    if (CurrencyFunctionsScript* currencies = Currencies(&hub))
-      currencies->ApplyUpdatedCurrencyInfo(ReadAs<ReturnedUpdatedCurrencyInfoArray>(r.result_str), false);
-    ApplyUpdatedDailyObjectives(hub, ReadAs<UpdatedDailyObjectivesResult>(r.result_str));
+  if (r.ok()) {
     if (!CertificatePurchaseTutorialFinished(hub.GetPlayerData())) {
       // calls SetUserFinishedTutorialStateRequestToServer(kCertificatePurchaseTutorialState, true) once it is in
     }
     return;
   }
   // An empty code (no answer, or kept for a later retry): the optimistic star stays.
-  if (!r.server_returned_error || r.server_error_code.empty()) return;
-  if (r.server_error_code == protocol::kCodeNotEnoughCurrency) OpenMissingCurrenciesForStar(cert_name, price);
-  // The refreshed records replace the local payment and star.
-  if (UserBaseFunctionsScript* account = hub.userBaseScript.get())
-    account->StartRoutine(account->RefreshSettingsPanelRoutine({}, false, true), "RefreshSettingsPanelRoutine");
+  if (!r.errorCode()) return;
+  if (r.code() == protocol::kCodeNotEnoughCurrency) OpenMissingCurrenciesForStar(cert_name, price);
+  // The refreshed records (the call's repair and these fetches) replace the local payment and star.
   if (FarmManagerScript* farm = hub.farmManagerScript.get()) {
     farm->FetchUserBuildingsInfoFromServer();
     farm->CheckIfNewVersionForGeneralBuildingLevelInfo();

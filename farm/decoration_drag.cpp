@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/main_script.h"
 #include "engine/native/device_info.h"
 #include "engine/runtime/engine.h"
 #include "farm/decoration_move_script.h"
+#include "farm/farm_sound.h"
 #include "farm/slideable_panel_script.h"
 
 namespace sheep {
@@ -200,10 +200,6 @@ void DecorationMoveScriptMoveHelperScript::ScrollVertically(float fingerY, float
   if (Finite(at)) t.SetPosition(at);
 }
 
-void DecorationMoveScriptMoveHelperScript::PlaySound(const char* name) {
-  MainScript* hub = mainscript.get();
-  if (AudioCommonSoundEffectsScript* audio = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr)
-    audio->PlaySoundEffect(name);
-}
+void DecorationMoveScriptMoveHelperScript::PlaySound(const char* name) { sheep::PlaySound(mainscript.get(), name); }
 
 }  // namespace sheep

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/main_script.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -14,6 +13,7 @@
 #include "farm/decoration_numbers.h"
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
+#include "farm/farm_sound.h"
 #include "ui/slider_custom_scaler_script.h"
 
 namespace sheep {
@@ -213,10 +213,6 @@ void DecorationMoveScript::MarkChanged() {
     manager->editedAndMovedgDecoration_hasChanges = true;
 }
 
-void DecorationMoveScript::PlaySound(const char* name) {
-  MainScript* hub = mainscript.get();
-  if (AudioCommonSoundEffectsScript* audio = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr)
-    audio->PlaySoundEffect(name);
-}
+void DecorationMoveScript::PlaySound(const char* name) { sheep::PlaySound(mainscript.get(), name); }
 
 }  // namespace sheep

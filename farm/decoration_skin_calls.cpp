@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/app_call.h"
 #include "core/main_script.h"
-#include "core/modular_api_call_result.h"
 #include "core/player_data.h"
 #include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
@@ -16,7 +16,7 @@
 #include "farm/decoration_numbers.h"
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
-#include "daily/updated_daily_objectives.h"
+#include "farm/newest_purchase_first.h"
 #include "protocol/decorations.h"
 
 namespace sheep {
@@ -27,17 +27,18 @@ using Skin = UserDecorationSkinsInventoryResult_DecorationSkin;
 using Placed = UserPlacedDecorationsInfoResult_UserPlacedDecorationInfoObject;
 
 constexpr ModularApiCallOptions kSaveOptions{.show_internal_and_request_errors = true, .wait_if_no_user_data = true};
+// Any error answer brings back the server's records.
+constexpr CallPolicy kSkinChangePolicy{.apply_objectives = true, .repair = CallRepair::OnErrorAnswer};
+constexpr CallPolicy kMovePolicy{.repair = CallRepair::OnErrorAnswer};
 
 // Farm decorations only (fences are the jumping area's), newest purchase
 // first; equal times keep their inventory order.
 std::vector<Skin> ChooserSkins(const PlayerData& data) {
-  std::vector<std::pair<eng::DateTime, Skin>> timed;
+  std::vector<Skin> skins;
   if (data.user_decoration_skins_inventory_result)
     for (const Skin& s : data.user_decoration_skins_inventory_result->user_decoration_skins_inventory_info)
-      if (s.decoration_type == 0) timed.emplace_back(ParseServerDateTime(s.purchase_time), s);
-  std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
-  std::vector<Skin> skins;
-  for (auto& [time, s] : timed) skins.push_back(std::move(s));
+      if (s.decoration_type == 0) skins.push_back(s);
+  SortNewestPurchaseFirst(skins);
   return skins;
 }
 
@@ -45,13 +46,8 @@ const char* BoolText(bool value) { return value ? "true" : "false"; }
 
 // The server's counter from an answer; none when missing or not a whole number
 // (the local counter then stays ahead, so the next check fetches).
-std::optional<int> AnsweredCounter(const ModularApiCallResult& r) {
-  return ParseWholeNumber(GetJsonValueByPath(r.result_str, wire::kDecorationsStateSaveCounterPath).value_or(""));
-}
-
-void RefreshUser(MainScript& hub) {
-  if (UserBaseFunctionsScript* a = hub.userBaseScript.get())
-    a->StartRoutine(a->RefreshSettingsPanelRoutine(nullptr, false, true), "RefreshSettingsPanelRoutine");
+std::optional<int> AnsweredCounter(const AppCallResult& r) {
+  return ParseWholeNumber(r.Value(wire::kDecorationsStateSaveCounterPath).value_or(""));
 }
 
 }  // namespace
@@ -128,19 +124,16 @@ eng::Task<> DecorationsManagerScript::ChangeDecorationSkinRoutine(bool new_decor
   FormFields form{{wire::kFieldNewDecoration, BoolText(new_decoration)},
                   {wire::kFieldDecorationIndex, std::to_string(decoration_index)},
                   {wire::kFieldDecorationSkinId, std::to_string(decoration_skin_id)}};
-  eng::Task<ModularApiCallResult> call = account->ModularApiCall(
-      UserBaseFunctionsScript::ServerTypeAppServer, wire::kChangeDecorationSkinPath, std::move(form), kSaveOptions);
-  ModularApiCallResult r = co_await call;
+  eng::Task<AppCallResult> call = account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                                   wire::kChangeDecorationSkinPath, std::move(form), kSaveOptions,
+                                                   kSkinChangePolicy);
+  AppCallResult r = co_await call;
   hub = mainscript.get();
   if (!hub) co_return;
-  if (r.result && r.server_returned_error) {
-    RefreshUser(*hub);
-  } else if (r.result) {
+  if (r.ok()) {
     PlayerData& data = hub->GetPlayerData();
     if (std::optional<int> counter = AnsweredCounter(r); counter && data.appUser)
       data.appUser->pellowvarne_user.decorations_state_save_counter = *counter;
-    UpdatedDailyObjectivesResult objectives;
-    if (ReadServerAnswer(r.result_str, objectives)) ApplyUpdatedDailyObjectives(*hub, objectives);
   }
   AfterDecorationCall();
   RedrawPlacedDecorations();
@@ -164,15 +157,15 @@ eng::Task<> DecorationsManagerScript::MoveResizeDecorationRoutine(FormFields for
   MainScript* hub = mainscript.get();
   UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
   if (!account) co_return;
-  eng::Task<ModularApiCallResult> call = account->ModularApiCall(
-      UserBaseFunctionsScript::ServerTypeAppServer, wire::kMoveResizeDecorationPath, std::move(form), kSaveOptions);
-  ModularApiCallResult r = co_await call;
+  eng::Task<AppCallResult> call = account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                                   wire::kMoveResizeDecorationPath, std::move(form), kSaveOptions,
+                                                   kMovePolicy);
+  AppCallResult r = co_await call;
   hub = mainscript.get();
   if (!hub) co_return;
-  if (r.result && r.server_returned_error) {
-    RefreshUser(*hub);
+  if (r.errorAnswer()) {
     RedrawPlacedDecorations();
-  } else if (r.result) {
+  } else if (r.ok()) {
     PlayerData& data = hub->GetPlayerData();
     if (std::optional<int> counter = AnsweredCounter(r); counter && data.appUser)
       data.appUser->pellowvarne_user.decorations_state_save_counter = *counter;

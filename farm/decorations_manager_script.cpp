@@ -10,7 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "engine/core/log.h"
@@ -18,8 +17,10 @@
 #include "farm/decoration_move_script.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
+#include "farm/farm_sound.h"
 #include "farm/slideable_panel_script.h"
 #include "protocol/farm.h"
+#include "ui/text_pair.h"
 #include "ui/tolvern_warning_manager.h"
 
 namespace sheep {
@@ -27,14 +28,10 @@ namespace {
 
 using Row = TolvernWarningManager_TextObject;
 
-struct DialogText {
-  const char* english;
-  const char* key;
-};
-constexpr DialogText kNoDecorationHeader{"Decorations", "decorations_box_empty_header"};
-constexpr DialogText kNoDecorationText{"Collect certificate stars to earn decorations for your farm.",
-                                       "decorations_box_empty_text"};
-constexpr DialogText kOk{"OK", "decorations_box_empty_ok"};
+constexpr TextPair kNoDecorationHeader{"Decorations", "decorations_box_empty_header"};
+constexpr TextPair kNoDecorationText{"Collect certificate stars to earn decorations for your farm.",
+                                     "decorations_box_empty_text"};
+constexpr TextPair kOk{"OK", "decorations_box_empty_ok"};
 
 }  // namespace
 
@@ -142,9 +139,7 @@ void DecorationsManagerScript::RefreshDecorationShippingBox() {
 
 void DecorationsManagerScript::DecorationShippingBoxIconClick() {
   OpenDecorationSkinChooser(true, 0);
-  MainScript* hub = mainscript.get();
-  if (AudioCommonSoundEffectsScript* audio = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr)
-    audio->PlaySoundEffect(kShippingBoxSound);
+  PlaySound(mainscript.get(), kShippingBoxSound);
 }
 
 void DecorationsManagerScript::OpenPlaceNewDecorationPanelButton() { OpenDecorationSkinChooser(true, 0); }

@@ -4,10 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "core/app_call.h"
 #include "core/main_script.h"
-#include "core/modular_api_call_result.h"
 #include "core/player_data.h"
-#include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
 #include "engine/core/log.h"
 #include "farm/decoration_numbers.h"
@@ -71,18 +70,17 @@ eng::Task<> FarmManagerScript::FetchUserDecorationSkinsInventoryRoutine() {
   MainScript* hub = mainscript.get();
   UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
   if (!account) co_return;
-  eng::Task<ModularApiCallResult> call = account->ModularApiCall(
-      UserBaseFunctionsScript::ServerTypeAppServer, wire::kUserDecorationSkinsInventoryPath, {}, kFetchOptions);
-  ModularApiCallResult r = co_await call;
+  eng::Task<AppCallResult> call = account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                                   wire::kUserDecorationSkinsInventoryPath, {}, kFetchOptions);
+  AppCallResult r = co_await call;
   hub = mainscript.get();
   if (!hub) co_return;
-  UserDecorationSkinsInventoryResult skins;
-  if (r.result && !r.server_returned_error) {
-    if (ReadServerAnswer(r.result_str, skins)) {
+  if (r.ok()) {
+    if (std::optional<UserDecorationSkinsInventoryResult> skins = r.Read<UserDecorationSkinsInventoryResult>()) {
       PlayerData& data = hub->GetPlayerData();
       if (data.appUser)
-        data.appUser->pellowvarne_user.decorations_inventory_save_counter = skins.decorations_inventory_save_counter;
-      data.user_decoration_skins_inventory_result = std::move(skins);
+        data.appUser->pellowvarne_user.decorations_inventory_save_counter = skins->decorations_inventory_save_counter;
+      data.user_decoration_skins_inventory_result = std::move(*skins);
     } else {
       eng::Log::Warn("farm: the decoration skins answer is not a JSON object");
     }
@@ -98,22 +96,22 @@ eng::Task<> FarmManagerScript::FetchUserPlacedDecorationsRoutine() {
   MainScript* hub = mainscript.get();
   UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
   if (!account) co_return;
-  eng::Task<ModularApiCallResult> call = account->ModularApiCall(
-      UserBaseFunctionsScript::ServerTypeAppServer, wire::kUserPlacedDecorationsInfoPath, {}, kFetchOptions);
-  ModularApiCallResult r = co_await call;
+  eng::Task<AppCallResult> call = account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                                   wire::kUserPlacedDecorationsInfoPath, {}, kFetchOptions);
+  AppCallResult r = co_await call;
   hub = mainscript.get();
   if (!hub) co_return;
-  UserPlacedDecorationsInfoResult placed;
-  if (r.result && !r.server_returned_error) {
-    if (!ReadServerAnswer(r.result_str, placed)) {
+  if (r.ok()) {
+    std::optional<UserPlacedDecorationsInfoResult> placed = r.Read<UserPlacedDecorationsInfoResult>();
+    if (!placed) {
       eng::Log::Warn("farm: the placed decorations answer is not a JSON object");
-    } else if (!PlacedNumbersReadable(placed)) {
+    } else if (!PlacedNumbersReadable(*placed)) {
       eng::Log::Warn("farm: the placed decorations answer holds a size or position that is not a finite number");
     } else {
       PlayerData& data = hub->GetPlayerData();
       if (data.appUser)
-        data.appUser->pellowvarne_user.decorations_state_save_counter = placed.decorations_state_save_counter;
-      data.user_placed_decorations_info_result = std::move(placed);
+        data.appUser->pellowvarne_user.decorations_state_save_counter = placed->decorations_state_save_counter;
+      data.user_placed_decorations_info_result = std::move(*placed);
     }
   }
   RedrawDecorations(*hub);

@@ -25,7 +25,7 @@ namespace sheep {
 
 class MainScript;
 class VerticalLayoutRefresh;
-struct ModularApiCallResult;
+class AppCallResult;
 
 class FarmCertStarsScript : public eng::Component {
  public:
@@ -168,7 +168,7 @@ class FarmCertStarsScript : public eng::Component {
  private:
   eng::Task<> BuyFarmCertNextLevelRoutine(std::string cert_name);
   eng::Task<> OpenSingleCertViewAfterDelayRoutine(std::string cert_name, float seconds);
-  void ApplyStarPurchaseAnswer(const std::string& cert_name, const ModularApiCallResult& r,
+  void ApplyStarPurchaseAnswer(const std::string& cert_name, const AppCallResult& r,
                                const std::vector<GameGeneralCertStarLevelsInfo_Cert_StarLevel_Currency>& price);
   void OpenMissingCurrenciesForStar(const std::string& cert_name,
                                     const std::vector<GameGeneralCertStarLevelsInfo_Cert_StarLevel_Currency>& price);

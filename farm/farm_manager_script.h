@@ -243,9 +243,7 @@ class FarmManagerScript : public eng::Component {
   void PlayConstructionEndSound();
   // The prompt for gems short of a finish; its purchase reopens the finish prompt.
   void OpenMissingGemsForFinish(int building_type, int building_slot_index, double gems);
-  // The balances again from the server, after a payment whose outcome is unknown or refused.
-  void RefreshCurrenciesFromServer();
-  // Refetches what a refused or unanswered purchase may have left wrong locally.
+  // Refetches the buildings that a refused purchase may have left wrong locally.
   void RepairAfterRefusedUpgrade();
   void FinishUpgradeCall();
 

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/app_call.h"
 #include "core/main_script.h"
 #include "core/modular_api_call_result.h"
 #include "core/player_data.h"
@@ -28,31 +29,12 @@ void CalculateLeagueTiers(MainScript& hub, bool redraw) {
   if (LeaguesManagerScript* leagues = hub.leaguesManagerScript.get()) leagues->CalculateLeagueTiers(redraw);
 }
 
-MarketManagerScript* Market(MainScript& hub) {
-  return dynamic_cast<MarketManagerScript*>(hub.marketManagerScript.get());
+// The answer as a JSON object; none, with a note, when it is not one.
+const eng::json::Json* AnswerObject(const AppCallResult& result, const char* what) {
+  const eng::json::Json* doc = result.Doc();
+  if (!doc) eng::Log::Warn(std::string("farm: the ") + what + " answer is not a JSON object");
+  return doc;
 }
-
-// The answer read leniently as T; none when it is not a JSON object.
-template <class T>
-std::optional<T> ReadAnswer(const eng::json::Json& doc, const char* what) {
-  T record{};
-  bool ok = doc.is_object() && eng::json::ReadLenient(doc, record, [what](const std::string& message) {
-              eng::Log::Warn(std::string("farm: ") + what + ": " + message);
-            });
-  if (!ok) return std::nullopt;
-  return record;
-}
-
-std::optional<eng::json::Json> ParseAnswer(const ModularApiCallResult& result, const char* what) {
-  eng::json::Parsed<eng::json::Json> parsed = eng::json::Parse(result.result_str);
-  if (!parsed.doc || !parsed.doc->is_object()) {
-    eng::Log::Warn(std::string("farm: the ") + what + " answer is not a JSON object");
-    return std::nullopt;
-  }
-  return std::move(parsed.doc);
-}
-
-bool Succeeded(const ModularApiCallResult& result) { return result.result && !result.server_returned_error; }
 
 // The member `name` of the answer read as T (its default when absent), for
 // the tables that ride along with the level table. T is a record or, until
@@ -191,17 +173,17 @@ eng::Task<> FarmManagerScript::FetchUserBuildingsInfoRoutine() {
   UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
   if (!account) co_return;
   ModularApiCallOptions options{.wait_if_no_user_data = true, .auto_reject_if_already_waiting_user_data = true};
-  ModularApiCallResult result = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer,
-                                                                 protocol::farm::kUserBuildingsInfoPath, {}, options);
-  if (result.auto_error == road::kAutoErrorAlreadyWaiting) co_return;  // the waiting call does the work
+  eng::Task<AppCallResult> call = account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                                   protocol::farm::kUserBuildingsInfoPath, {}, options);
+  AppCallResult result = co_await call;
+  if (result.road.auto_error == road::kAutoErrorAlreadyWaiting) co_return;  // the waiting call does the work
   // The hub may have gone while the call ran; a routine of this component
   // does not outlive it, but the hub is another object.
   hub = mainscript.get();
   if (!hub) co_return;
-  if (Succeeded(result)) {
-    std::optional<eng::json::Json> doc = ParseAnswer(result, "buildings");
-    if (!doc) co_return;
-    std::optional<UserBuildingsInfoResult> buildings = ReadAnswer<UserBuildingsInfoResult>(*doc, "buildings");
+  if (result.ok()) {
+    if (!AnswerObject(result, "buildings")) co_return;
+    std::optional<UserBuildingsInfoResult> buildings = result.Read<UserBuildingsInfoResult>();
     if (!buildings) co_return;
     PlayerData& data = hub->GetPlayerData();
     data.buildings_state_save_counter = buildings->buildings_state_save_counter;
@@ -220,15 +202,16 @@ eng::Task<> FarmManagerScript::FetchGeneralBuildingLevelInfoRoutine() {
   UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
   if (!account) co_return;
   ModularApiCallOptions options{.wait_if_no_user_data = true, .auto_reject_if_already_waiting_user_data = true};
-  ModularApiCallResult result = co_await account->ModularApiCall(
-      UserBaseFunctionsScript::ServerTypeAppServer, protocol::farm::kGeneralBuildingLevelInfoPath, {}, options);
-  if (result.auto_error == road::kAutoErrorAlreadyWaiting) co_return;
+  eng::Task<AppCallResult> call = account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                                   protocol::farm::kGeneralBuildingLevelInfoPath, {}, options);
+  AppCallResult result = co_await call;
+  if (result.road.auto_error == road::kAutoErrorAlreadyWaiting) co_return;
   hub = mainscript.get();
   if (!hub) co_return;
-  if (Succeeded(result)) {
-    std::optional<eng::json::Json> doc = ParseAnswer(result, "general tables");
+  if (result.ok()) {
+    const eng::json::Json* doc = AnswerObject(result, "general tables");
     if (!doc) co_return;
-    std::optional<GameGeneralBuildingLevelInfo> levels = ReadAnswer<GameGeneralBuildingLevelInfo>(*doc, "level table");
+    std::optional<GameGeneralBuildingLevelInfo> levels = result.Read<GameGeneralBuildingLevelInfo>();
     if (!levels) co_return;
     PlayerData& data = hub->GetPlayerData();
     if (data.saved_user_buildings_info)
@@ -247,21 +230,21 @@ eng::Task<> FarmManagerScript::FetchUserBuildingSkinsInventoryInfoRoutine() {
   UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
   if (!account) co_return;
   ModularApiCallOptions options{.wait_if_no_user_data = true};
-  ModularApiCallResult result = co_await account->ModularApiCall(
-      UserBaseFunctionsScript::ServerTypeAppServer, protocol::farm::kUserBuildingSkinsInventoryPath, {}, options);
+  eng::Task<AppCallResult> call = account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                                   protocol::farm::kUserBuildingSkinsInventoryPath, {}, options);
+  AppCallResult result = co_await call;
   hub = mainscript.get();
   if (!hub) co_return;
-  if (Succeeded(result)) {
-    std::optional<eng::json::Json> doc = ParseAnswer(result, "building skins");
-    if (!doc) co_return;
-    auto skins = ReadAnswer<UserBuildingSkinsInventoryResult>(*doc, "building skins");
+  if (result.ok()) {
+    if (!AnswerObject(result, "building skins")) co_return;
+    std::optional<UserBuildingSkinsInventoryResult> skins = result.Read<UserBuildingSkinsInventoryResult>();
     if (!skins) co_return;
     PlayerData& data = hub->GetPlayerData();
     if (data.appUser)
       data.appUser->pellowvarne_user.buildings_inventory_save_counter = skins->buildings_inventory_save_counter;
     data.user_building_skins_inventory_result = std::move(*skins);
   }
-  if (MarketManagerScript* market = Market(*hub)) {
+  if (MarketManagerScript* market = hub->marketManagerScript.get()) {
     market->CheckIfMarketOfferItemsExpired();
     market->DrawMarketDailyOffersGrid();
   }

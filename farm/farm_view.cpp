@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/main_script.h"
 #include "engine/core/log.h"
 #include "engine/runtime/random_sources.h"
@@ -16,6 +15,7 @@
 #include "farm/building_bottom_tile_grid_script.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
+#include "farm/farm_sound.h"
 #include "farm/farm_records.h"
 #include "farm/jumping_area_manager_script.h"
 #include "farm/slideable_panel_script.h"
@@ -139,7 +139,6 @@ void FarmManagerScript::OpenFarmWorldView(bool open) {
   currentlyFarmViewOpened = open;
   MainScript* hub = mainscript.get();
   SlideablePanelScript* view = worldSlideablePanelScript.get();
-  AudioCommonSoundEffectsScript* sounds = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr;
   if (open) {
     // The check for finished upgrades joins here with the building upgrades.
     if (view) view->draggable = view->zoomable = true;
@@ -148,13 +147,13 @@ void FarmManagerScript::OpenFarmWorldView(bool open) {
     SetShown(OtherCurrencyInfoOnTopForFarmView, true);
     SetShown(MainMenuButtonForFarmView, true);
     const int pick = eng::GameRandom().Range(0, static_cast<int>(kFarmEntrySounds.size()));
-    if (sounds) sounds->PlaySoundEffect(kFarmEntrySounds[pick]);
+    PlaySound(hub, kFarmEntrySounds[pick]);
   } else {
     // The zoom setting stays as the player left it.
     if (view) view->draggable = false;
     SetShown(OtherCurrencyInfoOnTopForFarmView, false);
     SetShown(MainMenuButtonForFarmView, false);
-    if (sounds) sounds->PlaySoundEffect(kFarmExitSound);
+    PlaySound(hub, kFarmExitSound);
   }
   if (hub && hub->tutorialManagerScript) hub->tutorialManagerScript->CheckToShowAnyTutorial(false);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/app_call.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/server_answers.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/graphic.h"
 #include "farm/buildings_database_script.h"
 #include "farm/farm_manager_script.h"
+#include "farm/newest_purchase_first.h"
 #include "protocol/farm.h"
 #include "ui/localized_text.h"
 #include "ui/localized_text_paragraph.h"
@@ -26,6 +28,9 @@
 
 namespace sheep {
 namespace {
+
+// Any error answer brings back the server's records.
+constexpr CallPolicy kFenceChangePolicy{.repair = CallRepair::OnErrorAnswer};
 
 // The skin of the barn's sheep in that slot; an empty slot (or no barn list)
 // gets the default skin.
@@ -233,11 +238,7 @@ std::vector<FenceChoice> FenceChoices(const PlayerData& data) {
         choices.push_back({skin.decoration_skin_id, skin.decoration_type, skin.purchase_time, skin.header_text,
                            skin.header_text_localization_key});
   choices.push_back(DefaultFence());
-  std::vector<std::pair<eng::DateTime, FenceChoice>> timed;
-  for (FenceChoice& c : choices) timed.emplace_back(ParseServerDateTime(c.purchase_time), std::move(c));
-  std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
-  choices.clear();
-  for (auto& [time, c] : timed) choices.push_back(std::move(c));
+  SortNewestPurchaseFirst(choices);
   return choices;
 }
 
@@ -318,32 +319,27 @@ eng::Task<> JumpingAreaManagerScript::ChangeFenceSkinRoutine(int decoration_skin
   FormFields form{{wire::kFieldBuildingType, wire::kJumpingAreaBuildingType},
                   {wire::kFieldBuildingSlotIndex, wire::kJumpingAreaFenceSlotIndex},
                   {wire::kFieldBuildingSkinId, std::to_string(decoration_skin_id)}};
-  ModularApiCallResult r = co_await account->ModularApiCall(
+  AppCallResult r = co_await account->AppCall(
       UserBaseFunctionsScript::ServerTypeAppServer, wire::kBuildingSkinChangePath, std::move(form),
-      {.show_internal_and_request_errors = true, .wait_if_no_user_data = true});
+      {.show_internal_and_request_errors = true, .wait_if_no_user_data = true}, kFenceChangePolicy);
 
   hub = mainscript.get();
   if (!hub) co_return;
-  if (r.result) ApplyFenceSkinAnswer(*hub, r);
+  if (r.ok()) ApplyFenceSkinAnswer(*hub, r);
   if ((farm = hub->farmManagerScript.get())) {
     farm->CheckIfSavedBuildingsStateSameAsServer();
     farm->DrawFarmBuildings();
   }
 }
 
-void JumpingAreaManagerScript::ApplyFenceSkinAnswer(MainScript& hub, const ModularApiCallResult& r) {
-  if (r.server_returned_error) {
-    if (UserBaseFunctionsScript* account = hub.userBaseScript.get())
-      account->StartRoutine(account->RefreshSettingsPanelRoutine(nullptr, false, true), "RefreshSettingsPanelRoutine");
-    return;
-  }
-  BuyUpgradeBuildingCall_Result answer;
+void JumpingAreaManagerScript::ApplyFenceSkinAnswer(MainScript& hub, const AppCallResult& r) {
+  std::optional<BuyUpgradeBuildingCall_Result> answer = r.Read<BuyUpgradeBuildingCall_Result>();
   PlayerData& data = hub.GetPlayerData();
-  if (!ReadServerAnswer(r.result_str, answer) || !data.appUser) {
+  if (!answer || !data.appUser) {
     eng::Log::Warn("jumping area: the fence answer holds no save counter");
     return;
   }
-  data.appUser->pellowvarne_user.buildings_state_save_counter = answer.buildings_state_save_counter;
+  data.appUser->pellowvarne_user.buildings_state_save_counter = answer->buildings_state_save_counter;
 }
 
 void JumpingAreaManagerScript::DrawFenceSkin() {

@@ -15,7 +15,7 @@ namespace sheep {
 class MainScript;
 class GameSheepObjectScript;
 struct PlayerData;
-struct ModularApiCallResult;
+class AppCallResult;
 
 class JumpingAreaManagerScript : public eng::Component {
  public:
@@ -73,8 +73,8 @@ class JumpingAreaManagerScript : public eng::Component {
 
  private:
   eng::Task<> ChangeFenceSkinRoutine(int decoration_skin_id);
-  // A refusal starts the full refresh; an answer sets the server's buildings counter.
-  static void ApplyFenceSkinAnswer(MainScript& hub, const ModularApiCallResult& r);
+  // An accepted change's answer sets the server's buildings counter.
+  static void ApplyFenceSkinAnswer(MainScript& hub, const AppCallResult& r);
   eng::Task<> DrawGameSheepsRoutine(int totalSheepCountToDraw, std::array<int, kSheepPerMultiplier> skinIds);
   eng::Task<eng::Ref<eng::Node>> SheepSkinTemplateFor(int skinId);
   eng::Node* SceneListSkin(int skinId) const;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/app_call.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -17,6 +18,7 @@
 #include "protocol/farm.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/localized_text_paragraph.h"
+#include "ui/text_pair.h"
 #include "ui/tolvern_warning_manager.h"
 #include "ui/vertical_layout_refresh.h"
 
@@ -29,11 +31,10 @@ using Row = TolvernWarningManager_TextObject;
 // The rows of the dialog that hold the four sliders, in level order.
 constexpr size_t kSliderRows[kJumpingAreaPropKinds] = {4, 6, 8, 10};
 
-struct PropKindText {
-  const char* text;
-  const char* key;
-};
-constexpr PropKindText kPropKindTexts[kJumpingAreaPropKinds] = {
+// A refusal leaves the levels as saved here; the refresh brings back the server's.
+constexpr CallPolicy kSavePolicy{.repair = CallRepair::OnErrorCode};
+
+constexpr TextPair kPropKindTexts[kJumpingAreaPropKinds] = {
     {"Bushes", "jumping_area_props_bushes"},
     {"Rocks", "jumping_area_props_rocks"},
     {"Big bushes", "jumping_area_props_big_bushes"},
@@ -48,9 +49,9 @@ WarningRows PropSettingsRows(std::function<void()> save) {
                         "jumping_area_props_explanation"));
   rows.emplace_back(Row(TextType::NormalText, "The farm shows your choice once you save it.",
                         "jumping_area_props_explanation_2"));
-  for (const PropKindText& kind : kPropKindTexts) {
-    rows.emplace_back(Row(TextType::NormalText, kind.text, kind.key));
-    rows.emplace_back(Row(TextType::BasicSlider, kind.text, kind.key));
+  for (const TextPair& kind : kPropKindTexts) {
+    rows.emplace_back(Row(TextType::NormalText, kind.english, kind.key));
+    rows.emplace_back(Row(TextType::BasicSlider, kind.english, kind.key));
   }
   rows.emplace_back(Row(TextType::WhiteButton, "Save", "jumping_area_props_save", {}, std::move(save), true));
   return rows;
@@ -133,16 +134,10 @@ eng::Task<> FarmManagerScript::SaveJumpingAreaPropLevelsRoutine(std::vector<int>
   applyLevels();
 
   FormFields form{{wire::kFieldJumpingAreaPropLevels, eng::json::Json(levels).dump()}};
-  ModularApiCallResult r = co_await account->ModularApiCall(
+  co_await account->AppCall(
       UserBaseFunctionsScript::ServerTypeAppServer, wire::kJumpingAreaPropLevelsPath, std::move(form),
-      {.auto_add_to_failed_requests = true, .show_internal_and_request_errors = true, .wait_if_no_user_data = true});
-
-  // A refusal leaves the levels as saved here; the refresh brings back the server's.
-  hub = mainscript.get();
-  if (r.server_returned_error && !r.server_error_code.empty()) {
-    if (UserBaseFunctionsScript* a = hub ? hub->userBaseScript.get() : nullptr)
-      a->StartRoutine(a->RefreshSettingsPanelRoutine(nullptr, false, true), "RefreshSettingsPanelRoutine");
-  }
+      {.auto_add_to_failed_requests = true, .show_internal_and_request_errors = true, .wait_if_no_user_data = true},
+      kSavePolicy);
   applyLevels();
 }
 

@@ -1,11 +1,10 @@
 #include "farm/light_bulb_cabinet_script.h"
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/app_call.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
-#include "core/returned_updated_currency_info.h"
-#include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
 #include "engine/core/log.h"
 #include "farm/farm_records.h"
@@ -13,6 +12,12 @@
 #include "ui/input_info_script.h"
 
 namespace sheep {
+namespace {
+
+// The answer's amounts are taken, from a late answer too.
+constexpr CallPolicy kFixPolicy{.apply_currencies = true};
+
+}  // namespace
 
 void LightBulbCabinetScript::VisitRefs(eng::RefVisitor& v) {
   v(mainscript);
@@ -222,28 +227,30 @@ eng::Task<> LightBulbCabinetScript::CallServerRoutine(std::string fixedTime) {
   if (!account) co_return;
   FormFields form{{protocol::light_bulb_cabinet::kFieldFixedTime, fixedTime}};
   // A lost answer is stored and retried under the same request id, so it is paid once.
-  ModularApiCallResult r = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer, kFixPath,
-                                                            std::move(form),
-                                                            {.auto_add_to_failed_requests = true,
-                                                             .show_internal_and_request_errors = true,
-                                                             .without_auth = false,
-                                                             .wait_if_no_user_data = true,
-                                                             .auto_reject_if_already_waiting_user_data = false});
-  if (r.result && !r.server_returned_error) ApplyLightBulbCabinetFixResult(r);
+  AppCallResult r = co_await account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer, kFixPath, std::move(form),
+                                              {.auto_add_to_failed_requests = true,
+                                               .show_internal_and_request_errors = true,
+                                               .without_auth = false,
+                                               .wait_if_no_user_data = true,
+                                               .auto_reject_if_already_waiting_user_data = false},
+                                              kFixPolicy);
+  TakeFixAnswer(r);
 }
 
 void LightBulbCabinetScript::ApplyLightBulbCabinetFixResult(const ModularApiCallResult& result) {
-  if (!result.result || result.server_returned_error) return;
+  const AppCallResult r(result);
+  MainScript* hub = mainscript.get();
+  if (UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr)
+    account->ApplyCallEffects(r, kFixPolicy);
+  TakeFixAnswer(r);
+}
+
+void LightBulbCabinetScript::TakeFixAnswer(const AppCallResult& r) {
+  if (!r.ok()) return;
   MainScript* hub = mainscript.get();
   if (!hub) return;
-  ReturnedUpdatedCurrencyInfoArray updated;
-  if (ReadServerAnswer(result.result_str, updated)) {
-    if (CurrencyFunctionsScript* currency = Currencies())
-      currency->ApplyUpdatedCurrencyInfo(updated, false);
-    else
-      eng::Log::Warn("cabinet: no currency component; the repair's amounts are not applied");
-  }
-  std::optional<std::string> changed = GetJsonValueByPath(result.result_str, kChangeTimePath);
+  if (!Currencies() && r.Doc()) eng::Log::Warn("cabinet: no currency component; the repair's amounts are not applied");
+  std::optional<std::string> changed = r.Value(kChangeTimePath);
   PlayerData& data = hub->GetPlayerData();
   if (changed && !changed->empty() && data.appUser)
     data.appUser->pellowvarne_user.last_light_bulb_change_time = *changed;

@@ -21,6 +21,7 @@
 
 namespace sheep {
 
+class AppCallResult;
 class MainScript;
 class CurrencyFunctionsScript;
 class LightBulbCabinetFrontPanelMove;
@@ -99,7 +100,8 @@ class LightBulbCabinetScript : public eng::Component {
   void CloseLighBulbCabinetPanelHolder(bool asDone);
   // Started and not awaited; the request is stored for a retry when it fails.
   void CallServerForFixedLightBulbCabinet();
-  // Applies the answer of a repair request; failures and refusals change nothing.
+  // Applies the answer of a repair request, also one that arrives late from
+  // the stored-request retry; failures and refusals change nothing.
   void ApplyLightBulbCabinetFixResult(const ModularApiCallResult& result);
 
   // Called by the parts.
@@ -129,6 +131,8 @@ class LightBulbCabinetScript : public eng::Component {
  private:
   eng::Task<> ShowMainPanelLogoState(std::string state);
   eng::Task<> CallServerRoutine(std::string fixedTime);
+  // The server's change time from an accepted repair; its amounts came with the call's effects.
+  void TakeFixAnswer(const AppCallResult& r);
   eng::Task<> FlashRoutine(bool bulbs);
   void Flash(bool bulbs);
   void OpenBrokenOrWorking();

@@ -2,10 +2,10 @@
 // animation states, hints, distances and the red flash of an empty count.
 #include <cmath>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/user_base_functions_script.h"
+#include "farm/farm_sound.h"
 #include "farm/light_bulb_cabinet_parts.h"
 #include "farm/light_bulb_cabinet_script.h"
 #include "ui/input_info_script.h"
@@ -34,21 +34,13 @@ bool LightBulbCabinetScript::NewBulbInserted() const { return movableBulb.get() 
 
 eng::Node* LightBulbCabinetScript::frontPanelNode() const { return frontPanel.get() ? &frontPanel->node() : nullptr; }
 
-CurrencyFunctionsScript* LightBulbCabinetScript::Currencies() const {
-  MainScript* hub = mainscript.get();
-  UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
-  return account ? account->currencyFunctionsScript.get() : nullptr;
-}
+CurrencyFunctionsScript* LightBulbCabinetScript::Currencies() const { return sheep::Currencies(mainscript.get()); }
 
 void LightBulbCabinetScript::RefreshCounts() const {
   if (CurrencyFunctionsScript* c = Currencies()) c->RefreshCurrencyTexts();
 }
 
-void LightBulbCabinetScript::PlaySound(const char* name) const {
-  MainScript* hub = mainscript.get();
-  if (AudioCommonSoundEffectsScript* sounds = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr)
-    sounds->PlaySoundEffect(name);
-}
+void LightBulbCabinetScript::PlaySound(const char* name) const { sheep::PlaySound(mainscript.get(), name); }
 
 void LightBulbCabinetScript::PlayState(const eng::Ref<eng::Animator>& animator, const char* state) const {
   if (eng::Animator* a = animator.get()) a->Play(state);

@@ -9,17 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/app_call.h"
 #include "core/main_script.h"
-#include "core/modular_api_call_result.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
 #include "engine/core/log.h"
+#include "engine/gfx/color.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
+#include "farm/farm_sound.h"
 #include "farm/slideable_panel_script.h"
 #include "protocol/farm.h"
 #include "protocol/farm_roads.h"
@@ -29,12 +30,8 @@ namespace {
 
 namespace wire = protocol::road_batches;
 
-constexpr eng::Color Rgba(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f, static_cast<float>(b) / 255.f,
-          static_cast<float>(a) / 255.f};
-}
-constexpr eng::Color kNormalDotColour = Rgba(221, 221, 221, 255);
-constexpr eng::Color kSelectedDotColour = Rgba(255, 182, 30, 255);
+constexpr eng::Color kNormalDotColour = eng::Color::FromBytes(221, 221, 221, 255);
+constexpr eng::Color kSelectedDotColour = eng::Color::FromBytes(255, 182, 30, 255);
 constexpr int kDrumRollerKind = 7, kDrumRollerSlot = 1;
 constexpr int kFarmHouseKind = 1;
 
@@ -44,6 +41,8 @@ constexpr ModularApiCallOptions kBuildOptions{.auto_add_to_failed_requests = tru
                                               .without_auth = false,
                                               .wait_if_no_user_data = true,
                                               .auto_reject_if_already_waiting_user_data = false};
+// A refusal with a code rolls the build back and brings back the server's records.
+constexpr CallPolicy kBuildPolicy{.repair = CallRepair::OnErrorCode};
 
 std::vector<bool>* Blob(MainScript* hub) {
   if (!hub || !hub->GetPlayerData().appUser) return nullptr;
@@ -64,11 +63,6 @@ void SetActive(const eng::Ref<eng::Node>& node, bool active) {
 
 eng::Node* Part(const FarmCertStarsScript::RoadBatchObject& batch, size_t index) {
   return batch.easyFind ? batch.easyFind->Part(index) : nullptr;
-}
-
-void PlaySound(MainScript* hub, const char* name) {
-  if (AudioCommonSoundEffectsScript* sounds = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr)
-    sounds->PlaySoundEffect(name);
 }
 
 FormFields BuildForm(int batch_index) { return {{wire::kFieldRoadBatchIndex, std::to_string(batch_index)}}; }
@@ -307,14 +301,12 @@ eng::Task<> FarmCertStarsScript::BuildRoadBatchRoutine(int batch_index) {
   RefreshRoadBatchState(true);
   UserBaseFunctionsScript* account = hub->userBaseScript.get();
   if (!account) co_return;
-  ModularApiCallResult r = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer,
-                                                            wire::kBuildRoadBatchPath, BuildForm(batch_index),
-                                                            kBuildOptions);
+  FormFields form = BuildForm(batch_index);
+  AppCallResult r = co_await account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer, wire::kBuildRoadBatchPath,
+                                              std::move(form), kBuildOptions, kBuildPolicy);
   hub = mainscript.get();
-  if (!hub || !r.server_returned_error || r.server_error_code.empty()) co_return;
+  if (!hub || !r.errorCode()) co_return;
   SetBlobEntry(hub, batch_index, false);
-  if (UserBaseFunctionsScript* a = hub->userBaseScript.get())
-    a->StartRoutine(a->RefreshSettingsPanelRoutine(nullptr, false, true), "RefreshSettingsPanelRoutine");
   if (FarmManagerScript* farm = hub->farmManagerScript.get()) {
     farm->FetchUserBuildingsInfoFromServer();
     farm->CheckIfNewVersionForGeneralBuildingLevelInfo();

@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/app_call.h"
 #include "core/main_script.h"
-#include "core/modular_api_call_result.h"
 #include "core/player_data.h"
 #include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
+#include "engine/gfx/color.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -27,6 +28,7 @@
 #include "protocol/certificates.h"
 #include "protocol/farm.h"
 #include "ui/easy_find_in_parent.h"
+#include "ui/text_pair.h"
 #include "ui/tolvern_warning_manager.h"
 
 namespace sheep {
@@ -36,18 +38,13 @@ namespace wire = protocol::certificates;
 namespace award = protocol::farm;
 using Row = TolvernWarningManager_TextObject;
 
-constexpr eng::Color Rgba(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f, static_cast<float>(b) / 255.f,
-          static_cast<float>(a) / 255.f};
-}
-
 // How a point looks, reached or ahead.
 struct PointLook {
   eng::Color circle, number;
   float gridAlpha, connectorLeft;
 };
-constexpr PointLook kReached{Rgba(200, 222, 164, 255), Rgba(51, 51, 51, 255), 1.f, 50};
-constexpr PointLook kAhead{Rgba(165, 188, 128, 255), Rgba(150, 176, 127, 255), 0.65f, 89};
+constexpr PointLook kReached{eng::Color::FromBytes(200, 222, 164), eng::Color::FromBytes(51, 51, 51), 1.f, 50};
+constexpr PointLook kAhead{eng::Color::FromBytes(165, 188, 128), eng::Color::FromBytes(150, 176, 127), 0.65f, 89};
 constexpr float kConnectorRightToNext = 18, kConnectorRightEnd = -9;
 constexpr float kPointBaseWidth = 230, kExtraWidthPerTwoAwards = 100;
 constexpr int kAwardsWithoutWidening = 4;
@@ -58,14 +55,10 @@ constexpr ModularApiCallOptions kClaimOptions{.auto_add_to_failed_requests = fal
                                               .without_auth = false,
                                               .wait_if_no_user_data = true,
                                               .auto_reject_if_already_waiting_user_data = false};
-constexpr eng::Color kPlainTint = Rgba(46, 55, 63, 255);
-constexpr eng::Color kBuildingTint = Rgba(73, 62, 44, 255);
-constexpr eng::Color kSkinTint = Rgba(92, 29, 73, 255);
+constexpr eng::Color kPlainTint = eng::Color::FromBytes(46, 55, 63, 255);
+constexpr eng::Color kBuildingTint = eng::Color::FromBytes(73, 62, 44, 255);
+constexpr eng::Color kSkinTint = eng::Color::FromBytes(92, 29, 73, 255);
 
-eng::Node* PartOf(eng::Node& node, size_t index) {
-  const auto* parts = node.Get<EasyFindInParent>();
-  return parts ? parts->Part(index) : nullptr;
-}
 void SetText(eng::Node* node, const std::string& text) {
   if (auto* t = node ? node->Get<eng::ui::Text>() : nullptr) t->SetText(text);
 }
@@ -92,16 +85,16 @@ float RightOffset(const eng::RectTransform& rt) {
 void ColourPoint(FarmCertStarsScript& certs, eng::Node& box, int index, int total) {
   const bool reached = index < total;
   const PointLook& look = reached ? kReached : kAhead;
-  eng::Node* circle = PartOf(box, 0);
+  eng::Node* circle = PartOf(&box, 0);
   SetColor(circle, look.circle);
   if (auto* image = circle ? circle->Get<eng::ui::Image>() : nullptr)
     image->sprite = reached ? certs.circleVector : certs.emptyCircleVector;
-  SetColor(PartOf(box, 3), look.circle);
-  SetText(PartOf(box, 2), std::to_string(index + 1));
-  SetColor(PartOf(box, 2), look.number);
-  if (eng::Node* grid = PartOf(box, 4))
+  SetColor(PartOf(&box, 3), look.circle);
+  SetText(PartOf(&box, 2), std::to_string(index + 1));
+  SetColor(PartOf(&box, 2), look.number);
+  if (eng::Node* grid = PartOf(&box, 4))
     if (auto* group = grid->Get<eng::ui::OpacityGroup>()) group->SetAlpha(look.gridAlpha);
-  eng::Node* connector = PartOf(box, 1);
+  eng::Node* connector = PartOf(&box, 1);
   if (!connector) return;
   const bool last = index == FarmCertStarsScript::kStarMapPoints - 1;
   const float right = reached && index < total - 1 ? kConnectorRightToNext : kConnectorRightEnd;
@@ -197,8 +190,8 @@ eng::Task<> FarmCertStarsScript::ReDrawCurrentStarsMapRoutine(bool force_rebuild
 
 eng::Task<> FarmCertStarsScript::DrawPointAwards(eng::Node& boxNode, int index, bool reached) {
   eng::Ref<eng::Node> box = &boxNode;
-  eng::Node* grid = PartOf(boxNode, 4);
-  eng::Ref<eng::Node> templ = PartOf(boxNode, 5);
+  eng::Node* grid = PartOf(&boxNode, 4);
+  eng::Ref<eng::Node> templ = PartOf(&boxNode, 5);
   if (!grid || !templ) co_return;
   for (eng::Node* child : grid->Children())
     if (child != templ.get()) {
@@ -224,8 +217,8 @@ eng::Task<> FarmCertStarsScript::DrawPointAwards(eng::Node& boxNode, int index, 
     if (!box || !templ) co_return;
     eng::Node& clone = eng::Instantiate(*templ, templ->parent());
     eng::Ref<eng::Node> item = &clone;
-    eng::Node* count = PartOf(clone, 0);
-    eng::Node* icon = PartOf(clone, 1);
+    eng::Node* count = PartOf(&clone, 0);
+    eng::Node* icon = PartOf(&clone, 1);
     if (a.award_type == award::kAwardDecoration || a.award_type == award::kAwardRoadBatch || a.award_count > 1) {
       SetText(count, std::to_string(a.award_count));
     } else {
@@ -235,9 +228,9 @@ eng::Task<> FarmCertStarsScript::DrawPointAwards(eng::Node& boxNode, int index, 
     eng::Task<AwardSprite> lookup = GetAwardSpriteForCertAwardType(a.award_type, a.secondary_type);
     AwardSprite picture = co_await lookup;
     if (!item || !self) co_return;
-    eng::Node* shownIcon = PartOf(*item, 1);
+    eng::Node* shownIcon = PartOf(item.get(), 1);
     if (auto* image = shownIcon ? shownIcon->Get<eng::ui::Image>() : nullptr) image->sprite = picture.sprite;
-    SetColor(PartOf(*item, 2), picture.tint);
+    SetColor(PartOf(item.get(), 2), picture.tint);
     item->SetActive(true);
     if (auto* button = item->Get<eng::ui::Button>()) {
       button->onClick.RemoveAll();
@@ -257,7 +250,7 @@ void FarmCertStarsScript::ShowStarCountersAndHints(const std::vector<CertStarSta
     if (i < certListViewStarCountTexts.size())
       SetText(certListViewStarCountTexts[i].get(), std::to_string(statuses[i].stars));
     if (i < certAllViewListButtonEasyFinds.size() && certAllViewListButtonEasyFinds[i])
-      if (eng::Node* badge = PartOf(*certAllViewListButtonEasyFinds[i], 2)) badge->SetActive(canBuy);
+      if (eng::Node* badge = PartOf(certAllViewListButtonEasyFinds[i].get(), 2)) badge->SetActive(canBuy);
   }
   anyCertificatePurchaseAvailable = any;
   FarmManagerScript* farm = mainscript ? mainscript->farmManagerScript.get() : nullptr;
@@ -291,20 +284,16 @@ eng::Task<FarmCertStarsScript::AwardSprite> FarmCertStarsScript::GetAwardSpriteF
 
 namespace {
 
-struct DialogText {
-  const char* english;
-  const char* key;
-};
 // One award kind's dialog: title, explanation, and what the image row shows.
 struct AwardDialog {
   const char* type;
-  DialogText header, text, second;
+  TextPair header, text, second;
   enum class Picture { DrumRoller, ShippingBox, BuildingTemplate, BuildingPicture, SkinPicture } picture;
   int buildingKind;
 };
-constexpr DialogText kNone{"", ""};
-constexpr DialogText kSharedBuildingText{"Build it from the farm view once you have reached this point.",
-                                         "cert_award_building_shared"};
+constexpr TextPair kNone{"", ""};
+constexpr TextPair kSharedBuildingText{"Build it from the farm view once you have reached this point.",
+                                       "cert_award_building_shared"};
 constexpr AwardDialog kAwardDialogs[] = {
     {award::kAwardRoadBatch,
      {"New roads", "cert_award_road_batch_header"},
@@ -333,9 +322,9 @@ constexpr AwardDialog kAwardDialogs[] = {
      {"A special decoration for your farm.", "cert_award_decoration_skin_text"},
      kNone, AwardDialog::Picture::SkinPicture, 0},
 };
-constexpr DialogText kReachedText{"You have earned this award.", "cert_award_reached"};
-constexpr DialogText kAheadText{"Collect more certificate stars to earn this award.", "cert_award_ahead"};
-constexpr DialogText kOk{"OK", "cert_award_ok"};
+constexpr TextPair kReachedText{"You have earned this award.", "cert_award_reached"};
+constexpr TextPair kAheadText{"Collect more certificate stars to earn this award.", "cert_award_ahead"};
+constexpr TextPair kOk{"OK", "cert_award_ok"};
 constexpr float kDrumRollerHeight = 200, kShippingBoxHeight = 160, kBuildingHeight = 575;
 constexpr int kShownBuildingSkin = 2;
 
@@ -406,7 +395,7 @@ eng::Task<> FarmCertStarsScript::OpenPreRewardInfoRoutine(FarmCertStarAward a, b
     rows.emplace_back(std::move(image));
     if (!skin) rows.emplace_back(Row(TextType::NormalText, kSharedBuildingText.english, kSharedBuildingText.key));
   }
-  const DialogText& lower = award_reached ? kReachedText : kAheadText;
+  const TextPair& lower = award_reached ? kReachedText : kAheadText;
   rows.emplace_back(Row(TextType::LowerText, lower.english, lower.key));
   rows.emplace_back(Row(TextType::WhiteButton, kOk.english, kOk.key, {}, {}, true));
   if (mainscript && mainscript->tolvernWarningManager)
@@ -449,20 +438,19 @@ eng::Task<> FarmCertStarsScript::ClaimDecorationSkinAwardRoutine(int decoration_
     co_return;
   }
   FormFields form{{wire::kFieldDecorationSkinId, std::to_string(decoration_skin_id)}};
-  eng::Task<ModularApiCallResult> call = account->ModularApiCall(
-      UserBaseFunctionsScript::ServerTypeAppServer, wire::kClaimDecorationSkinAwardPath, form, kClaimOptions);
-  ModularApiCallResult r = co_await call;
+  eng::Task<AppCallResult> call = account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                                   wire::kClaimDecorationSkinAwardPath, form, kClaimOptions);
+  AppCallResult r = co_await call;
   if (!self) co_return;
   claimsInFlight_.erase(decoration_skin_id);
   hub = mainscript.get();
   // A failure shows nothing and keeps nothing: the next draw claims again.
-  if (!hub || !r.result || r.server_returned_error) co_return;
-  std::optional<int> counter =
-      ParseWholeNumber(GetJsonValueByPath(r.result_str, wire::kDecorationsInventorySaveCounterPath).value_or(""));
+  if (!hub || !r.ok()) co_return;
+  std::optional<int> counter = ParseWholeNumber(r.Value(wire::kDecorationsInventorySaveCounterPath).value_or(""));
   PlayerData& data = hub->GetPlayerData();
   if (counter && data.appUser) data.appUser->pellowvarne_user.decorations_inventory_save_counter = *counter;
   // The server grants a skin once; an answer for a skin already owned adds no second entry.
-  if (GetJsonValueByPath(r.result_str, wire::kGrantedPath).value_or("") != "true") co_return;
+  if (r.Value(wire::kGrantedPath).value_or("") != "true") co_return;
   FarmManagerScript* farm = hub->farmManagerScript.get();
   BuildingsDatabaseScript* catalogue = farm ? farm->buildingDatabaseScript.get() : nullptr;
   SkinSpriteLookup found;

@@ -8,17 +8,13 @@
 #include <string>
 #include <utility>
 
-#include "barn_audio/audio_common_sound_effects_script.h"
-#include "core/currency_functions_script.h"
+#include "core/app_call.h"
 #include "core/main_script.h"
-#include "core/modular_api_call_result.h"
 #include "core/player_data.h"
-#include "core/returned_updated_currency_info.h"
 #include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
 #include "engine/anim/particle_emitter.h"
 #include "engine/base/decimal.h"
-#include "engine/base/json_fields.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/random_sources.h"
@@ -28,7 +24,7 @@
 #include "engine/ui/graphic.h"
 #include "farm/bush_spawner_script.h"
 #include "farm/farm_manager_script.h"
-#include "daily/updated_daily_objectives.h"
+#include "farm/farm_sound.h"
 #include "market/market_manager_script.h"
 #include "protocol/trash.h"
 #include "ui/easy_find_in_parent.h"
@@ -63,11 +59,6 @@ enum Slot : size_t { kConfettiSlot = 0, kOpeningSlot = 1 };
 EasyFindInParent* PartsOf(const eng::Ref<eng::Node>& prop) {
   eng::Node* node = prop.get();
   return node ? node->Get<EasyFindInParent>() : nullptr;
-}
-
-eng::Node* PartOf(const eng::Ref<eng::Node>& prop, size_t index) {
-  EasyFindInParent* parts = PartsOf(prop);
-  return parts ? parts->Part(index) : nullptr;
 }
 
 eng::Node* Reserved(const eng::Ref<eng::Node>& prop, size_t slot) {
@@ -106,12 +97,6 @@ std::optional<int> ParseCount(const std::optional<std::string>& text) {
   return static_cast<int>(value);
 }
 
-bool Succeeded(const ModularApiCallResult& r) { return r.result && !r.server_returned_error && !r.result_str.empty(); }
-
-void PlaySound(MainScript& hub, const char* name) {
-  if (AudioCommonSoundEffectsScript* sounds = hub.audioCommonSoundEffectsScript.get()) sounds->PlaySoundEffect(name);
-}
-
 template <size_t N>
 const char* AnyOf(const std::array<const char*, N>& names) {
   return names[eng::GameRandom().Range(0, static_cast<int>(N))];
@@ -119,11 +104,11 @@ const char* AnyOf(const std::array<const char*, N>& names) {
 
 // The reward label's text: a special reward's own text, an amount of a
 // currency, or the default; `paid` tells whether an amount was read.
-std::string RewardText(const std::string& answer, bool& paid) {
+std::string RewardText(const AppCallResult& answer, bool& paid) {
   paid = false;
-  const std::string name = GetJsonValueByPath(answer, wire::kRewardNameKey).value_or("");
+  const std::string name = answer.Value(wire::kRewardNameKey).value_or("");
   if (name == wire::kRewardNameSurprise) return kSurpriseRewardText;
-  const std::optional<std::string> amountText = GetJsonValueByPath(answer, wire::kRewardAmountKey);
+  const std::optional<std::string> amountText = answer.Value(wire::kRewardAmountKey);
   std::optional<eng::Decimal> amount = amountText ? eng::Decimal::ParseAnyStyle(*amountText) : std::nullopt;
   if (name.empty() || !amount) return kDefaultRewardText;
   paid = true;
@@ -131,7 +116,7 @@ std::string RewardText(const std::string& answer, bool& paid) {
 }
 
 void ShowRewardLabel(const eng::Ref<eng::Node>& prop, const eng::Node* templ, const std::string& text) {
-  eng::Node* anchor = PartOf(prop, kAnchor);
+  eng::Node* anchor = PartOf(prop.get(), kAnchor);
   if (!templ || !anchor || text.empty()) return;
   eng::Node& label = eng::Instantiate(*templ, anchor);
   label.transform().SetLocalPosition({0, kRewardLabelHeight, 0});
@@ -139,18 +124,6 @@ void ShowRewardLabel(const eng::Ref<eng::Node>& prop, const eng::Node* templ, co
   eng::Node* textNode = parts && parts->Part(0) ? parts->Part(0) : &label;
   if (eng::ui::Text* t = textNode->GetInChildren<eng::ui::Text>(true)) t->SetText(text);
   label.SetActive(true);
-}
-
-template <class T>
-std::optional<T> ReadRecord(const std::string& answer, const char* what) {
-  eng::json::Parsed<eng::json::Json> parsed = eng::json::Parse(answer);
-  if (!parsed.doc || !parsed.doc->is_object()) return std::nullopt;
-  T record{};
-  if (!eng::json::ReadLenient(*parsed.doc, record, [what](const std::string& m) {
-        eng::Log::Warn(std::string("farm: trash clear answer: ") + what + ": " + m);
-      }))
-    return std::nullopt;
-  return record;
 }
 
 }  // namespace
@@ -222,7 +195,7 @@ void FarmManagerScript::SpawnTrashPropRoutine() {
   const auto& sprites = premium ? gift_box_prop_sprites_list : trash_and_garbage_sprites_list;
   const int index = random.Range(0, static_cast<int>(sprites.size()));
   const float c = premium ? ScaleAt(kGiftScales, index) : ScaleAt(kTrashScales, index);
-  eng::Node* picture = PartOf(ref, kPicture);
+  eng::Node* picture = PartOf(ref.get(), kPicture);
   if (picture && !sprites.empty()) SetPictureSprite(*picture, sprites[index]);
   if (picture) picture->transform().SetLocalScale({1, 1, 1});
   prop.SetActive(true);
@@ -233,7 +206,7 @@ void FarmManagerScript::SpawnTrashPropRoutine() {
     const eng::Vec3 scale = picture->transform().localScale();
     picture->transform().SetLocalScale({c, c, scale.z});
   }
-  if (eng::Node* button = PartOf(ref, kButton))
+  if (eng::Node* button = PartOf(ref.get(), kButton))
     if (eng::ui::Button* tap = button->Get<eng::ui::Button>()) {
       eng::Ref<FarmManagerScript> self(this);
       tap->onClick.Add([self, ref] {
@@ -247,7 +220,7 @@ eng::Task<> FarmManagerScript::TrashPropAppearRoutine(eng::Ref<eng::Node> prop, 
                                                       float c) {
   for (;;) {
     eng::Node* pic = picture.get();
-    eng::Node* button = PartOf(prop, kButton);
+    eng::Node* button = PartOf(prop.get(), kButton);
     if (!pic) co_return;
     const bool growing = PictureAlpha(*pic) < 1 || pic->transform().localScale().x < c;
     // A cleared prop hides its button and stops growing.
@@ -265,15 +238,15 @@ eng::Task<> FarmManagerScript::TrashPropAppearRoutine(eng::Ref<eng::Node> prop, 
 }
 
 eng::Task<> FarmManagerScript::FadeOutTrashPropRoutine(eng::Ref<eng::Node> prop, bool stopConfetti) {
-  if (eng::Node* button = PartOf(prop, kButton)) button->SetActive(false);
+  if (eng::Node* button = PartOf(prop.get(), kButton)) button->SetActive(false);
   if (stopConfetti) StopParticles(Reserved(prop, kConfettiSlot));
   for (;;) {
-    eng::Node* pic = PartOf(prop, kPicture);
+    eng::Node* pic = PartOf(prop.get(), kPicture);
     if (!prop.get()) co_return;
     if (!pic || PictureAlpha(*pic) <= 0) break;
     eng::FixedStep step;
     co_await step;
-    if ((pic = PartOf(prop, kPicture)))
+    if ((pic = PartOf(prop.get(), kPicture)))
       SetPictureAlpha(*pic, PictureAlpha(*pic) - static_cast<float>(eng::Time::fixedDeltaTime()) / kFadeOutSeconds);
   }
   if (eng::Node* node = prop.get()) eng::World::Current().DestroyAfter(*node, kDestroyAfterFadeSeconds);
@@ -303,20 +276,20 @@ eng::Task<> FarmManagerScript::RefreshTrashCountRoutine() {
   MainScript* hub = mainscript.get();
   UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
   if (!account) co_return;
-  ModularApiCallResult r = co_await account->ModularApiCall(
-      UserBaseFunctionsScript::ServerTypeAppServer, wire::kTrashCountPath, {},
-      {.auto_add_to_failed_requests = false,
-       .show_internal_and_request_errors = false,
-       .without_auth = false,
-       .wait_if_no_user_data = true,
-       .auto_reject_if_already_waiting_user_data = false});
+  eng::Task<AppCallResult> call = account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                                   wire::kTrashCountPath, {},
+                                                   {.auto_add_to_failed_requests = false,
+                                                    .show_internal_and_request_errors = false,
+                                                    .without_auth = false,
+                                                    .wait_if_no_user_data = true,
+                                                    .auto_reject_if_already_waiting_user_data = false});
+  AppCallResult r = co_await call;
   hub = mainscript.get();
   if (!hub) co_return;
-  if (Succeeded(r) && hub->GetPlayerData().appUser) {
+  if (r.ok() && hub->GetPlayerData().appUser) {
     AppUserObject_user& user = hub->GetPlayerData().appUser->pellowvarne_user;
-    if (std::optional<int> count = ParseCount(GetJsonValueByPath(r.result_str, wire::kTrashCountKey)))
-      user.current_trash_count = *count;
-    const std::string checked = GetJsonValueByPath(r.result_str, wire::kSpawnCheckedKey).value_or("");
+    if (std::optional<int> count = ParseCount(r.Value(wire::kTrashCountKey))) user.current_trash_count = *count;
+    const std::string checked = r.Value(wire::kSpawnCheckedKey).value_or("");
     if (!checked.empty()) user.last_time_trash_spawn_checked = checked;
     CheckHowManyTrashToShow();
   }
@@ -332,10 +305,10 @@ eng::RoutineHandle FarmManagerScript::ClearTrashPropCall(eng::Ref<eng::Node> pro
   MainScript* hub = mainscript.get();
   if (hub) {
     if (lastSpawnWasPremium) {
-      PlaySound(*hub, AnyOf(kGiftOpenSounds));
-      PlaySound(*hub, AnyOf(kGiftCheerSounds));
+      PlaySound(hub, AnyOf(kGiftOpenSounds));
+      PlaySound(hub, AnyOf(kGiftCheerSounds));
     } else {
-      PlaySound(*hub, AnyOf(kTrashClearSounds));
+      PlaySound(hub, AnyOf(kTrashClearSounds));
     }
   }
   StartRoutine(FadeOutTrashPropRoutine(prop, false), "FadeOutTrashPropRoutine");
@@ -351,33 +324,28 @@ eng::Task<> FarmManagerScript::ClearTrashPropRoutine(eng::Ref<eng::Node> prop) {
   MainScript* hub = mainscript.get();
   UserBaseFunctionsScript* account = hub ? hub->userBaseScript.get() : nullptr;
   if (!account) co_return;
-  ModularApiCallResult r = co_await account->ModularApiCall(
-      UserBaseFunctionsScript::ServerTypeAppServer, wire::kClearTrashPath, {},
-      {.auto_add_to_failed_requests = false,
-       .show_internal_and_request_errors = true,
-       .without_auth = false,
-       .wait_if_no_user_data = true,
-       .auto_reject_if_already_waiting_user_data = false});
+  // The reward's amounts fly to the counters; a refusal brings back the server's count.
+  eng::Task<AppCallResult> call = account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer,
+                                                   wire::kClearTrashPath, {},
+                                                   {.auto_add_to_failed_requests = false,
+                                                    .show_internal_and_request_errors = true,
+                                                    .without_auth = false,
+                                                    .wait_if_no_user_data = true,
+                                                    .auto_reject_if_already_waiting_user_data = false},
+                                                   call_policy::kClaim);
+  AppCallResult r = co_await call;
   hub = mainscript.get();
   if (!hub) co_return;
-  if (Succeeded(r)) {
-    std::string reset = GetJsonValueByPath(r.result_str, wire::kSpawnResetKey).value_or("");
+  if (r.ok()) {
+    std::string reset = r.Value(wire::kSpawnResetKey).value_or("");
     std::transform(reset.begin(), reset.end(), reset.begin(), [](unsigned char ch) { return std::tolower(ch); });
     if (reset == wire::kSpawnResetMarker && hub->GetPlayerData().appUser)
       hub->GetPlayerData().appUser->pellowvarne_user.last_time_trash_spawn_checked =
           hub->GetServerCorrectedNow().ToIso8601();
-    UserBaseFunctionsScript* user = hub->userBaseScript.get();
-    if (CurrencyFunctionsScript* currencies = user ? user->currencyFunctionsScript.get() : nullptr)
-      currencies->ApplyUpdatedCurrencyInfo(ReadRecord<ReturnedUpdatedCurrencyInfoArray>(r.result_str, "currencies"),
-                                           true);
     bool paid = false;
-    const std::string text = RewardText(r.result_str, paid);
-    if (paid) PlaySound(*hub, kTrashRewardSound);
+    const std::string text = RewardText(r, paid);
+    if (paid) PlaySound(hub, kTrashRewardSound);
     ShowRewardLabel(prop, revenueCollectionTextAnimationTransform.get(), text);
-    ApplyUpdatedDailyObjectives(*hub, ReadRecord<UpdatedDailyObjectivesResult>(r.result_str, "objectives"));
-  } else if (r.server_returned_error && !r.server_error_code.empty()) {
-    if (UserBaseFunctionsScript* a = hub->userBaseScript.get())
-      a->StartRoutine(a->RefreshSettingsPanelRoutine(nullptr, false, true), "RefreshSettingsPanelRoutine");
   }
   CheckHowManyTrashToShow();
   RefreshMainMenuFarmButtonShownIcons();
