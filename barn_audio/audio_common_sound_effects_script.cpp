@@ -52,4 +52,9 @@ PooledEffectHandle AudioCommonSoundEffectsScript::Play(const std::string& audioC
   return {};
 }
 
+void PlaySound(MainScript* hub, const char* name) {
+  if (AudioCommonSoundEffectsScript* sounds = hub ? hub->audioCommonSoundEffectsScript.get() : nullptr)
+    sounds->PlaySoundEffect(name);
+}
+
 }  // namespace sheep

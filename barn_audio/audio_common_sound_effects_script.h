@@ -61,4 +61,8 @@ class AudioCommonSoundEffectsScript : public eng::Component {
   uint64_t playCount_ = 0;
 };
 
+// Plays a named effect through the hub's common effects; nothing when the hub
+// or its effects player is missing.
+void PlaySound(MainScript* hub, const char* name);
+
 }  // namespace sheep

@@ -21,7 +21,7 @@
 #include "farm/building_info_texts.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "farm/farm_sound.h"
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "farm/jumping_area_manager_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/farm.h"

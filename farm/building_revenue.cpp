@@ -15,7 +15,7 @@
 #include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
 #include "farm/farm_manager_script.h"
-#include "farm/farm_sound.h"
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "protocol/building_economy.h"
 #include "protocol/farm.h"
 

@@ -22,7 +22,7 @@
 #include "farm/building_bottom_tile_grid_script.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "farm/farm_sound.h"
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/building_economy.h"
 #include "protocol/farm.h"

@@ -21,7 +21,7 @@
 #include "engine/ui/graphic.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "farm/farm_sound.h"
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/certificates.h"
 #include "protocol/farm.h"

@@ -9,7 +9,7 @@
 #include "engine/native/device_info.h"
 #include "engine/runtime/engine.h"
 #include "farm/decoration_move_script.h"
-#include "farm/farm_sound.h"
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "farm/slideable_panel_script.h"
 
 namespace sheep {

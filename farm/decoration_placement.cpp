@@ -13,7 +13,7 @@
 #include "farm/decoration_numbers.h"
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
-#include "farm/farm_sound.h"
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "ui/slider_custom_scaler_script.h"
 
 namespace sheep {

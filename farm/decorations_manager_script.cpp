@@ -17,7 +17,7 @@
 #include "farm/decoration_move_script.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "farm/farm_sound.h"
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "farm/slideable_panel_script.h"
 #include "protocol/farm.h"
 #include "ui/text_pair.h"

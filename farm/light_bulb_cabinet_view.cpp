@@ -5,7 +5,7 @@
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/user_base_functions_script.h"
-#include "farm/farm_sound.h"
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "farm/light_bulb_cabinet_parts.h"
 #include "farm/light_bulb_cabinet_script.h"
 #include "ui/input_info_script.h"

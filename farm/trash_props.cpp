@@ -24,7 +24,7 @@
 #include "engine/ui/graphic.h"
 #include "farm/bush_spawner_script.h"
 #include "farm/farm_manager_script.h"
-#include "farm/farm_sound.h"
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/trash.h"
 #include "ui/easy_find_in_parent.h"

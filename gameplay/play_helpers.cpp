@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/main_script.h"
 #include "engine/core/math.h"
 #include "gameplay/game_play_manager_script.h"
 
 namespace sheep {
 
-void PlaySound(const GamePlayManagerScript& game, const char* name) {
-  if (AudioCommonSoundEffectsScript* sounds = game.soundEffects()) sounds->PlaySoundEffect(name);
-}
+void PlaySound(const GamePlayManagerScript& game, const char* name) { PlaySound(game.mainscript.get(), name); }
 
 void ScorePerfectHit(GamePlayManagerScript& g, PerfectHit hit) {
   if (g.inTutorial && g.tutorialPageIndex < hit.tutorialPageWithCombo)
