@@ -92,9 +92,9 @@ eng::Task<> DailyQuestionsBoxScript::SaveSettingsRoutine() {
   FormFields form{{daily::kFieldKeepAnswersOutOfGlobalData, FlagText(user->keep_answers_out_of_global_daily_questions_data)},
                   {daily::kFieldHideAnswersFromFriends, FlagText(user->hide_daily_question_answers_from_friends)}};
   ModularApiCallOptions options{.wait_if_no_user_data = true};
-  ModularApiCallResult result = co_await account->ModularApiCall(UserBaseFunctionsScript::ServerTypeAppServer,
-                                                                 daily::kSettingsPath, std::move(form), options);
-  (void)result;
+  // The reply is not read: a failure leaves the flags as set on the device.
+  co_await account->AppCall(UserBaseFunctionsScript::ServerTypeAppServer, daily::kSettingsPath, std::move(form),
+                            options, call_policy::kFetch);
 }
 
 }  // namespace sheep
