@@ -22,6 +22,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
 #include "ui/tolvern_warning_manager.h"
+#include "ui/set_shown.h"
 
 namespace sheep {
 
@@ -194,9 +195,6 @@ eng::Task<> MainScript::CorrectInstallTimeRoutine() {
 }
 
 namespace {
-void Show(const eng::Ref<eng::Node>& panel, bool on) {
-  if (eng::Node* n = panel.get()) n->SetActive(on);
-}
 }  // namespace
 
 void MainScript::ShowMainPanelsOrSignIn(const std::string& reason) {
@@ -204,22 +202,22 @@ void MainScript::ShowMainPanelsOrSignIn(const std::string& reason) {
     ShowSignInPanel();
     return;
   }
-  Show(SignInPanelTransform, false);
-  Show(MainPanelTransform, true);
-  Show(TopPanelTransform, true);
+  SetShown(SignInPanelTransform, false);
+  SetShown(MainPanelTransform, true);
+  SetShown(TopPanelTransform, true);
   Note("main panels shown");
 }
 
 void MainScript::ShowSignInPanel() {
-  Show(SignInPanelTransform, true);
-  Show(signInPanelSocialButtons_android, true);
-  Show(signInPanelSocialButtons_ios, false);
+  SetShown(SignInPanelTransform, true);
+  SetShown(signInPanelSocialButtons_android, true);
+  SetShown(signInPanelSocialButtons_ios, false);
   for (auto* p : {&MainPanelTransform, &TopPanelTransform, &SettingsPanelTransform, &MarketPanelTransform,
                   &MusicPanelTransform, &ItemInventoryPanelTransform, &DailyQuestionsPanelTransform,
                   &FarmCertStarsPanelTransform, &DecorationMovePanelBoxTransform, &BuyRoadPanelBoxTransform,
                   &LightBulbCabinetHolderTransform, &LeagueTiersPanelTransform, &TutorialScreenTransform,
                   &GameEndingScreenTransform, &GamePlayUITransform, &barnSheepsPanelTransform})
-    Show(*p, false);
+    SetShown(*p, false);
   Note("sign-in panel shown");
 }
 

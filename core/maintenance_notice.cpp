@@ -12,6 +12,7 @@
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
+#include "ui/set_shown.h"
 #include "engine/base/date_time.h"
 #include "engine/base/random.h"
 #include "engine/core/log.h"

@@ -12,6 +12,7 @@
 #include "engine/scene/node.h"
 #include "protocol/website.h"
 #include "ui/tolvern_warning_manager.h"
+#include "ui/set_shown.h"
 
 namespace sheep {
 
@@ -38,10 +39,6 @@ constexpr const char* kCancelLabelKey = "dialog_button_cancel";
 bool Shown(const eng::Ref<eng::Node>& node) { return node.get() && node->activeSelf(); }
 
 }  // namespace
-
-void UserBaseFunctionsScript::SetShown(const eng::Ref<eng::Node>& node, bool shown) {
-  if (eng::Node* n = node.get()) n->SetActive(shown);
-}
 
 void UserBaseFunctionsScript::OpeningSettingsFromButton() {
   if (Shown(notifications_icon_on_settings_icon)) settingsOpenedWithBadgeTime = eng::Time::time();

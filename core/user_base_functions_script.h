@@ -311,8 +311,6 @@ class UserBaseFunctionsScript : public eng::Component {
   eng::Task<> DeleteTolvernAppsAccountCompletelyWithNonceDeletionRequest(bool complete_deletion);
 
  private:
-  // The panel's icons and blocks are scene nodes that may have gone.
-  static void SetShown(const eng::Ref<eng::Node>& node, bool shown);
   eng::Task<> DelayedSettingsRefresh(double seconds);
   void OpenDeletionConfirmation(bool complete_deletion);
   void ShowDeletionSuccess(bool complete_deletion, const AppCallResult& answer);

@@ -17,6 +17,7 @@
 #include "engine/runtime/engine.h"
 #include "ui/display_notification_manager.h"
 #include "ui/localized_text_paragraph.h"
+#include "ui/set_shown.h"
 
 namespace sheep {
 
@@ -82,10 +83,6 @@ bool IsBirthday(const std::string& birthday, const eng::DateTime& today) {
   return date && date->Day() == today.Day() && date->Month() == today.Month();
 }
 
-void Show(eng::Node* node, bool shown) {
-  if (node) node->SetActive(shown);
-}
-
 }  // namespace
 
 std::string UserBaseFunctionsScript::GreetingName(const GetUserResultObject& user) {
@@ -140,22 +137,22 @@ void UserBaseFunctionsScript::FillNameBlock(const GetUserResultObject& user) {
     const std::string withTag = user.user_name + kPanelTagSeparator + user.user_name_tag;
     if (hasVisibleName) {
       if (userName) userName->SetText(withTag);
-      Show(userName ? &userName->node() : nullptr, true);
+      SetShown(userName ? &userName->node() : nullptr, true);
     } else {
-      Show(userName ? &userName->node() : nullptr, false);
+      SetShown(userName ? &userName->node() : nullptr, false);
       if (visible) {
         visible->richText = true;  // the separator's markup
         visible->SetText(withTag);
       }
     }
-    Show(frame, true);
-    Show(visible ? &visible->node() : nullptr, true);
-    Show(settingsPanelLetsGiveYouAUsername.get(), false);
+    SetShown(frame, true);
+    SetShown(visible ? &visible->node() : nullptr, true);
+    SetShown(settingsPanelLetsGiveYouAUsername.get(), false);
   } else {
-    Show(visible ? &visible->node() : nullptr, hasVisibleName);
-    Show(userName ? &userName->node() : nullptr, false);
-    Show(frame, false);
-    Show(settingsPanelLetsGiveYouAUsername.get(), true);
+    SetShown(visible ? &visible->node() : nullptr, hasVisibleName);
+    SetShown(userName ? &userName->node() : nullptr, false);
+    SetShown(frame, false);
+    SetShown(settingsPanelLetsGiveYouAUsername.get(), true);
   }
 
   const auto& points = user.points_info;

@@ -30,6 +30,7 @@
 #include "ui/localized_text.h"
 #include "ui/localized_text_paragraph.h"
 #include "ui/vertical_layout_refresh.h"
+#include "ui/set_shown.h"
 
 namespace sheep {
 namespace {
@@ -93,9 +94,6 @@ eng::Decimal PriceCount(const std::string& count) {
 void SetText(eng::Node* node, const std::string& text) {
   if (auto* t = node ? node->Get<eng::ui::Text>() : nullptr) t->SetText(text);
 }
-void Show(const eng::Ref<eng::Node>& node, bool shown) {
-  if (node) node->SetActive(shown);
-}
 void SetColor(eng::Node* node, eng::Color c) {
   if (auto* g = node ? node->Get<eng::ui::Graphic>() : nullptr) g->color = c;
 }
@@ -119,11 +117,11 @@ bool CertificatePurchaseTutorialFinished(const PlayerData& data) {
 void FarmCertStarsScript::OpenFarmCertsPanel() {
   MainScript* hub = mainscript.get();
   if (farmCertsPanel && !farmCertsPanel->activeSelf()) PlaySound(hub, kPanelOpenSound);
-  Show(farmCertsPanel, true);
-  Show(farmCertsPanelAllListView, true);
-  Show(farmCertsPanelSingleCertView, false);
-  Show(certPanelCloseAllButton, true);
-  Show(certPanelCloseSingleButton, false);
+  SetShown(farmCertsPanel, true);
+  SetShown(farmCertsPanelAllListView, true);
+  SetShown(farmCertsPanelSingleCertView, false);
+  SetShown(certPanelCloseAllButton, true);
+  SetShown(certPanelCloseSingleButton, false);
   currentlyViewingSingleCertName.clear();
   ReDrawCurrentStarsMap(false, false, false);
   if (hub && hub->tutorialManagerScript) hub->tutorialManagerScript->CheckToShowAnyTutorial(false);
@@ -133,11 +131,11 @@ void FarmCertStarsScript::OpenSingleCertView(const std::string& cert_name) {
   MainScript* hub = mainscript.get();
   FarmManagerScript* farm = hub ? hub->farmManagerScript.get() : nullptr;
   if (!farm) return;
-  Show(farmCertsPanel, true);
-  Show(farmCertsPanelSingleCertView, true);
-  Show(farmCertsPanelAllListView, false);
-  Show(certPanelCloseAllButton, false);
-  Show(certPanelCloseSingleButton, true);
+  SetShown(farmCertsPanel, true);
+  SetShown(farmCertsPanelSingleCertView, true);
+  SetShown(farmCertsPanelAllListView, false);
+  SetShown(certPanelCloseAllButton, false);
+  SetShown(certPanelCloseSingleButton, true);
   if (hub->userBaseScript)
     SetText(singleCertView_userName.get(), hub->userBaseScript->GetUserDisplayName(false, kUserNameFallback));
   const CertStarStatus status = farm->GetCertStarNeeds(cert_name);
@@ -158,15 +156,15 @@ void FarmCertStarsScript::OpenSingleCertView(const std::string& cert_name) {
   if (auto* text = singleCertView_certName ? singleCertView_certName->Get<LocalizedText>() : nullptr)
     text->RefreshLocalization();
   for (size_t i = 0; i < singleCertView_AdditionalStarsList.size(); ++i)
-    Show(singleCertView_AdditionalStarsList[i], static_cast<int>(i) < status.stars);
+    SetShown(singleCertView_AdditionalStarsList[i], static_cast<int>(i) < status.stars);
   ShowObjectiveRows(status);
   const bool canBuy = status.hasNextStar && status.canBuyNextStar;
   if (canBuy) {
     ShowPurchaseButton(cert_name, status);
   } else {
-    Show(singleCertView_purchaseButton, false);
-    Show(singleCertView_completeTheObjectivesInfoText, status.hasNextStar);
-    Show(singleCertView_certIsAtMaxLevelInfoText, !status.hasNextStar);
+    SetShown(singleCertView_purchaseButton, false);
+    SetShown(singleCertView_completeTheObjectivesInfoText, status.hasNextStar);
+    SetShown(singleCertView_certIsAtMaxLevelInfoText, !status.hasNextStar);
   }
   if (singleCertView_objectivesVerticalLayoutRefresh) singleCertView_objectivesVerticalLayoutRefresh->SetDirty();
   if (singleCertView_certVerticalLayoutRefresh) singleCertView_certVerticalLayoutRefresh->SetDirty();
@@ -213,9 +211,9 @@ void FarmCertStarsScript::ShowObjectiveRows(const CertStarStatus& status) {
 }
 
 void FarmCertStarsScript::ShowPurchaseButton(const std::string& cert_name, const CertStarStatus& status) {
-  Show(singleCertView_completeTheObjectivesInfoText, false);
-  Show(singleCertView_certIsAtMaxLevelInfoText, false);
-  Show(singleCertView_purchaseButton, true);
+  SetShown(singleCertView_completeTheObjectivesInfoText, false);
+  SetShown(singleCertView_certIsAtMaxLevelInfoText, false);
+  SetShown(singleCertView_purchaseButton, true);
   std::string priceText;
   for (const auto& entry : status.nextStarPrice) {
     if (!priceText.empty()) priceText += kPriceSeparator;

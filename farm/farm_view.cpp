@@ -23,6 +23,7 @@
 #include "tutorial/tutorial_manager_script.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/grid_layout_flex_child_size.h"
+#include "ui/set_shown.h"
 
 namespace sheep {
 namespace {
@@ -49,10 +50,6 @@ constexpr KindTile kKindTiles[] = {
     {building_kind::TollBooth, &FarmManagerScript::tollBoothBottomTileScript},
     {building_kind::Hotel, &FarmManagerScript::hotelBottomTileScript},
 };
-
-void SetShown(const eng::Ref<eng::Node>& node, bool shown) {
-  if (node) node->SetActive(shown);
-}
 
 bool OnFarmButton(const BuildingTopIconButton& icon) {
   return icon.buildingType == kOtherFarmObjects && icon.buildingSlotIndex == kMainMenuFarmButtonSlot;

@@ -1,23 +1,17 @@
 #pragma once
-// The small steps every part of play takes: show or hide a scene node, read
-// the two clocks, round, play a named sound, and score a perfect hit in the
-// games whose combo grows on it.
+// The small steps every part of play takes: read the two clocks, round, play
+// a named sound, and score a perfect hit in the games whose combo grows on it.
 #include <cmath>
 #include <cstdint>
 
 #include "engine/core/object.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/node.h"
+#include "ui/set_shown.h"
 
 namespace sheep {
 
 class GamePlayManagerScript;
-
-// A node that is not there (or gone) is left alone.
-inline void SetShown(eng::Node* node, bool shown) {
-  if (node) node->SetActive(shown);
-}
-inline void SetShown(const eng::Ref<eng::Node>& node, bool shown) { SetShown(node.get(), shown); }
 
 // The clocks as the play state keeps them: real time since start-up and game time.
 inline float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); }

@@ -10,6 +10,7 @@
 #include "engine/native/device_info.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/controls.h"
+#include "ui/set_shown.h"
 
 namespace sheep {
 namespace {
@@ -17,10 +18,6 @@ namespace {
 float ClampCustom(float s) {
   if (!std::isfinite(s)) return DeviceScreenSizeManager::kMaxCustomScale;
   return std::clamp(s, DeviceScreenSizeManager::kMinCustomScale, DeviceScreenSizeManager::kMaxCustomScale);
-}
-
-void Show(const eng::Ref<eng::Node>& n, bool on) {
-  if (eng::Node* node = n.get()) node->SetActive(on);
 }
 
 }  // namespace
@@ -164,10 +161,10 @@ void DeviceScreenSizeManager::SetCustomSizeRange(eng::ui::Slider& slider) {
 }
 
 void DeviceScreenSizeManager::ShowPanel(bool set, bool info, bool options) {
-  Show(textSizeChangerPanel, set || info || options);
-  Show(textSizeChangerSetBox, set);
-  Show(textSizeChangerInfoBox, info);
-  Show(textSizeChangerOptionsBox, options);
+  SetShown(textSizeChangerPanel, set || info || options);
+  SetShown(textSizeChangerSetBox, set);
+  SetShown(textSizeChangerInfoBox, info);
+  SetShown(textSizeChangerOptionsBox, options);
 }
 
 void DeviceScreenSizeManager::OpenTextSizeChangerPanel() {
@@ -194,16 +191,16 @@ void DeviceScreenSizeManager::CloseTextSizeChangerPanelSecond() {
 
 void DeviceScreenSizeManager::OpenTextSizeChangerOptions(bool open) {
   Touched();
-  Show(textSizeChangerPanel, true);
-  Show(textSizeChangerSetBox, !open);
-  Show(textSizeChangerOptionsBox, open);
-  Show(textSizeChangerInfoBox, false);
+  SetShown(textSizeChangerPanel, true);
+  SetShown(textSizeChangerSetBox, !open);
+  SetShown(textSizeChangerOptionsBox, open);
+  SetShown(textSizeChangerInfoBox, false);
   PlaySound(kClickSound);
 }
 
 void DeviceScreenSizeManager::ShowOptionIcons() {
-  Show(option1Icon, tap4Times_);
-  Show(option2Icon, askIfSure_);
+  SetShown(option1Icon, tap4Times_);
+  SetShown(option2Icon, askIfSure_);
 }
 
 void DeviceScreenSizeManager::ToggleOption(int option_number) {

@@ -20,6 +20,7 @@
 #include "ui/localization_manager.h"
 #include "ui/localized_text.h"
 #include "ui/notification_object_script.h"
+#include "ui/set_shown.h"
 
 namespace sheep {
 namespace {
@@ -83,10 +84,6 @@ void FillText(eng::Node* n, const std::string& text, const std::string& key,
   if (!variables.empty()) lt->inline_variables = variables;
   lt->SetEnabled(true);
   RefreshLocalizedText(*lt);
-}
-
-void Show(eng::Node* n, bool shown) {
-  if (n) n->SetActive(shown);
 }
 
 }  // namespace
@@ -182,10 +179,10 @@ void DisplayNotificationManager::ShowNotificationNow(const NotificationArgs& a) 
     bool both = !a.header_text.empty() && !a.normal_text.empty();
     bool onlyText = !both && a.header_text.empty();
     bool onlyHeader = !both && !onlyText;
-    Show(twoHeader, both);
-    Show(twoText, both);
-    Show(singleText, onlyText);
-    Show(singleHeader, onlyHeader);
+    SetShown(twoHeader, both);
+    SetShown(twoText, both);
+    SetShown(singleText, onlyText);
+    SetShown(singleHeader, onlyHeader);
     if (both) {
       FillText(twoHeader, a.header_text, a.header_text_localization_key, a.inline_variables_for_header_text);
       FillText(twoText, a.normal_text, a.normal_text_localization_key, a.inline_variables_for_normal_text);
@@ -367,11 +364,11 @@ void DisplayNotificationManager::ShowGeneralWarningPaper(const std::string& text
     }
   }
   if (extraCode.empty()) {
-    Show(GeneralWarningPaper_ExtraCodePart.get(), false);
+    SetShown(GeneralWarningPaper_ExtraCodePart.get(), false);
   } else {
     if (eng::Node* c = GeneralWarningPaper_ExtraCodeText.get())
       if (auto* label = c->Get<eng::ui::Text>()) label->SetText(extraCode);
-    Show(GeneralWarningPaper_ExtraCodePart.get(), true);
+    SetShown(GeneralWarningPaper_ExtraCodePart.get(), true);
   }
   paper->SetActive(true);
   if (LocalizedText* lt = GeneralWarningPaper_LocalizedText.get()) lt->SetEnabled(false);

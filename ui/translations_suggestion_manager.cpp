@@ -22,6 +22,7 @@
 #include "ui/set_parent_size_for_text.h"
 #include "ui/tolvern_warning_manager.h"
 #include "ui/vertical_layout_refresh.h"
+#include "ui/set_shown.h"
 
 namespace sheep {
 
@@ -30,10 +31,6 @@ namespace {
 namespace suggestions = protocol::translation_suggestions;
 
 void Note(const std::string& text) { eng::Log::Info("translation suggestions: " + text); }
-
-void Show(const eng::Ref<eng::Node>& node, bool shown) {
-  if (eng::Node* n = node.get()) n->SetActive(shown);
-}
 
 void SetTextOf(const eng::Ref<eng::Node>& node, const std::string& text) {
   if (eng::ui::Text* t = node ? node->Get<eng::ui::Text>() : nullptr) t->SetText(text);
@@ -138,11 +135,11 @@ void TranslationsSuggestionManager::OpenTranslationSuggestionTool() {
   if (translationsSuggestionPanel && translationsSuggestionPanel->activeSelf()) return;
   ClearCandidates();
   BuildCandidateList();
-  Show(translationsSuggestionPanel, true);
+  SetShown(translationsSuggestionPanel, true);
   SetLoadingBox(true);
   SetLoadingBox(false);
-  Show(allListViewObject, true);
-  Show(suggestionFormViewObject, false);
+  SetShown(allListViewObject, true);
+  SetShown(suggestionFormViewObject, false);
   keepDisplayingDemo = false;
 }
 
@@ -203,8 +200,8 @@ void TranslationsSuggestionManager::AddListButton(TranslationSuggestionObject& c
 void TranslationsSuggestionManager::OpenSuggestionForm(size_t index) {
   if (index >= candidates_.size()) return;
   const TranslationSuggestionObject& c = candidates_[index];
-  Show(suggestionFormViewObject, true);
-  Show(allListViewObject, false);
+  SetShown(suggestionFormViewObject, true);
+  SetShown(allListViewObject, false);
   const std::string current = c.currentTranslation.value_or(std::string());
   if (eng::ui::InputField* field = FieldIn(singleSuggestionView_suggestionInput)) field->SetText(current);
   SetTextOf(singleSuggestionView_currentTranslationText, current);
@@ -220,8 +217,8 @@ void TranslationsSuggestionManager::OpenSuggestionForm(size_t index) {
 }
 
 void TranslationsSuggestionManager::ReturnToAllList() {
-  Show(suggestionFormViewObject, false);
-  Show(allListViewObject, true);
+  SetShown(suggestionFormViewObject, false);
+  SetShown(allListViewObject, true);
 }
 
 // ---- sending ---------------------------------------------------------------------
@@ -308,16 +305,16 @@ void TranslationsSuggestionManager::ShowOpeningGestureHelp() {
 }
 
 eng::Task<> TranslationsSuggestionManager::DemoRoutine() {
-  Show(demoTouchImage, true);
-  Show(demoAreaTransform, true);
+  SetShown(demoTouchImage, true);
+  SetShown(demoAreaTransform, true);
   if (eng::RectTransform* hand = demoTouchImage ? demoTouchImage->rect() : nullptr)
     hand->SetAnchoredPosition(kDemoPositionA);
   while (keepDisplayingDemo) {
     co_await MoveHand(kDemoPositionA, kDemoMoveSeconds);
     co_await MoveHand(kDemoPositionB, kDemoMoveSeconds);
   }
-  Show(demoTouchImage, false);
-  Show(demoAreaTransform, false);
+  SetShown(demoTouchImage, false);
+  SetShown(demoAreaTransform, false);
 }
 
 eng::Task<> TranslationsSuggestionManager::MoveHand(eng::Vec2 target, double seconds) {
