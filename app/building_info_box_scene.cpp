@@ -1,8 +1,8 @@
 // The skin chooser panel of the farm manager: a title, a grid whose hidden
 // item template the choosers clone, the no-items note and a close button.
 // The info box itself is a dialog of the dialog builder and needs no part here.
-#include "app/feature_scenes.h"
 #include "app/scene_parts.h"
+#include "app/scene_parts_list.h"
 #include "core/main_script.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
@@ -34,16 +34,16 @@ void BuildItemTemplate(eng::SceneBuilder& b, eng::Node& grid, FarmManagerScript&
 
 }  // namespace
 
-void BuildBuildingInfoBox(eng::SceneBuilder& b, MainScript& hub) {
-  FarmManagerScript* farm = hub.farmManagerScript.get();
-  eng::Node* canvas = hub.MainUICanvas.get();
-  if (!farm || !canvas) return;
-  eng::Node& panel = Box(b, *canvas, "BuildingSkinChooserPanel", {0, 0}, kPanelSize, {0.93f, 0.90f, 0.82f, 1}, false);
-  farm->buildingSkinChooserPanel = &panel;
-  farm->buildingSkinChooserPanelVerticalLayoutRefresh = &b.Add<VerticalLayoutRefresh>(panel);
+void BuildBuildingInfoBox(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
+  FarmManagerScript& farm = ctx.Need(ctx.hub.farmManagerScript, "farmManagerScript");
+  eng::Node& panel =
+      Box(b, ctx.At(Anchor::Canvas), "BuildingSkinChooserPanel", {0, 0}, kPanelSize, {0.93f, 0.90f, 0.82f, 1}, false);
+  farm.buildingSkinChooserPanel = &panel;
+  farm.buildingSkinChooserPanelVerticalLayoutRefresh = &b.Add<VerticalLayoutRefresh>(panel);
 
   eng::ui::Text& title = Label(b, panel, "Header", "", 56, {0, 610}, {900, 110});
-  farm->buildingSkinChooserPanelHeaderText = &b.Add<LocalizedTextParagraph>(title.node());
+  farm.buildingSkinChooserPanelHeaderText = &b.Add<LocalizedTextParagraph>(title.node());
 
   eng::Node& grid = b.Ui("SkinsGrid", &panel);
   grid.rect()->SetSizeDelta({940, 1080});
@@ -51,14 +51,14 @@ void BuildBuildingInfoBox(eng::SceneBuilder& b, MainScript& hub) {
   auto& layout = b.Add<eng::ui::GridLayout>(grid);
   layout.cellSize = kItemSize;
   layout.spacing = {20, 20};
-  farm->buildingSkinChooserPanelSkinsGrid = &grid;
-  BuildItemTemplate(b, grid, *farm);
+  farm.buildingSkinChooserPanelSkinsGrid = &grid;
+  BuildItemTemplate(b, grid, farm);
 
   eng::ui::Text& empty = Label(b, panel, "NoItemWarning", "Nothing to choose yet.", 44, {0, 0}, {860, 120});
   auto& emptyText = b.Add<LocalizedText>(empty.node());
   emptyText.LocalizationKey = "skin_chooser_no_items";
   empty.node().SetActive(false);
-  farm->buildingSkinChooserPanel_NoItemWarning = &empty.node();
+  farm.buildingSkinChooserPanel_NoItemWarning = &empty.node();
 
   eng::ui::Button& close = TextButton(b, panel, "Close", "Close", {0, -640}, {360, 110});
   LocalizeLabel(b, close, "dialog_button_close");

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/feature_scenes.h"
 #include "app/scene_parts.h"
+#include "app/scene_parts_list.h"
 #include "core/main_script.h"
 #include "engine/anim/animator.h"
 #include "engine/ui/canvas.h"
@@ -148,31 +148,31 @@ void BuildSingleView(eng::SceneBuilder& b, eng::Node& panel, FarmCertStarsScript
 
 }  // namespace
 
-void BuildCertificatePanels(eng::SceneBuilder& b, MainScript& hub) {
-  FarmManagerScript* farm = hub.farmManagerScript.get();
-  FarmCertStarsScript* certs = farm ? farm->farmCertStarsScript.get() : nullptr;
-  eng::Node* panel = hub.FarmCertStarsPanelTransform.get();
-  if (!certs || !panel) return;
-  certs->farmCertsPanel = panel;
-  certs->farmCertSign_buttonIconsGrid = farm->farmCertSign_buttonIconsGrid;
-  Box(b, *panel, "Background", {0, 0}, {1000, 1800}, kPanelColor);
-  BuildListView(b, *panel, *certs);
-  BuildStarMap(b, *certs->farmCertsPanelAllListView, *certs);
-  BuildSingleView(b, *panel, *certs);
-  certs->mapCertSignStarCountText = &Label(b, *panel, "SignStarCount", "0", 40, {0, 820}, {200, 70}).node();
-  eng::ui::Button& closeAll = TextButton(b, *panel, "CloseAll", "Close", {0, -820}, {300, 110});
-  closeAll.onClick.AddPersistent(*certs, [](FarmCertStarsScript& c) {
+void BuildCertificatePanels(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
+  FarmManagerScript& farm = ctx.Need(ctx.hub.farmManagerScript, "farmManagerScript");
+  FarmCertStarsScript& certs = ctx.Need(farm.farmCertStarsScript, "farmCertStarsScript");
+  eng::Node& panel = ctx.Need(ctx.hub.FarmCertStarsPanelTransform, "FarmCertStarsPanelTransform");
+  certs.farmCertsPanel = &panel;
+  certs.farmCertSign_buttonIconsGrid = farm.farmCertSign_buttonIconsGrid;
+  Box(b, panel, "Background", {0, 0}, {1000, 1800}, kPanelColor);
+  BuildListView(b, panel, certs);
+  BuildStarMap(b, *certs.farmCertsPanelAllListView, certs);
+  BuildSingleView(b, panel, certs);
+  certs.mapCertSignStarCountText = &Label(b, panel, "SignStarCount", "0", 40, {0, 820}, {200, 70}).node();
+  eng::ui::Button& closeAll = TextButton(b, panel, "CloseAll", "Close", {0, -820}, {300, 110});
+  closeAll.onClick.AddPersistent(certs, [](FarmCertStarsScript& c) {
     if (c.farmCertsPanel) c.farmCertsPanel->SetActive(false);
   });
-  certs->certPanelCloseAllButton = &closeAll.node();
-  eng::ui::Button& closeSingle = TextButton(b, *panel, "CloseSingle", "Back", {0, -820}, {300, 110});
-  closeSingle.onClick.AddPersistent(*certs, [](FarmCertStarsScript& c) { c.OpenFarmCertsPanel(); });
+  certs.certPanelCloseAllButton = &closeAll.node();
+  eng::ui::Button& closeSingle = TextButton(b, panel, "CloseSingle", "Back", {0, -820}, {300, 110});
+  closeSingle.onClick.AddPersistent(certs, [](FarmCertStarsScript& c) { c.OpenFarmCertsPanel(); });
   closeSingle.node().SetActive(false);
-  certs->certPanelCloseSingleButton = &closeSingle.node();
+  certs.certPanelCloseSingleButton = &closeSingle.node();
   auto done = std::make_shared<eng::AudioClip>();
   done->name = "cert_done.wav";
   done->length = 1.5;
-  certs->certDoneSoundEffect = std::move(done);
+  certs.certDoneSoundEffect = std::move(done);
 }
 
 }  // namespace sheep::app

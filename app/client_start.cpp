@@ -35,20 +35,27 @@ std::optional<std::string> LoadSceneReportingFailure(std::string_view name) {
   eng::World& world = eng::World::Current();
   auto it = world.scenes().find(name);
   if (it == world.scenes().end()) return "no scene named '" + std::string(name) + "'";
-  // The world logs a builder's failure and goes on; the wrapper keeps it for
-  // the caller and passes it on unchanged.
-  auto failure = std::make_shared<std::optional<std::string>>();
-  eng::World::RegisterScene(std::string(name), [build = it->second, failure](eng::SceneBuilder& b) {
-    failure->reset();
+  // The world logs a builder's failure and goes on. While the caller waits
+  // for it, the wrapper keeps the failure instead, so the caller's line is
+  // the only one that says it; later loads fail as they would have.
+  struct Report {
+    bool reporting = false;
+    std::optional<std::string> failure;
+  };
+  auto report = std::make_shared<Report>();
+  eng::World::RegisterScene(std::string(name), [build = it->second, report](eng::SceneBuilder& b) {
+    report->failure.reset();
     try {
       build(b);
     } catch (const std::exception& e) {
-      *failure = FirstLine(e.what());
-      throw;
+      report->failure = FirstLine(e.what());
+      if (!report->reporting) throw;
     }
   });
+  report->reporting = true;
   world.LoadSceneNow(name);
-  return *failure;
+  report->reporting = false;
+  return report->failure;
 }
 
 }  // namespace sheep::app

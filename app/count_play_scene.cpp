@@ -1,8 +1,7 @@
 // Count's pieces of the game view: the circle every game sheep carries, the
 // two sad faces that show a miss, and the lines over the field.
-#include "app/feature_scenes.h"
-
 #include "app/scene_parts.h"
+#include "app/scene_parts_list.h"
 #include "core/main_script.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/sprite_renderer.h"
@@ -31,14 +30,12 @@ void BuildCircleTemplate(eng::SceneBuilder& b, GamePlayManagerScript& game) {
 }
 
 // The sad faces stand either side of the field, shown with the Count controls.
-void BuildSadFaces(eng::SceneBuilder& b, GamePlayManagerScript& game) {
-  eng::Node* controls = game.countButtons.get();
-  if (!controls) return;
-  controls->rect()->Stretch();
-  eng::Node& left = b.Ui("LeftSadFaceHolder", controls);
+void BuildSadFaces(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& controls) {
+  controls.rect()->Stretch();
+  eng::Node& left = b.Ui("LeftSadFaceHolder", &controls);
   left.rect()->SetAnchoredPosition({-330, 250});
   left.rect()->SetSizeDelta({200, 200});
-  eng::Node& right = b.Ui("RightSadFaceHolder", controls);
+  eng::Node& right = b.Ui("RightSadFaceHolder", &controls);
   right.rect()->SetAnchoredPosition({330, 250});
   right.rect()->SetSizeDelta({200, 200});
   game.countGameTypeLeftSadFaceAnimHolder = &left;
@@ -46,22 +43,19 @@ void BuildSadFaces(eng::SceneBuilder& b, GamePlayManagerScript& game) {
 }
 
 // Two faint lines either side of the fence in the game view's middle.
-void BuildMapLines(eng::SceneBuilder& b, GamePlayManagerScript& game) {
-  eng::Node* lines = game.countMapLines.get();
-  if (!lines) return;
-  lines->rect()->Stretch();
-  Box(b, *lines, "LeftLine", {-180, 0}, {6, 700}, kLineColor);
-  Box(b, *lines, "RightLine", {180, 0}, {6, 700}, kLineColor);
+void BuildMapLines(eng::SceneBuilder& b, eng::Node& lines) {
+  lines.rect()->Stretch();
+  Box(b, lines, "LeftLine", {-180, 0}, {6, 700}, kLineColor);
+  Box(b, lines, "RightLine", {180, 0}, {6, 700}, kLineColor);
 }
 
 }  // namespace
 
-void BuildCountPlay(eng::SceneBuilder& b, MainScript& hub) {
-  GamePlayManagerScript* game = hub.gamePlayManagerScript.get();
-  if (!game) return;
-  BuildCircleTemplate(b, *game);
-  BuildSadFaces(b, *game);
-  BuildMapLines(b, *game);
+void BuildCountPlay(SceneContext& ctx) {
+  GamePlayManagerScript& game = ctx.Need(ctx.hub.gamePlayManagerScript, "gamePlayManagerScript");
+  BuildCircleTemplate(ctx.b, game);
+  BuildSadFaces(ctx.b, game, ctx.Need(game.countButtons, "countButtons"));
+  BuildMapLines(ctx.b, ctx.Need(game.countMapLines, "countMapLines"));
 }
 
 }  // namespace sheep::app

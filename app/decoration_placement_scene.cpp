@@ -1,8 +1,9 @@
 // One decoration's edit parts on the decoration object template (tap area,
 // drag area, icon row), the drag-visuals template, and the size slider and
 // edit buttons on the decoration move panel.
-#include "app/feature_scenes.h"
 #include "app/scene_parts.h"
+#include "app/scene_parts_list.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/anim/sprite_renderer.h"
 #include "engine/ui/controls.h"
@@ -54,13 +55,12 @@ eng::Node& HitArea(eng::SceneBuilder& b, eng::Node& parent, const char* name, en
   return area;
 }
 
-void AddDragArea(eng::SceneBuilder& b, MainScript& hub, DecorationMoveScript& move, FarmManagerScript* farm) {
+void AddDragArea(eng::SceneBuilder& b, MainScript& hub, DecorationMoveScript& move, FarmManagerScript& farm) {
   eng::Node& drag = HitArea(b, move.node(), "DragArea", kDragAreaSize, false);
   move.dragArea = &drag;
-  auto& helper = b.Add<DecorationMoveScriptMoveHelperScript>(drag);
-  helper.mainscript = &hub;
+  auto& helper = AddManager<DecorationMoveScriptMoveHelperScript>(drag, hub);
   helper.decorationMoveScript = &move;
-  if (farm) helper.slideablePanelScript = farm->worldSlideablePanelScript;
+  helper.slideablePanelScript = farm.worldSlideablePanelScript;
   eng::Node& extra = HitArea(b, drag, "ExtraDraggingArea", eng::Vec2{kDragAreaSize.x * 4, kDragAreaSize.y * 4}, false);
   helper.extraDraggingArea = &extra;
   helper.myCanvas = eng::ui::Canvas::Of(drag);
@@ -87,36 +87,35 @@ void AddEditButtons(eng::SceneBuilder& b, DecorationsManagerScript& decorations,
 
 }  // namespace
 
-void BuildDecorationPlacement(eng::SceneBuilder& b, MainScript& hub) {
-  DecorationsManagerScript* decorations = hub.decorationsManagerScript.get();
-  eng::Node* prototype = decorations ? decorations->decorationObjectPrototype.get() : nullptr;
-  if (!prototype || prototype->Children().empty()) return;
-  FarmManagerScript* farm = hub.farmManagerScript.get();
-  auto& move = b.Add<DecorationMoveScript>(*prototype);
-  move.mainscript = &hub;
-  move.decorationsManagerScript = decorations;
+void BuildDecorationPlacement(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
+  MainScript& hub = ctx.hub;
+  auto& decorations = ctx.Need(hub.decorationsManagerScript, "decorationsManagerScript");
+  eng::Node& prototype = ctx.Need(decorations.decorationObjectPrototype, "decorationObjectPrototype");
   // The template's picture object is also its holder: scaled and mirrored as one.
-  eng::Node* picture = prototype->Children().front();
-  move.pictureHolder = picture;
-  move.picture = picture->Get<eng::SpriteRenderer>();
-  move.buttonIconsGrid = &b.Object("ButtonIconsGrid", prototype);
-  eng::Node& tap = HitArea(b, *prototype, "TapArea", kTapAreaSize, true);
+  eng::Node& picture = ctx.Need(prototype.child(0), "the decoration template's picture");
+  FarmManagerScript& farm = ctx.Need(hub.farmManagerScript, "farmManagerScript");
+  auto& move = AddManager<DecorationMoveScript>(prototype, hub);
+  move.decorationsManagerScript = &decorations;
+  move.pictureHolder = &picture;
+  move.picture = picture.Get<eng::SpriteRenderer>();
+  move.buttonIconsGrid = &b.Object("ButtonIconsGrid", &prototype);
+  eng::Node& tap = HitArea(b, prototype, "TapArea", kTapAreaSize, true);
   move.tapArea = &tap;
   b.Add<eng::ui::Button>(tap).onClick.AddPersistent(move, [](DecorationMoveScript& m) { m.DecorationStandardClick(); });
-  if (farm) b.Add<ButtonInSlideablePanel>(tap).slideablePanelScript = farm->worldSlideablePanelScript;
+  b.Add<ButtonInSlideablePanel>(tap).slideablePanelScript = farm.worldSlideablePanelScript;
   AddDragArea(b, hub, move, farm);
 
-  eng::Node* holder = decorations->decorationsHolder.get();
-  eng::Node& visuals = b.Object("DragVisuals", holder ? holder->parent() : nullptr, false);
+  // Beside the decorations' holder, on the manager's own object.
+  eng::Node& visuals = b.Object("DragVisuals", &decorations.node(), false);
   auto& ring = b.Add<eng::SpriteRenderer>(visuals);
   ring.size = kDragAreaSize;
   ring.color = {1, 1, 1, 0.35f};
   ring.sortingOrder = 5;
-  decorations->dragVisualsPrototype = &visuals;
-  if (eng::Node* panel = hub.DecorationMovePanelBoxTransform.get()) {
-    AddSizeSlider(b, *decorations, *panel);
-    AddEditButtons(b, *decorations, *panel);
-  }
+  decorations.dragVisualsPrototype = &visuals;
+  eng::Node& panel = ctx.Need(hub.DecorationMovePanelBoxTransform, "DecorationMovePanelBoxTransform");
+  AddSizeSlider(b, decorations, panel);
+  AddEditButtons(b, decorations, panel);
 }
 
 }  // namespace sheep::app

@@ -1,6 +1,7 @@
 // The decorations on the farm map: their holder and object template, the
 // empty-box button beside the shipping box, and the manager's references.
-#include "app/feature_scenes.h"
+#include "app/scene_parts_list.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/anim/sprite_renderer.h"
 #include "engine/ui/controls.h"
@@ -31,10 +32,9 @@ eng::Node& AddDecorationPrototype(eng::SceneBuilder& b, eng::Node& parent) {
 
 // Stands where the shipping box is while no new decoration is offered; a tap
 // goes to the next placed decoration or says how to earn one.
-eng::Node& AddEmptyBoxButton(eng::SceneBuilder& b, eng::Node& box, DecorationsManagerScript& decorations,
-                             FarmManagerScript& farm) {
-  eng::Node* objects = box.parent();
-  eng::Node& empty = b.Ui("DecorationsBoxEmptyButton", objects, false);
+eng::Node& AddEmptyBoxButton(eng::SceneBuilder& b, eng::Node& objects, eng::Node& box,
+                             DecorationsManagerScript& decorations, FarmManagerScript& farm) {
+  eng::Node& empty = b.Ui("DecorationsBoxEmptyButton", &objects, false);
   empty.transform().SetLocalPosition(box.transform().localPosition());
   empty.rect()->SetSizeDelta(kEmptyBoxSize);
   auto& sprite = b.Add<eng::SpriteRenderer>(empty);
@@ -50,22 +50,18 @@ eng::Node& AddEmptyBoxButton(eng::SceneBuilder& b, eng::Node& box, DecorationsMa
 
 }  // namespace
 
-void BuildDecorations(eng::SceneBuilder& b, MainScript& hub) {
-  FarmManagerScript* farm = hub.farmManagerScript.get();
-  eng::Node* iconRow = farm ? farm->decorationShippingBox_buttonIconsGrid.get() : nullptr;
-  eng::Node* box = iconRow ? iconRow->parent() : nullptr;
-  eng::Node* objects = box ? box->parent() : nullptr;
-  eng::Node* world = objects ? objects->parent() : nullptr;
-  if (!world) return;
-  eng::Node& holder = b.Object("Decorations", world);
-  auto& decorations = b.Add<DecorationsManagerScript>(holder);
-  hub.decorationsManagerScript = &decorations;
-  decorations.mainscript = &hub;
+void BuildDecorations(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
+  FarmManagerScript& farm = ctx.Need(ctx.hub.farmManagerScript, "farmManagerScript");
+  eng::Node& box = ctx.At(Anchor::ShippingBox);
+  eng::Node& holder = b.Object("Decorations", &ctx.At(Anchor::World));
+  auto& decorations = AddManager(holder, ctx.hub, &MainScript::decorationsManagerScript);
   decorations.decorationsHolder = &b.Object("DecorationsHolder", &holder);
   decorations.decorationObjectPrototype = &AddDecorationPrototype(b, holder);
-  decorations.decorationShippingBox = box;
-  decorations.decorationsBoxEmptyButton = &AddEmptyBoxButton(b, *box, decorations, *farm);
-  decorations.decorationMovePanel = hub.DecorationMovePanelBoxTransform;
+  decorations.decorationShippingBox = &box;
+  decorations.decorationsBoxEmptyButton = &AddEmptyBoxButton(b, ctx.At(Anchor::FarmObjects), box, decorations, farm);
+  decorations.decorationMovePanel =
+      &ctx.Need(ctx.hub.DecorationMovePanelBoxTransform, "DecorationMovePanelBoxTransform");
 }
 
 }  // namespace sheep::app

@@ -1,8 +1,8 @@
 // The floating reward points of the game view: the manager, the area over the
 // game field where points appear, and the point template with its parts.
-#include "app/feature_scenes.h"
-
 #include "app/scene_parts.h"
+#include "app/scene_parts_list.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -59,18 +59,17 @@ eng::Node& BuildPointTemplate(eng::SceneBuilder& b, eng::Node& holder) {
 
 }  // namespace
 
-void BuildFloatingPoints(eng::SceneBuilder& b, MainScript& hub) {
-  GamePlayManagerScript* game = hub.gamePlayManagerScript.get();
-  eng::Node* gameUi = hub.GamePlayUITransform.get();
-  if (!game || !gameUi) return;
-  auto& points = b.Add<GameFloatingScreenPointManagerScript>(b.Object("GameFloatingScreenPointManagerScript"));
-  points.mainscript = &hub;
-  game->gameFloatingScreenPointManagerScript = &points;
+void BuildFloatingPoints(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
+  GamePlayManagerScript& game = ctx.Need(ctx.hub.gamePlayManagerScript, "gamePlayManagerScript");
+  eng::Node& gameUi = ctx.Need(ctx.hub.GamePlayUITransform, "GamePlayUITransform");
+  auto& points = AddManager(b.Object("GameFloatingScreenPointManagerScript"), ctx.hub, game,
+                            &GamePlayManagerScript::gameFloatingScreenPointManagerScript);
 
   // Just over the game field's controls, under the boxes and overlays built after them.
-  eng::Node& holder = b.Ui("FloatingPoints", gameUi);
+  eng::Node& holder = b.Ui("FloatingPoints", &gameUi);
   holder.rect()->Stretch();
-  if (eng::Node* field = game->gameButtonLayer.get()) holder.SetSiblingIndex(field->SiblingIndex() + 1);
+  holder.SetSiblingIndex(ctx.Need(game.gameButtonLayer, "gameButtonLayer").SiblingIndex() + 1);
   // The middle of the field: clear of the score boxes, the Watch controls and the HowMany buttons.
   eng::Node& area = b.Ui("FloatingPointSpawnArea", &holder);
   area.rect()->SetAnchors({0.5f, 0}, {0.5f, 0});

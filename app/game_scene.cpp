@@ -1,21 +1,20 @@
-// The game-play manager, the tutorials' manager and the session's interface:
-// the main menu's game buttons, the game view's layers and stop buttons, the
-// type grid, the Watch controls, the per-type placeholders, the pause box
-// and the ending screen.
+// The game-play manager and the session's interface: the main menu's game
+// buttons, the game view's layers and stop buttons, the type grid, the Watch
+// controls, the per-type placeholders, the pause box and the ending screen.
 #include <string>
 
 #include "app/game_scene.h"
 
 #include "app/scene_parts.h"
+#include "app/scene_parts_list.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
-#include "farm/farm_manager_script.h"
 #include "gameplay/game_play_manager_script.h"
-#include "tutorial/tutorial_manager_script.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/fit_height_if_smaller.h"
 #include "ui/localized_text_paragraph.h"
@@ -25,14 +24,6 @@ namespace {
 
 constexpr eng::Color kCream = kButtonCream;
 constexpr eng::Color kBarGreen{0.30f, 0.45f, 0.25f, 1};
-
-
-// A layer over the whole game view.
-eng::Node& Layer(eng::SceneBuilder& b, eng::Node& parent, const char* name, bool active) {
-  eng::Node& n = b.Ui(name, &parent, active);
-  n.rect()->Stretch();
-  return n;
-}
 
 struct TypeLook {
   const char* name;
@@ -93,7 +84,7 @@ void BuildTopStopButtons(eng::SceneBuilder& b, GamePlayManagerScript& game, eng:
 
 // The type grid: a dimmed layer with one cell template (selection mark, icon).
 void BuildTypeGrid(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
-  eng::Node& holder = Layer(b, ui, "SwitchGameTypeGrid", false);
+  eng::Node& holder = Panel(b, ui, "SwitchGameTypeGrid", false);
   b.Add<eng::ui::Image>(holder).color = {0, 0, 0, 0.55f};
   b.Add<eng::ui::Button>(holder).onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.CloseSwitchGameTypeGrid(); });
   game.switchGameTypeGridHolder = &holder;
@@ -112,7 +103,8 @@ void BuildTypeGrid(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node&
   game.switchGameTypeGridButtonTemplate = &cell;
 }
 
-// The Watch toggles (auto mode, varying height, floating points) and the jump frequency slider.
+// The Watch toggles (auto mode, varying height, floating points) and the jump
+// frequency slider, each bound to what it switches.
 void BuildWatchControls(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
   eng::Node& all = b.Ui("TopPanelButtonsAllTypes", &ui, false);
   all.rect()->SetAnchoredPosition({0, 560});
@@ -122,19 +114,32 @@ void BuildWatchControls(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::
   watch.rect()->SetAnchoredPosition({0, 560});
   watch.rect()->SetSizeDelta({1000, 300});
   game.topPanelButtonsWatch = &watch;
-  GamePlayManagerScript::WatchToggle* toggles[] = {&game.watchAutoModeToggle, &game.watchVaryingHeightToggle,
-                                                   &game.watchFloatingPointsToggle};
-  const char* names[] = {"AutoModeToggle", "VaryingHeightToggle", "FloatingPointsToggle"};
+  using G = GamePlayManagerScript;
+  struct Toggle {
+    G::WatchToggle G::*toggle;
+    const char* name;
+    void (*flip)(G&);
+  };
+  const Toggle toggles[] = {
+      {&G::watchAutoModeToggle, "AutoModeToggle", [](G& g) { g.ToggleWatchSheepGameTypeAutoMode(); }},
+      {&G::watchVaryingHeightToggle, "VaryingHeightToggle",
+       [](G& g) { g.ToggleWatchSheepGameTypeVaryingHeightMode(); }},
+      {&G::watchFloatingPointsToggle, "FloatingPointsToggle",
+       [](G& g) { g.ToggleWatchSheepGameTypeFloatingPointsMode(); }},
+  };
   for (int i = 0; i < 3; ++i) {
-    eng::Node& button = Box(b, watch, names[i], {-300.f + 300.f * static_cast<float>(i), 60}, {140, 140},
+    G::WatchToggle& toggle = game.*toggles[i].toggle;
+    eng::Node& button = Box(b, watch, toggles[i].name, {-300.f + 300.f * static_cast<float>(i), 60}, {140, 140},
                             {0.25f, 0.25f, 0.25f, 0.6f});
-    b.Add<eng::ui::Button>(button);
-    toggles[i]->topBackground = &Box(b, button, "TopBackground", {0, 12.5f}, {130, 60}, kBarGreen);
-    toggles[i]->icon = Box(b, button, "Icon", {0, -20}, {70, 70}, kCream).Get<eng::ui::Image>();
+    b.Add<eng::ui::Button>(button).onClick.AddPersistent(game, toggles[i].flip);
+    toggle.topBackground = &Box(b, button, "TopBackground", {0, 12.5f}, {130, 60}, kBarGreen);
+    toggle.icon = Box(b, button, "Icon", {0, -20}, {70, 70}, kCream).Get<eng::ui::Image>();
   }
   eng::Node& sliderNode = Box(b, watch, "JumpFrequencySlider", {0, -80}, {700, 50}, {0.85f, 0.85f, 0.80f, 1});
   auto& slider = b.Add<eng::ui::Slider>(sliderNode);
   slider.handleRect = &Box(b, sliderNode, "Handle", {0, 0}, {50, 80}, kBarGreen);
+  slider.onValueChanged.AddPersistent(
+      game, [](G& g, float v) { g.OnWatchGameTypeSheepJumpFrequencySliderValueChange(v); });
   game.watchJumpFrequencySlider = &slider;
 }
 
@@ -156,7 +161,7 @@ void BuildTypePlaceholders(eng::SceneBuilder& b, GamePlayManagerScript& game, en
 
 // The box another panel leaves over a running game, with its resume control.
 void BuildPauseBox(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
-  eng::Node& box = Layer(b, ui, "PauseBox", false);
+  eng::Node& box = Panel(b, ui, "PauseBox", false);
   b.Add<eng::ui::Image>(box).color = {0, 0, 0, 0.45f};
   TextButton(b, box, "ResumeButton", "Resume", {0, 0}).onClick.AddPersistent(game, [](GamePlayManagerScript& g) {
     g.PauseGame(false);
@@ -370,53 +375,30 @@ void BuildEndingScreen(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::N
   BuildEndingScreenButtons(b, game, content);
 }
 
-eng::Node* FindNamed(eng::Node& from, std::string_view name) {
-  if (from.name == name) return &from;
-  for (eng::Node* child : from.Children())
-    if (eng::Node* found = FindNamed(*child, name)) return found;
-  return nullptr;
-}
-
-eng::Node* FindInWorld(eng::SceneBuilder& b, std::string_view name) {
-  for (eng::Node* root : b.world().Roots())
-    if (eng::Node* found = FindNamed(*root, name)) return found;
-  return nullptr;
-}
-
-// The two places the camera flies to, from the farm world.
-void WireViewPoints(eng::SceneBuilder& b, MainScript& hub, GamePlayManagerScript& game) {
-  game.gameViewPoint = FindInWorld(b, "GameViewPoint");
-  game.wideViewPoint = FindInWorld(b, "WideViewPoint");
-  if (FarmManagerScript* farm = hub.farmManagerScript.get())
-    if (!game.wideViewPoint) game.wideViewPoint = farm->wideViewAutoCameraPoint;
-}
-
 }  // namespace
 
-void BuildGamePlay(eng::SceneBuilder& b, MainScript& hub) {
-  auto& game = b.Add<GamePlayManagerScript>(b.Object("GamePlayManagerScript"));
-  game.mainscript = &hub;
-  hub.gamePlayManagerScript = &game;
-  auto& tutorial = b.Add<TutorialManagerScript>(b.Object("TutorialManagerScript"));
-  tutorial.mainscript = &hub;
-  tutorial.tutorialViewPanel = hub.TutorialScreenTransform;
-  hub.tutorialManagerScript = &tutorial;
-  WireViewPoints(b, hub, game);
+void BuildGamePlay(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
+  MainScript& hub = ctx.hub;
+  auto& game = ctx.Manager("GamePlayManagerScript", &MainScript::gamePlayManagerScript);
+  // The two places the camera flies to, from the farm world.
+  game.gameViewPoint = &ctx.At(Anchor::GameViewPoint);
+  game.wideViewPoint = &ctx.At(Anchor::WideViewPoint);
 
-  eng::Node& ui = *hub.GamePlayUITransform;
+  eng::Node& ui = ctx.Need(hub.GamePlayUITransform, "GamePlayUITransform");
   game.gamePlayUIRoot = &ui;
   BuildTypeIcons(b, game, ui);
-  eng::Node& layer = Layer(b, ui, "GameButtonLayer", false);
+  eng::Node& layer = Panel(b, ui, "GameButtonLayer", false);
   game.gameButtonLayer = &layer;
-  BuildScoreBoxes(b, hub, game, ui);
-  BuildJumpControls(b, hub, game, ui);
+  BuildScoreBoxes(b, game, ui);
+  BuildJumpControls(ctx, game, layer);
   BuildTypePlaceholders(b, game, ui);
   BuildWatchControls(b, game, ui);
   BuildTopStopButtons(b, game, ui);
   BuildTypeGrid(b, game, ui);
   BuildPauseBox(b, game, ui);
-  BuildGameButtons(b, game, *hub.MainPanelTransform);
-  BuildEndingScreen(b, game, *hub.GameEndingScreenTransform);
+  BuildGameButtons(b, game, ctx.Need(hub.MainPanelTransform, "MainPanelTransform"));
+  BuildEndingScreen(b, game, ctx.Need(hub.GameEndingScreenTransform, "GameEndingScreenTransform"));
 }
 
 }  // namespace sheep::app

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/game_scene.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/sprite_renderer.h"
@@ -91,8 +92,7 @@ void BuildComboBox(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node&
 
 }  // namespace
 
-void BuildScoreBoxes(eng::SceneBuilder& b, MainScript& hub, GamePlayManagerScript& game, eng::Node& gameUi) {
-  (void)hub;
+void BuildScoreBoxes(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& gameUi) {
   eng::Node& top = Place(b, gameUi, "ScoreBoxes", {0.5f, 1}, {0, -kBoxesHeight / 2}, {1080, kBoxesHeight});
 
   eng::Node& score = Place(b, top, "ScoreBox", {0.5f, 1}, {0, -110}, {360, 170}, false);
@@ -193,14 +193,14 @@ void BuildWarnings(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node&
 }
 
 // The glow on the map stands at the fence: its holder is what the hold scales.
-void BuildMapGlow(eng::SceneBuilder& b, MainScript& hub, GamePlayManagerScript& game) {
-  JumpingAreaManagerScript* area = hub.jumpingAreaManagerScript.get();
-  if (!area || !area->fenceHolderTransform) return;
-  eng::Node& holder = b.Object("JumpHoldGlowHolder", area->fenceHolderTransform.get());
+void BuildMapGlow(SceneContext& ctx, GamePlayManagerScript& game) {
+  JumpingAreaManagerScript& area = ctx.Need(ctx.hub.jumpingAreaManagerScript, "jumpingAreaManagerScript");
+  eng::Node& fence = ctx.Need(area.fenceHolderTransform, "fenceHolderTransform");
+  eng::Node& holder = ctx.b.Object("JumpHoldGlowHolder", &fence);
   holder.transform().SetLocalScale({1, 0, 1});
-  eng::Node& glow = b.Object("JumpHoldGlow", &holder);
+  eng::Node& glow = ctx.b.Object("JumpHoldGlow", &holder);
   glow.transform().SetLocalPosition({0, 60, 0});
-  auto& sprite = b.Add<eng::SpriteRenderer>(glow);
+  auto& sprite = ctx.b.Add<eng::SpriteRenderer>(glow);
   sprite.color = {1, 0.92f, 0.45f, 0};
   sprite.size = {420, 120};
   sprite.sortingOrder = -1;
@@ -209,22 +209,21 @@ void BuildMapGlow(eng::SceneBuilder& b, MainScript& hub, GamePlayManagerScript& 
 
 }  // namespace
 
-void BuildJumpControls(eng::SceneBuilder& b, MainScript& hub, GamePlayManagerScript& game, eng::Node& gameUi) {
+void BuildJumpControls(SceneContext& ctx, GamePlayManagerScript& game, eng::Node& layer) {
+  eng::SceneBuilder& b = ctx.b;
   // The button covers the field under the boxes and shows nothing itself; in
   // the game button layer it is there only while a game is.
-  eng::Node& layer = game.gameButtonLayer ? *game.gameButtonLayer : gameUi;
   eng::Node& field = b.Ui("JumpButton", &layer);
   field.rect()->Stretch();
   field.rect()->SetSizeDelta({0, -kBoxesHeight});
   field.rect()->SetAnchoredPosition({0, -kBoxesHeight / 2});
   b.Add<eng::ui::Image>(field).color = eng::Color::Clear();
-  auto& button = b.Add<GameSheepJumpButtonClickScript>(field);
-  button.mainscript = &hub;
-  if (hub.farmManagerScript) button.slideablePanelScript = hub.farmManagerScript->worldSlideablePanelScript;
+  auto& button = AddManager<GameSheepJumpButtonClickScript>(field, ctx.hub);
+  button.slideablePanelScript = ctx.Need(ctx.hub.farmManagerScript, "farmManagerScript").worldSlideablePanelScript;
 
   BuildHoldBar(b, game, field);
   BuildWarnings(b, game, field);
-  BuildMapGlow(b, hub, game);
+  BuildMapGlow(ctx, game);
 }
 
 }  // namespace sheep::app

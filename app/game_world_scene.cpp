@@ -2,13 +2,14 @@
 // and icon templates, the farm's controls on the main menu, jumping area and
 // view points.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/game_scene.h"
-
 #include "app/asset_templates.h"
 #include "app/scene_parts.h"
+#include "app/scene_parts_list.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_emitter.h"
@@ -93,14 +94,12 @@ Node& EffectTemplate(eng::SceneBuilder& b, Node& parent, const std::string& name
   return n;
 }
 
-SlideablePanelScript& AddCamera(eng::SceneBuilder& b, MainScript& hub) {
-  if (!hub.mainCamera) hub.mainCamera = &b.Object("MainCamera");
-  Node& cameraNode = *hub.mainCamera;
+SlideablePanelScript& AddCamera(SceneContext& ctx) {
+  Node& cameraNode = ctx.At(Anchor::Camera);
   cameraNode.transform().SetLocalPosition(kCameraStart);
-  auto& camera = b.Add<eng::Camera>(cameraNode);
+  auto& camera = ctx.b.Add<eng::Camera>(cameraNode);
   camera.orthographicSize = kFarmViewSize;
-  auto& view = b.Add<SlideablePanelScript>(cameraNode);
-  view.mainscript = &hub;
+  auto& view = AddManager<SlideablePanelScript>(cameraNode, ctx.hub);
   view.sceneCamera = &camera;
   view.useCameraPositioning = true;
   view.minZoomScale = kMinZoom;
@@ -130,18 +129,19 @@ Node& TapArea(eng::SceneBuilder& b, Node& parent, Vec2 size, const char* name = 
 
 // The farm's objects take the pointer on a world canvas seen through the main
 // camera, under every panel of the interface.
-void AddWorldCanvas(eng::SceneBuilder& b, MainScript& hub, Node& world) {
-  auto& canvas = b.Add<eng::ui::Canvas>(world);
+void AddWorldCanvas(SceneContext& ctx, Node& world) {
+  auto& canvas = ctx.b.Add<eng::ui::Canvas>(world);
   canvas.renderMode = eng::ui::RenderMode::WorldSpace;
-  if (hub.mainCamera) canvas.worldCamera = hub.mainCamera->Get<eng::Camera>();
+  canvas.worldCamera = ctx.At(Anchor::Camera).Get<eng::Camera>();
 }
 
 // What the map view needs of the scene: the content its pan is bounded by,
 // the canvas it measures the pointer on, and a surface behind every farm
 // object that passes the pointer that lands on empty farm to the view.
-void AddMapViewBounds(eng::SceneBuilder& b, MainScript& hub, Node& world, SlideablePanelScript& view) {
+void AddMapViewBounds(SceneContext& ctx, Node& world, SlideablePanelScript& view) {
+  eng::SceneBuilder& b = ctx.b;
   view.containerTransform = &ViewPoint(b, world, "FarmContent", kFarmContentAt, kFarmContentSize);
-  if (Node* canvas = hub.MainUICanvas.get()) view.myCanvas = canvas->Get<eng::ui::Canvas>();
+  view.myCanvas = ctx.At(Anchor::Canvas).Get<eng::ui::Canvas>();
   const Vec2 margin{kPointerSurfaceMargin, kPointerSurfaceMargin};
   Node& surface = TapArea(b, world, kFarmContentSize + margin, "FarmPointerSurface");
   surface.transform().SetLocalPosition(kFarmContentAt);
@@ -149,9 +149,10 @@ void AddMapViewBounds(eng::SceneBuilder& b, MainScript& hub, Node& world, Slidea
   b.Add<ButtonInSlideablePanel>(surface).slideablePanelScript = &view;
 }
 
-void AddFarmManager(eng::SceneBuilder& b, MainScript& hub, Node& world, SlideablePanelScript& view) {
-  auto& farm = b.Add<FarmManagerScript>(b.Object("FarmManager", &world));
-  farm.mainscript = &hub;
+FarmManagerScript& AddFarmManager(SceneContext& ctx, Node& world, SlideablePanelScript& view) {
+  eng::SceneBuilder& b = ctx.b;
+  MainScript& hub = ctx.hub;
+  auto& farm = AddManager(b.Object("FarmManager", &world), hub, &MainScript::farmManagerScript);
   farm.buildingDatabaseScript = &b.Add<BuildingsDatabaseScript>(farm.node());
   farm.worldSlideablePanelScript = &view;
   farm.farmViewAutoCameraPoint = &ViewPoint(b, world, "FarmViewPoint", {0, 350, 0}, {3400, 4600});
@@ -163,11 +164,9 @@ void AddFarmManager(eng::SceneBuilder& b, MainScript& hub, Node& world, Slideabl
   farm.sheepFadeOutParticleAnimationTransform = &EffectTemplate(b, effects, "SheepFadeOutEffect", 1);
   farm.miscTemporaryAnimationsSameLayerTransform = &b.Object("MiscTemporaryAnimations", &world);
   // Its open flag drives the main menu panel.
-  if (hub.MainPanelTransform) farm.mainPanelAnimator = &b.Add<eng::Animator>(*hub.MainPanelTransform);
-  hub.farmManagerScript = &farm;
-  auto& certs = b.Add<FarmCertStarsScript>(b.Object("FarmCertStarsScript", &world));
-  certs.mainscript = &hub;
-  farm.farmCertStarsScript = &certs;
+  farm.mainPanelAnimator = &b.Add<eng::Animator>(ctx.Need(hub.MainPanelTransform, "MainPanelTransform"));
+  AddManager(b.Object("FarmCertStarsScript", &world), hub, farm, &FarmManagerScript::farmCertStarsScript);
+  return farm;
 }
 
 
@@ -175,19 +174,17 @@ Node& GameSheepPrototype(eng::SceneBuilder& b, MainScript& hub, Node& area, Node
   Node& prototype = b.Object("GameSheepPrototype", &area, false);
   Node& shadowHolder = b.Object("ShadowHolder", &prototype);
   auto& shadow = Sprite(b, shadowHolder, {"Shadow", {0, 0, 0}, {170, 40}, {0, 0, 0, 0.32f}, 5});
-  auto& sheep = b.Add<GameSheepObjectScript>(prototype);
-  sheep.mainscript = &hub;
+  auto& sheep = AddManager<GameSheepObjectScript>(prototype, hub);
   sheep.externalAnimationLayerTransform = &effectsLayer;
   sheep.sheepShadowImage = &shadow;
   sheep.selectedFadeInAnimationType = SheepFadeInAnimationType::WithSmoke;
   return prototype;
 }
 
-void AddJumpingArea(eng::SceneBuilder& b, MainScript& hub, Node& world) {
+void AddJumpingArea(eng::SceneBuilder& b, MainScript& hub, Node& world, FarmManagerScript& farm) {
   Node& area = b.Object("JumpingArea", &world);
   area.transform().SetLocalPosition(kJumpingAreaAt);
-  auto& jumping = b.Add<JumpingAreaManagerScript>(area);
-  jumping.mainscript = &hub;
+  auto& jumping = AddManager(area, hub, &MainScript::jumpingAreaManagerScript);
   Node& fence = b.Object("FenceHolder", &area);
   Sprite(b, fence, {"Fence", {0, 120, 0}, {70, 260}, {0.55f, 0.38f, 0.22f, 1}, 15});
   jumping.fenceHolderTransform = &fence;
@@ -198,8 +195,7 @@ void AddJumpingArea(eng::SceneBuilder& b, MainScript& hub, Node& world) {
   constexpr Vec2 kSkinRect{205, 150};
   jumping.sheepSkinTemplates = {nullptr, &BuildSheepSkin(b, skins, 1, kSkinRect), &BuildSheepSkin(b, skins, 2, kSkinRect),
                                 &BuildSheepSkin(b, skins, 3, kSkinRect)};
-  hub.jumpingAreaManagerScript = &jumping;
-  if (hub.farmManagerScript) hub.farmManagerScript->jumpingAreaManagerScript = &jumping;
+  farm.jumpingAreaManagerScript = &jumping;
 }
 
 // ---- The farm's building places, icon templates and controls ----
@@ -258,12 +254,12 @@ Node& IconRow(eng::SceneBuilder& b, Node& parent, Vec3 at) {
 
 // One building place: the tile grid with its parts, the tap button and the
 // construction countdown label.
-BuildingBottomTileGridScript& BuildingPlace(eng::SceneBuilder& b, MainScript& hub, Node& parent, const std::string& name,
-                                            Vec3 at, eng::Ref<ShowCountdownTextScript>* countdown) {
+BuildingBottomTileGridScript& BuildingPlace(eng::SceneBuilder& b, MainScript& hub, FarmManagerScript& farm,
+                                            Node& parent, const std::string& name, Vec3 at,
+                                            eng::Ref<ShowCountdownTextScript>* countdown) {
   Node& place = b.Object(name, &parent);
   place.transform().SetLocalPosition(at);
-  auto& grid = b.Add<BuildingBottomTileGridScript>(place);
-  grid.mainscript = &hub;
+  auto& grid = AddManager<BuildingBottomTileGridScript>(place, hub);
   Node& tiles = b.Object("Tiles", &place);
   Node& tile = Sprite(b, tiles, {"BottomTilePrototype", {0, 0, 0}, kGroundTileSize, Color::White(), -60}).node();
   tile.SetActive(false);
@@ -284,15 +280,13 @@ BuildingBottomTileGridScript& BuildingPlace(eng::SceneBuilder& b, MainScript& hu
   grid.buttonIconsGrid = &IconRow(b, place, {0, BuildingBottomTileGridScript::iconRowBaseHeight, 0});
   grid.buildingAnimationLayerTransform = &b.Object("AnimationLayer", &place);
   b.Add<eng::ui::Button>(place);
-  if (hub.farmManagerScript)
-    b.Add<ButtonInSlideablePanel>(place).slideablePanelScript = hub.farmManagerScript->worldSlideablePanelScript;
+  b.Add<ButtonInSlideablePanel>(place).slideablePanelScript = farm.worldSlideablePanelScript;
   if (countdown) {
     Node& label = b.Ui("ConstructionCountdown", &place, false);
     label.rect()->SetSizeDelta({400, 80});
     label.transform().SetLocalPosition({0, -120, 0});
     b.Add<eng::ui::Text>(label).fontSize = 48;
-    auto& script = b.Add<ShowCountdownTextScript>(label);
-    script.mainscript = &hub;
+    auto& script = AddManager<ShowCountdownTextScript>(label, hub);
     *countdown = &script;
   }
   return grid;
@@ -320,18 +314,19 @@ void AddBuildingPlaces(eng::SceneBuilder& b, MainScript& hub, Node& world, FarmM
       {"Hotel", {850, -1300, 0}, &F::hotelBottomTileScript, &F::hotelConstructionCountdownScript},
   };
   Node& holder = b.Object("BuildingPlaces", &world);
-  for (const PlaceSpec& p : places) farm.*p.tile = &BuildingPlace(b, hub, holder, p.name, p.at, &(farm.*p.countdown));
+  for (const PlaceSpec& p : places)
+    farm.*p.tile = &BuildingPlace(b, hub, farm, holder, p.name, p.at, &(farm.*p.countdown));
   const Vec3 extraAt[kExtraBuildingTiles] = {{-2600, 2000, 0}, {2600, 2000, 0}, {-2600, 900, 0}, {2600, 900, 0}};
   for (int i = 0; i < kExtraBuildingTiles; ++i) {
     eng::Ref<ShowCountdownTextScript> countdown;
-    auto& tile = BuildingPlace(b, hub, holder, "ExtraBuilding_" + std::to_string(i), extraAt[i], &countdown);
+    auto& tile = BuildingPlace(b, hub, farm, holder, "ExtraBuilding_" + std::to_string(i), extraAt[i], &countdown);
     tile.node().SetActive(false);  // shown as the farm house opens slots
     farm.extraBuildingBottomTileScriptsList.emplace_back(&tile);
     farm.extraBuildingConstructionCountdownScriptsList.push_back(countdown);
   }
   // The jumping area's place: its tap opens the area's box; it carries no record.
   farm.sheepJumpingAreaBottomTileScript =
-      &BuildingPlace(b, hub, holder, "SheepJumpingArea", {kJumpingAreaAt.x - 900, kJumpingAreaAt.y, 0}, nullptr);
+      &BuildingPlace(b, hub, farm, holder, "SheepJumpingArea", {kJumpingAreaAt.x - 900, kJumpingAreaAt.y, 0}, nullptr);
 }
 
 // Wheat fields and food silos beside the food production, shown as it grows.
@@ -353,17 +348,23 @@ void AddFoodProductionDecor(eng::SceneBuilder& b, Node& world, FarmManagerScript
 
 // The certificate sign, the drum roller and the decoration shipping box with
 // their icon rows; their own components come with their features.
-void AddFarmObjects(eng::SceneBuilder& b, Node& world, FarmManagerScript& farm) {
+void AddFarmObjects(SceneContext& ctx, Node& world, FarmManagerScript& farm) {
+  eng::SceneBuilder& b = ctx.b;
   Node& objects = b.Object("FarmObjects", &world);
-  const std::tuple<const char*, Vec3, Color, eng::Ref<Node> FarmManagerScript::*> rows[] = {
-      {"FarmCertSign", {0, 2950, 0}, {0.85f, 0.72f, 0.40f, 1}, &FarmManagerScript::farmCertSign_buttonIconsGrid},
-      {"DrumRoller", {-1400, 2950, 0}, {0.50f, 0.50f, 0.55f, 1}, &FarmManagerScript::drumRoller_buttonIconsGrid},
+  ctx.Keep(Anchor::FarmObjects, objects);
+  // The drum roller and the shipping box are anchors of the features that give them their components.
+  const std::tuple<const char*, Vec3, Color, eng::Ref<Node> FarmManagerScript::*, std::optional<Anchor>> rows[] = {
+      {"FarmCertSign", {0, 2950, 0}, {0.85f, 0.72f, 0.40f, 1}, &FarmManagerScript::farmCertSign_buttonIconsGrid,
+       std::nullopt},
+      {"DrumRoller", {-1400, 2950, 0}, {0.50f, 0.50f, 0.55f, 1}, &FarmManagerScript::drumRoller_buttonIconsGrid,
+       Anchor::DrumRoller},
       {"DecorationShippingBox", {1400, 2950, 0}, {0.70f, 0.50f, 0.32f, 1},
-       &FarmManagerScript::decorationShippingBox_buttonIconsGrid},
+       &FarmManagerScript::decorationShippingBox_buttonIconsGrid, Anchor::ShippingBox},
   };
-  for (const auto& [name, at, color, row] : rows) {
+  for (const auto& [name, at, color, row, anchor] : rows) {
     Node& object = Sprite(b, objects, {name, at, {300, 220}, color, 8}).node();
     farm.*row = &IconRow(b, object, {0, 260, 0});
+    if (anchor) ctx.Keep(*anchor, object);
   }
 }
 
@@ -412,9 +413,10 @@ void AddIconTemplates(eng::SceneBuilder& b, Node& world, FarmManagerScript& farm
 
 // The main menu's farm button: it enters the farm, and repeats the farm's
 // icons in its grid, or says all is well.
-void AddMainMenuFarmButton(eng::SceneBuilder& b, MainScript& hub, FarmManagerScript& farm) {
-  if (!hub.MainPanelTransform) return;
-  eng::ui::Button& button = TextButton(b, *hub.MainPanelTransform, "FarmButton", "", {0, -150}, {700, 170});
+void AddMainMenuFarmButton(SceneContext& ctx, FarmManagerScript& farm) {
+  eng::SceneBuilder& b = ctx.b;
+  Node& mainPanel = ctx.Need(ctx.hub.MainPanelTransform, "MainPanelTransform");
+  eng::ui::Button& button = TextButton(b, mainPanel, "FarmButton", "", {0, -150}, {700, 170});
   Label(b, button.node(), "Title", "Farm", 48, {-200, 0}, {260, 120});
   button.onClick.AddPersistent(farm, [](FarmManagerScript& f) {
     f.OpenMainMenuPanel(false);
@@ -442,13 +444,13 @@ void AddMainMenuFarmButton(eng::SceneBuilder& b, MainScript& hub, FarmManagerScr
 
 // The farm view's own controls: the strip for the farm currencies and the
 // button back to the main menu, shown while the farm view is open.
-void AddFarmViewControls(eng::SceneBuilder& b, MainScript& hub, FarmManagerScript& farm) {
-  Node* panels = hub.MainPanelTransform ? hub.MainPanelTransform->parent() : nullptr;
-  if (!panels) return;
-  Node& strip = Box(b, *panels, "OtherCurrencyInfoOnTopForFarmView", {0, 700}, {1000, 110},
+void AddFarmViewControls(SceneContext& ctx, FarmManagerScript& farm) {
+  eng::SceneBuilder& b = ctx.b;
+  Node& panels = ctx.At(Anchor::Holder);
+  Node& strip = Box(b, panels, "OtherCurrencyInfoOnTopForFarmView", {0, 700}, {1000, 110},
                     {0.98f, 0.96f, 0.88f, 0.92f}, false);
   farm.OtherCurrencyInfoOnTopForFarmView = &strip;
-  eng::ui::Button& back = TextButton(b, *panels, "MainMenuButtonForFarmView", "Menu", {0, -820}, {420, 130});
+  eng::ui::Button& back = TextButton(b, panels, "MainMenuButtonForFarmView", "Menu", {0, -820}, {420, 130});
   back.node().SetActive(false);
   back.onClick.AddPersistent(farm, [](FarmManagerScript& f) {
     f.OpenFarmWorldView(false);
@@ -457,33 +459,35 @@ void AddFarmViewControls(eng::SceneBuilder& b, MainScript& hub, FarmManagerScrip
   farm.MainMenuButtonForFarmView = &back.node();
 }
 
-void AddFarmBuildings(eng::SceneBuilder& b, MainScript& hub, Node& world, FarmManagerScript& farm) {
+void AddFarmBuildings(SceneContext& ctx, Node& world, FarmManagerScript& farm) {
   AddGroundTileSprites(farm);
-  AddBuildingPlaces(b, hub, world, farm);
-  AddFoodProductionDecor(b, world, farm);
-  AddFarmObjects(b, world, farm);
-  AddIconTemplates(b, world, farm);
-  AddMainMenuFarmButton(b, hub, farm);
-  AddFarmViewControls(b, hub, farm);
+  AddBuildingPlaces(ctx.b, ctx.hub, world, farm);
+  AddFoodProductionDecor(ctx.b, world, farm);
+  AddFarmObjects(ctx, world, farm);
+  AddIconTemplates(ctx.b, world, farm);
+  AddMainMenuFarmButton(ctx, farm);
+  AddFarmViewControls(ctx, farm);
 }
 
 }  // namespace
 
-void BuildGameWorld(eng::SceneBuilder& b, MainScript& hub) {
+void BuildGameWorld(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
   Node& world = b.Object("World");
+  ctx.Keep(Anchor::World, world);
   for (const SpriteSpec& s : FarmSprites()) Sprite(b, world, s);
-  SlideablePanelScript& view = AddCamera(b, hub);
-  AddWorldCanvas(b, hub, world);
-  AddFarmManager(b, hub, world, view);
-  AddMapViewBounds(b, hub, world, view);
-  AddJumpingArea(b, hub, world);
-  AddFarmBuildings(b, hub, world, *hub.farmManagerScript);
+  SlideablePanelScript& view = AddCamera(ctx);
+  AddWorldCanvas(ctx, world);
+  FarmManagerScript& farm = AddFarmManager(ctx, world, view);
+  AddMapViewBounds(ctx, world, view);
+  AddJumpingArea(b, ctx.hub, world, farm);
+  AddFarmBuildings(ctx, world, farm);
   // The game view holds the fence, the walk-off and the head of the line at a
   // size a phone held upright shows well, with room for the highest jumps;
   // the wide view shows the area around it at a game's end.
   const Vec3 gameView{kJumpingAreaAt.x - 500, kJumpingAreaAt.y + 440, 0};
-  ViewPoint(b, world, "GameViewPoint", gameView, {2400, 1280});
-  ViewPoint(b, world, "WideViewPoint", gameView, {5400, 2200});
+  ctx.Keep(Anchor::GameViewPoint, ViewPoint(b, world, "GameViewPoint", gameView, {2400, 1280}));
+  ctx.Keep(Anchor::WideViewPoint, ViewPoint(b, world, "WideViewPoint", gameView, {5400, 2200}));
 }
 
 }  // namespace sheep::app

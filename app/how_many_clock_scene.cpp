@@ -2,8 +2,8 @@
 // view's placeholders for them.
 #include <string>
 
-#include "app/feature_scenes.h"
 #include "app/scene_parts.h"
+#include "app/scene_parts_list.h"
 #include "core/main_script.h"
 #include "engine/anim/animator.h"
 #include "engine/ui/graphic.h"
@@ -62,7 +62,7 @@ void BuildNumberRow(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node
 // The dial takes no taps: they go through to the jump button under it. The
 // hand is a row of dots out from the centre, so its turn shows as they move.
 void BuildClock(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& clock) {
-  if (auto* dial = clock.Get<eng::ui::Image>()) dial->raycastTarget = false;
+  clock.Get<eng::ui::Image>()->raycastTarget = false;
   eng::Node& wedge = Box(b, clock, "TargetWedge", {0, kDialRadius - 20}, {90, 50}, kWedge);
   wedge.Get<eng::ui::Image>()->raycastTarget = false;
   game.timeItClockTargetImage = wedge.Get<eng::ui::Image>();
@@ -85,11 +85,10 @@ void BuildClock(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& cl
 
 }  // namespace
 
-void BuildHowManyAndClock(eng::SceneBuilder& b, MainScript& hub) {
-  GamePlayManagerScript* game = hub.gamePlayManagerScript.get();
-  if (!game) return;
-  if (eng::Node* box = game->howManyNumberButtonsBox.get()) BuildNumberRow(b, *game, *box);
-  if (eng::Node* clock = game->timeItRightClock.get()) BuildClock(b, *game, *clock);
+void BuildHowManyAndClock(SceneContext& ctx) {
+  GamePlayManagerScript& game = ctx.Need(ctx.hub.gamePlayManagerScript, "gamePlayManagerScript");
+  BuildNumberRow(ctx.b, game, ctx.Need(game.howManyNumberButtonsBox, "howManyNumberButtonsBox"));
+  BuildClock(ctx.b, game, ctx.Need(game.timeItRightClock, "timeItRightClock"));
 }
 
 }  // namespace sheep::app

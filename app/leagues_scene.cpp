@@ -1,6 +1,6 @@
-#include "app/leagues_scene.h"
-
+// The leagues' manager and its panel.
 #include "app/scene_parts.h"
+#include "app/scene_parts_list.h"
 #include "core/main_script.h"
 #include "engine/anim/animator.h"
 #include "engine/scene/node.h"
@@ -127,15 +127,14 @@ void SetMarkerSprites(LeaguesManagerScript& leagues) {
 
 // The manager on its own object; the panel's main view with its three point
 // labels and the new-league view with its icons, under the league panel.
-void BuildLeagues(eng::SceneBuilder& b, MainScript& hub) {
-  auto& leagues = b.Add<LeaguesManagerScript>(b.Object("LeaguesManagerScript"));
-  leagues.mainscript = &hub;
-  hub.leaguesManagerScript = &leagues;
-  eng::Node* panel = hub.LeagueTiersPanelTransform.get();
-  if (!panel) return;
-  leagues.leagueTiersPanel = panel;
-  b.Add<eng::ui::Image>(*panel).color = {0.98f, 0.97f, 0.92f, 1};
-  eng::Node& main = b.Ui("MainView", panel);
+void BuildLeagues(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
+  MainScript& hub = ctx.hub;
+  auto& leagues = ctx.Manager("LeaguesManagerScript", &MainScript::leaguesManagerScript);
+  eng::Node& panel = ctx.Need(hub.LeagueTiersPanelTransform, "LeagueTiersPanelTransform");
+  leagues.leagueTiersPanel = &panel;
+  b.Add<eng::ui::Image>(panel).color = {0.98f, 0.97f, 0.92f, 1};
+  eng::Node& main = b.Ui("MainView", &panel);
   main.rect()->Stretch();
   leagues.leagueTiersPanel_MainView = &main;
   leagues.leagueTiersPanel_CurrentLeaguePointsText = &Label(b, main, "CurrentLeaguePoints", "-", 64, {0, 600}, {900, 100});
@@ -147,7 +146,7 @@ void BuildLeagues(eng::SceneBuilder& b, MainScript& hub) {
       Box(b, main, "BackgroundGameTypeIcon", {0, 0}, {760, 760}, {1, 1, 1, 0.12f}).Get<eng::ui::Image>();
   BuildTierBoxTemplate(b, main, leagues);
   SetMarkerSprites(leagues);
-  BuildNewLeagueView(b, hub, *panel, leagues);
+  BuildNewLeagueView(b, hub, panel, leagues);
   TextButton(b, main, "CloseButton", "Close", {0, -800}).onClick.AddPersistent(hub, CloseLeagueTiersPanel);
 }
 

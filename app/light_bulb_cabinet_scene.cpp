@@ -2,8 +2,9 @@
 // the view, and the hands-on repair view in the hub's cabinet holder.
 #include <string>
 
-#include "app/feature_scenes.h"
 #include "app/scene_parts.h"
+#include "app/scene_parts_list.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/sprite_renderer.h"
@@ -123,32 +124,27 @@ void AddViewParts(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet) {
 
 }  // namespace
 
-void BuildLightBulbCabinet(eng::SceneBuilder& b, MainScript& hub) {
-  eng::Node* holder = hub.LightBulbCabinetHolderTransform.get();
-  if (!holder) return;
-  auto& cabinet = b.Add<Cabinet>(*holder);
-  cabinet.mainscript = &hub;
-  cabinet.cabinetViewHolder = holder;
-  hub.lightBulbCabinetScript = &cabinet;
-  if (eng::Node* ui = hub.MainUICanvas.get()) cabinet.canvas = ui->Get<eng::ui::Canvas>();
-  AddViewParts(b, *holder, cabinet);
+void BuildLightBulbCabinet(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
+  eng::Node& holder = ctx.Need(ctx.hub.LightBulbCabinetHolderTransform, "LightBulbCabinetHolderTransform");
+  auto& cabinet = AddManager(holder, ctx.hub, &MainScript::lightBulbCabinetScript);
+  cabinet.cabinetViewHolder = &holder;
+  cabinet.canvas = ctx.At(Anchor::Canvas).Get<eng::ui::Canvas>();
+  AddViewParts(b, holder, cabinet);
 
-  if (eng::Node* mainPanel = hub.MainPanelTransform.get()) {
-    eng::ui::Button& logo = TextButton(b, *mainPanel, "CabinetLogo", "Zzz", {-400, 700}, {200, 200});
-    LocalizeLabel(b, logo, kSleepKey);
-    cabinet.mainPanelLogoAnimator = &Animated(b, logo.node(), {Cabinet::kLogoWorking, Cabinet::kLogoBroken});
-    logo.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.OpenLighBulbCabinetPanelHolder(); });
-  }
+  eng::Node& mainPanel = ctx.Need(ctx.hub.MainPanelTransform, "MainPanelTransform");
+  eng::ui::Button& logo = TextButton(b, mainPanel, "CabinetLogo", "Zzz", {-400, 700}, {200, 200});
+  LocalizeLabel(b, logo, kSleepKey);
+  cabinet.mainPanelLogoAnimator = &Animated(b, logo.node(), {Cabinet::kLogoWorking, Cabinet::kLogoBroken});
+  logo.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.OpenLighBulbCabinetPanelHolder(); });
   // The cabinet's sign on the farm map shows the same state as the main panel's logo.
-  if (eng::Node* world = b.world().FindRoot("World")) {
-    eng::Node& sign = b.Object("LightBulbCabinetWorldLogo", world);
-    sign.transform().SetLocalPosition({-1500, 900, 0});
-    auto& picture = b.Add<eng::SpriteRenderer>(sign);
-    picture.sprite = FlatSprite("cabinet_world_sign", FlatShape::Disc, kBulbColor);
-    picture.size = kWorldSignSize;
-    picture.sortingOrder = kWorldSignOrder;
-    cabinet.worldLogoAnimator = &Animated(b, sign, {Cabinet::kLogoWorking, Cabinet::kLogoBroken});
-  }
+  eng::Node& sign = b.Object("LightBulbCabinetWorldLogo", &ctx.At(Anchor::World));
+  sign.transform().SetLocalPosition({-1500, 900, 0});
+  auto& picture = b.Add<eng::SpriteRenderer>(sign);
+  picture.sprite = FlatSprite("cabinet_world_sign", FlatShape::Disc, kBulbColor);
+  picture.size = kWorldSignSize;
+  picture.sortingOrder = kWorldSignOrder;
+  cabinet.worldLogoAnimator = &Animated(b, sign, {Cabinet::kLogoWorking, Cabinet::kLogoBroken});
 }
 
 }  // namespace sheep::app

@@ -1,4 +1,4 @@
-#include "app/feature_scenes.h"
+#include "app/scene_parts_list.h"
 #include "engine/scene/node.h"
 #include "farm/procedural_ground_script.h"
 
@@ -6,10 +6,9 @@ namespace sheep::app {
 
 // The meadow under the whole farm, in cells of 200 units, patches of greens
 // stepping by brightness, behind every sprite of the farm.
-void BuildProceduralGround(eng::SceneBuilder& b, MainScript&) {
-  eng::Node* world = b.world().FindRoot("World");
-  if (!world) return;
-  eng::Node& n = b.Ui("ProceduralGround", world);
+void BuildProceduralGround(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
+  eng::Node& n = b.Ui("ProceduralGround", &ctx.At(Anchor::World));
   n.rect()->SetSizeDelta({14000, 10000});
   n.transform().SetLocalPosition({0, -1000, 0});
   auto& ground = b.Add<ProceduralGroundPattern2D>(n);

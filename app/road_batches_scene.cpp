@@ -2,8 +2,8 @@
 // build view's panel (the hub's buy-road panel).
 #include <string>
 
-#include "app/feature_scenes.h"
 #include "app/scene_parts.h"
+#include "app/scene_parts_list.h"
 #include "core/main_script.h"
 #include "engine/anim/sprite_renderer.h"
 #include "engine/ui/controls.h"
@@ -80,18 +80,16 @@ void BuildBuyRoadPanel(eng::SceneBuilder& b, eng::Node& panel, FarmCertStarsScri
 
 }  // namespace
 
-void BuildRoadBatches(eng::SceneBuilder& b, MainScript& hub) {
-  FarmManagerScript* farm = hub.farmManagerScript.get();
-  FarmCertStarsScript* certs = farm ? farm->farmCertStarsScript.get() : nullptr;
-  eng::Node* iconRow = farm ? farm->drumRoller_buttonIconsGrid.get() : nullptr;
-  eng::Node* machine = iconRow ? iconRow->parent() : nullptr;
-  eng::Node* objects = machine ? machine->parent() : nullptr;
-  eng::Node* world = objects ? objects->parent() : nullptr;
-  if (!certs || !world || !hub.BuyRoadPanelBoxTransform) return;
-  certs->drumRollerMachineTransform = machine;
-  AddRoadBatchObjects(b, *world, *certs);
-  AddDotPrototype(b, *world, *certs, *farm);
-  BuildBuyRoadPanel(b, *hub.BuyRoadPanelBoxTransform, *certs);
+void BuildRoadBatches(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
+  FarmManagerScript& farm = ctx.Need(ctx.hub.farmManagerScript, "farmManagerScript");
+  FarmCertStarsScript& certs = ctx.Need(farm.farmCertStarsScript, "farmCertStarsScript");
+  eng::Node& world = ctx.At(Anchor::World);
+  eng::Node& panel = ctx.Need(ctx.hub.BuyRoadPanelBoxTransform, "BuyRoadPanelBoxTransform");
+  certs.drumRollerMachineTransform = &ctx.At(Anchor::DrumRoller);
+  AddRoadBatchObjects(b, world, certs);
+  AddDotPrototype(b, world, certs, farm);
+  BuildBuyRoadPanel(b, panel, certs);
 }
 
 }  // namespace sheep::app

@@ -18,6 +18,12 @@ eng::Node& Box(eng::SceneBuilder& b, eng::Node& parent, const char* name, eng::V
   return n;
 }
 
+eng::Node& Panel(eng::SceneBuilder& b, eng::Node& parent, const char* name, bool active) {
+  eng::Node& n = b.Ui(name, &parent, active);
+  n.rect()->Stretch();
+  return n;
+}
+
 eng::ui::Text& Label(eng::SceneBuilder& b, eng::Node& parent, const char* name, const std::string& text, float size,
                      eng::Vec2 at, eng::Vec2 box) {
   eng::Node& n = b.Ui(name, &parent);

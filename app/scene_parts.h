@@ -17,6 +17,8 @@ inline constexpr eng::Color kButtonCream{0.96f, 0.96f, 0.96f, 1};
 // A coloured rectangle at a place in its parent.
 eng::Node& Box(eng::SceneBuilder& b, eng::Node& parent, const char* name, eng::Vec2 at, eng::Vec2 size,
                eng::Color color, bool active = true);
+// A panel stretched over its parent.
+eng::Node& Panel(eng::SceneBuilder& b, eng::Node& parent, const char* name, bool active);
 // A centred text in a box of the given size.
 eng::ui::Text& Label(eng::SceneBuilder& b, eng::Node& parent, const char* name, const std::string& text, float size,
                      eng::Vec2 at, eng::Vec2 box);

@@ -2,7 +2,7 @@
 // spawn area and effects on the farm manager, and one bush spawner.
 #include <memory>
 
-#include "app/feature_scenes.h"
+#include "app/scene_parts_list.h"
 #include "core/main_script.h"
 #include "engine/anim/particle_emitter.h"
 #include "engine/anim/sprite_renderer.h"
@@ -62,7 +62,7 @@ eng::Node& AddRewardLabel(eng::SceneBuilder& b, eng::Node& parent) {
   return label;
 }
 
-void AddBushSpawner(eng::SceneBuilder& b, eng::Node& world, MainScript& hub, FarmManagerScript& farm) {
+void AddBushSpawner(eng::SceneBuilder& b, eng::Node& world, eng::Node& camera, FarmManagerScript& farm) {
   eng::Node& area = b.Ui("BushSpawnArea", &world);
   area.rect()->SetSizeDelta(kMapArea);
   auto& bushes = b.Add<BushSpawnScript>(area);
@@ -75,29 +75,29 @@ void AddBushSpawner(eng::SceneBuilder& b, eng::Node& world, MainScript& hub, Far
   bushes.MinMaxScale = {0.8f, 1.3f};
   bushes.totalBushCount = 60;
   bushes.createPerFrameLimit = 10;
-  if (eng::Node* camera = hub.mainCamera.get()) bushes.mainCamera = camera->Get<eng::Camera>();
+  bushes.mainCamera = camera.Get<eng::Camera>();
   bushes.visibleAnimationTime = 0.6f;
   bushes.autoSkipAreasParent = farm.autoSkipAreasParent;
 }
 
 }  // namespace
 
-void BuildTrashAndBushes(eng::SceneBuilder& b, MainScript& hub) {
-  FarmManagerScript* farm = hub.farmManagerScript.get();
-  eng::Node* world = b.world().FindRoot("World");
-  if (!farm || !world) return;
-  eng::Node& holder = b.Object("TrashProps", world);
-  farm->trashPropPrototype = &AddTrashPropPrototype(b, holder, *farm);
-  eng::Node& area = b.Ui("TrashSpawnArea", world);
+void BuildTrashAndBushes(SceneContext& ctx) {
+  eng::SceneBuilder& b = ctx.b;
+  FarmManagerScript& farm = ctx.Need(ctx.hub.farmManagerScript, "farmManagerScript");
+  eng::Node& world = ctx.At(Anchor::World);
+  eng::Node& holder = b.Object("TrashProps", &world);
+  farm.trashPropPrototype = &AddTrashPropPrototype(b, holder, farm);
+  eng::Node& area = b.Ui("TrashSpawnArea", &world);
   area.rect()->SetSizeDelta(kMapArea);
-  farm->trashSpawnAreaRectTransform = &area;
-  farm->trash_and_garbage_sprites_list = Pictures(kPictureKinds);
-  farm->gift_box_prop_sprites_list = Pictures(kPictureKinds);
+  farm.trashSpawnAreaRectTransform = &area;
+  farm.trash_and_garbage_sprites_list = Pictures(kPictureKinds);
+  farm.gift_box_prop_sprites_list = Pictures(kPictureKinds);
   eng::Node& effects = b.Object("TrashEffects", &holder, false);
-  farm->confettiParticlesAnimationTransform = &AddEffect(b, effects, "Confetti");
-  farm->trashOpeningParticlesAnimationTransform = &AddEffect(b, effects, "TrashOpening");
-  farm->revenueCollectionTextAnimationTransform = &AddRewardLabel(b, effects);
-  AddBushSpawner(b, *world, hub, *farm);
+  farm.confettiParticlesAnimationTransform = &AddEffect(b, effects, "Confetti");
+  farm.trashOpeningParticlesAnimationTransform = &AddEffect(b, effects, "TrashOpening");
+  farm.revenueCollectionTextAnimationTransform = &AddRewardLabel(b, effects);
+  AddBushSpawner(b, world, ctx.At(Anchor::Camera), farm);
 }
 
 }  // namespace sheep::app

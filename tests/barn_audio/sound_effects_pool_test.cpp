@@ -8,6 +8,7 @@
 #include "barn_audio/audio_common_sound_effects_script.h"
 #include "barn_audio/audio_player_manager.h"
 #include "barn_audio/single_audio_effect_caller_for_animation.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -37,13 +38,9 @@ class EffectPoolTest : public testing_support::EngineTest {
     auto& w = engine->world();
     hub = &w.CreateObject("Hub", nullptr, false).Add<sheep::MainScript>();
     musicNode = &w.CreateObject("Music");
-    music = &musicNode->Add<AudioPlayerManager>();
-    music->mainscript = hub;
-    sounds = &w.CreateObject("Sounds").Add<AudioCommonSoundEffectsScript>();
-    sounds->mainscript = hub;
+    music = &sheep::AddManager(*musicNode, *hub, &sheep::MainScript::audioPlayerManagerScript);
+    sounds = &sheep::AddManager(w.CreateObject("Sounds"), *hub, &sheep::MainScript::audioCommonSoundEffectsScript);
     sounds->soundEffectsList = {{"jump", Clip("jump.wav", 0.5), 0.8f}, {"ticking", Clip("ticking.wav", 3), 0.6f}};
-    hub->audioPlayerManagerScript = music;
-    hub->audioCommonSoundEffectsScript = sounds;
   }
   // Past the start routine that adds the first 5 slots.
   void StartPool() { engine->RunFor(0.05); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/user_base_functions_script.h"
 #include "engine/native/natives.h"
@@ -49,9 +50,7 @@ class ConnectionDiagnosisTest : public EngineTest {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
       hub.websiteserverurl_array_predifined_live = kWebsites;
       hub.appserverurl_array_predifined_live = kAppServers;
-      auto& account = b.Add<UserBaseFunctionsScript>(b.Object("Account"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
+      AddManager(b.Object("Account"), hub, &MainScript::userBaseScript);
       eng::Node& canvas = b.Ui("Canvas");
       canvas.Add<eng::ui::Canvas>();
       auto& banners = b.Add<DisplayNotificationManager>(b.Object("Notifications"));

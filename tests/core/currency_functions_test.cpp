@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "engine/base/json_fields.h"
@@ -93,8 +94,7 @@ class CurrencyTest : public EngineTest {
     eng::World::RegisterScene("CurrencyTest", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
       eng::Node& canvas = b.Ui("Canvas");
-      auto& currency = b.Add<CurrencyFunctionsScript>(b.Object("Currency"));
-      currency.mainscript = &hub;
+      auto& currency = AddManager<CurrencyFunctionsScript>(b.Object("Currency"), hub);
       auto text = [&](const char* name) { return eng::Ref<eng::ui::Text>(&b.Add<eng::ui::Text>(b.Ui(name, &canvas))); };
       currency.cashCountTexts = {text("Cash"), text("CashTop")};
       currency.gemCountTexts = {text("Gem")};

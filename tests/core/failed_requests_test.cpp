@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/currency_functions_script.h"
 #include "core/failed_server_request.h"
 #include "core/main_script.h"
@@ -53,18 +54,12 @@ class FailedRequestsTest : public EngineTest {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
       hub.websiteserverurl_array_predifined_live = {kWeb};
       hub.appserverurl_array_predifined_live = {kApp};
-      auto& account = b.Add<UserBaseFunctionsScript>(b.Object("Account"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
+      auto& account = AddManager(b.Object("Account"), hub, &MainScript::userBaseScript);
       // Switched off: its start step would launch the account routines
       // (and a retry loop of its own); the tests start what they need.
       account.SetEnabled(false);
-      auto& currency = b.Add<CurrencyFunctionsScript>(b.Object("Currency"));
-      currency.mainscript = &hub;
-      account.currencyFunctionsScript = &currency;
-      auto& cabinet = b.Add<LightBulbCabinetScript>(b.Object("Cabinet"));
-      cabinet.mainscript = &hub;
-      hub.lightBulbCabinetScript = &cabinet;
+      AddManager(b.Object("Currency"), hub, account, &UserBaseFunctionsScript::currencyFunctionsScript);
+      AddManager(b.Object("Cabinet"), hub, &MainScript::lightBulbCabinetScript);
     });
     engine->world().LoadSceneNow("FailedRequestsTest");
     hub = engine->world().FindRoot("Hub")->Get<MainScript>();

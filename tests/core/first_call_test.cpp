@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -42,12 +43,8 @@ class FirstCallTest : public EngineTest {
     eng::Natives::Clear();
     eng::World::RegisterScene("FirstCallTest", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<ManualAccount>(b.Object("Account"));
-      auto& currency = b.Add<CurrencyFunctionsScript>(b.Object("Currency"));
-      account.mainscript = &hub;
-      account.currencyFunctionsScript = &currency;
-      currency.mainscript = &hub;
-      hub.userBaseScript = &account;
+      auto& account = AddManager<ManualAccount>(b.Object("Account"), hub, &MainScript::userBaseScript);
+      AddManager(b.Object("Currency"), hub, account, &UserBaseFunctionsScript::currencyFunctionsScript);
       hub.websiteserverurl_array_predifined_live = {A, B};
       hub.appserverurl_array_predifined_live = {App1, App2};
     });

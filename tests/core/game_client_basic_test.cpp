@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/game_client_basic_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -65,12 +66,8 @@ std::optional<eng::json::Json> OpenWith(const std::string& payload, const std::s
 
 void BuildScene(eng::SceneBuilder& b, std::vector<std::string> websites, std::vector<std::string> apps) {
   auto& hub = b.Add<MainScript>(b.Object("Hub"));
-  auto& account = b.Add<testing_support::ManualAccount>(b.Object("Account"));
-  auto& client = b.Add<GameClientBasicScript>(b.Object("GameClient"));
-  account.mainscript = &hub;
-  client.mainscript = &hub;
-  hub.userBaseScript = &account;
-  hub.gameClientBasicScript = &client;
+  AddManager<testing_support::ManualAccount>(b.Object("Account"), hub, &MainScript::userBaseScript);
+  AddManager(b.Object("GameClient"), hub, &MainScript::gameClientBasicScript);
   hub.appid = kAppId;
   hub.websiteserverurl_array_predifined_live = std::move(websites);
   hub.appserverurl_array_predifined_live = std::move(apps);

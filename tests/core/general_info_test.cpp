@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/client_secrets_settings.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -53,17 +54,13 @@ class GeneralInfoTest : public EngineTest {
     eng::Natives::Set<eng::DeviceInfoProvider>(device);
     eng::World::RegisterScene("GeneralInfoTest", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<ManualAccount>(b.Object("Account"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
+      AddManager<ManualAccount>(b.Object("Account"), hub, &MainScript::userBaseScript);
       hub.websiteserverurl_array_predifined_live = {Web1, Web2};
       hub.appserverurl_array_predifined_live = {App1, App2};
       eng::Node& canvas = b.Ui("Canvas");
       canvas.Add<eng::ui::Canvas>();
-      auto& dialogs = b.Add<TolvernWarningManager>(b.Object("Dialogs"));
-      dialogs.mainscript = &hub;
+      auto& dialogs = AddManager(b.Object("Dialogs"), hub, &MainScript::tolvernWarningManager);
       BuildDialogTemplates(canvas, dialogs);
-      hub.tolvernWarningManager = &dialogs;
     });
     Fresh();
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -49,9 +50,7 @@ class TokenTest : public EngineTest {
     eng::Natives::Set<eng::IdentityService>(identity);
     eng::World::RegisterScene("TokenTest", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<UserBaseFunctionsScript>(b.Object("Account"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
+      auto& account = AddManager(b.Object("Account"), hub, &MainScript::userBaseScript);
       // Disabled: its creation step runs, its start-up routines (user check, polls,
       // first call) do not; the road works without them.
       account.SetEnabled(false);

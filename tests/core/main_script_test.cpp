@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "barn_audio/audio_player_manager.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/save_system.h"
 #include "engine/core/log.h"
@@ -23,9 +24,7 @@ class HubTest : public EngineTest {
     eng::World::RegisterScene("HubTest", [](eng::SceneBuilder& b) {
       eng::Node& hubNode = b.Object("Hub");
       auto& hub = b.Add<MainScript>(hubNode);
-      auto& music = b.Add<AudioPlayerManager>(b.Object("Music"));
-      music.mainscript = &hub;
-      hub.audioPlayerManagerScript = &music;
+      AddManager(b.Object("Music"), hub, &MainScript::audioPlayerManagerScript);
       hub.websiteserverurl_array_predifined_live = {"https://www.tolvern.com", "https://web2.tolvern.com"};
       eng::Node& canvas = b.Ui("Canvas");
       hub.SignInPanelTransform = &b.Ui("SignIn", &canvas, false);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -109,11 +110,8 @@ class MaintenanceTest : public EngineTest {
   void SetUp() override {
     eng::World::RegisterScene("MaintenanceTest", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<ManualAccount>(b.Object("Account"));
-      auto& banners = b.Add<DisplayNotificationManager>(b.Object("Banners"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
-      hub.displaynotificationmanager = &banners;
+      auto& account = AddManager<ManualAccount>(b.Object("Account"), hub, &MainScript::userBaseScript);
+      auto& banners = AddManager(b.Object("Banners"), hub, &MainScript::displaynotificationmanager);
       eng::Node& canvas = b.Ui("Canvas");
       canvas.Add<eng::ui::Canvas>();
       banners.loadingBox = &b.Ui("LoadingBox", &canvas, false);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/add_manager.h"
 #include "core/apple_sign_in_script_ios.h"
 #include "core/firebase_sign_in_script.h"
 #include "core/google_sign_in_script.h"
@@ -37,12 +38,9 @@ constexpr const char* kBanner = "sign-in-failed banner shown";
 void BuildProviderScene(eng::SceneBuilder& b, std::vector<std::string> websites, std::vector<std::string> apps) {
   testing_support::BuildSignInScene(b, std::move(websites), std::move(apps));
   eng::Node& node = b.Object("Providers");
-  auto& google = b.Add<GoogleSignInScript>(node);
-  auto& apple = b.Add<AppleSignInScript_ios>(node);
-  auto* hub = b.world().FindRoot("Hub")->Get<MainScript>();
-  google.mainscript = hub;
-  apple.mainscript = hub;
-  hub->googleSignInScript = &google;
+  MainScript& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
+  AddManager(node, hub, &MainScript::googleSignInScript);
+  AddManager<AppleSignInScript_ios>(node, hub);
 }
 
 // What the scene and its checks share, whatever serves the identity service.

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -51,9 +52,7 @@ bool HasField(const eng::NameValues& form, const std::string& name) { return Fie
 void BuildScene(const std::string& name, std::vector<std::string> websites, std::vector<std::string> apps) {
   eng::World::RegisterScene(name, [websites, apps](eng::SceneBuilder& b) {
     auto& hub = b.Add<MainScript>(b.Object("Hub"));
-    auto& account = b.Add<UserBaseFunctionsScript>(b.Object("Account"));
-    account.mainscript = &hub;
-    hub.userBaseScript = &account;
+    auto& account = AddManager(b.Object("Account"), hub, &MainScript::userBaseScript);
     hub.websiteserverurl_array_predifined_live = websites;
     // Disabled: its creation step runs, its start-up routines (user check, polls,
     // first call) do not; the road works without them.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/encryption_helper_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -387,10 +388,8 @@ class SaveAcrossRunsTest : public KeyStoreTest {
     Restart();
     eng::World::RegisterScene("KeyStoreHub", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<sheep::MainScript>(b.Object("Hub"));
-      auto& keys = b.Add<SecureStoreKeysScript>(b.Object("Keys"));
+      auto& keys = sheep::AddManager(b.Object("Keys"), hub, &sheep::MainScript::secureStoreKeysScript);
       keys.appid = kAppId;
-      keys.mainscript = &hub;
-      hub.secureStoreKeysScript = &keys;
     });
     bridge = std::move(agent);
     eng::Natives::Set<eng::KeyStoreBridge>(bridge);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/url_sign_in_script.h"
@@ -34,11 +35,10 @@ namespace website = protocol::website;
 
 MainScript& BuildScene(eng::SceneBuilder& b, std::vector<std::string> websites, std::vector<std::string> apps) {
   testing_support::BuildSignInScene(b, std::move(websites), std::move(apps));
-  auto& url = b.Add<UrlSignInScript>(b.Object("UrlSignIn"));
-  auto* hub = b.world().FindRoot("Hub")->Get<MainScript>();
-  url.mainscript = hub;
-  hub->userBaseScript->urlsigninscript = &url;
-  return *hub;
+  MainScript& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
+  AddManager<UrlSignInScript>(b.Object("UrlSignIn"), hub, *hub.userBaseScript,
+                              &UserBaseFunctionsScript::urlsigninscript);
+  return hub;
 }
 
 // What every test here looks at in the scene.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -46,9 +47,7 @@ constexpr const char* App2 = "https://app2.test";
 void BuildScene(const std::string& name, std::vector<std::string> websites, std::vector<std::string> apps) {
   eng::World::RegisterScene(name, [websites, apps](eng::SceneBuilder& b) {
     auto& hub = b.Add<MainScript>(b.Object("Hub"));
-    auto& account = b.Add<ManualAccount>(b.Object("Account"));
-    account.mainscript = &hub;
-    hub.userBaseScript = &account;
+    AddManager<ManualAccount>(b.Object("Account"), hub, &MainScript::userBaseScript);
     hub.websiteserverurl_array_predifined_live = websites;
     hub.appserverurl_array_predifined_live = apps;
     eng::Node& canvas = b.Ui("Canvas");

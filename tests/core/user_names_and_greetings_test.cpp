@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/daily_notifications_database.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -41,9 +42,7 @@ class NamesAndGreetingsTest : public testing_support::EngineTest {
     eng::Natives::Clear();
     eng::World::RegisterScene("NamesAndGreetingsTest", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<testing_support::ManualAccount>(b.Object("Account"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
+      auto& account = AddManager<testing_support::ManualAccount>(b.Object("Account"), hub, &MainScript::userBaseScript);
       hub.websiteserverurl_array_predifined_live = {"https://a.test", "https://b.test"};
       hub.appserverurl_array_predifined_live = {"https://app1.test", "https://app2.test"};
       account.dailyNotificationsDatabase = &b.Add<DailyNotificationsDatabase>(b.Object("Greetings"));

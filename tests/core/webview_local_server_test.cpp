@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -55,13 +56,9 @@ class WebviewLocalServerTest : public testing_support::EngineTest {
       auto& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
       eng::Node& canvas = *b.world().FindRoot("Canvas");
       canvas.Add<eng::ui::Canvas>();
-      auto& dialogs = b.Add<TolvernWarningManager>(b.Object("Dialogs"));
-      dialogs.mainscript = &hub;
+      auto& dialogs = AddManager(b.Object("Dialogs"), hub, &MainScript::tolvernWarningManager);
       BuildDialogTemplates(canvas, dialogs);
-      hub.tolvernWarningManager = &dialogs;
-      auto& webview = b.Add<WebviewManagerScript>(b.Object("Webview"));
-      webview.mainscript = &hub;
-      hub.webviewManagerScript = &webview;
+      AddManager(b.Object("Webview"), hub, &MainScript::webviewManagerScript);
     });
     engine->world().LoadSceneNow("WebviewLocalServerTest");
     engine->Step();

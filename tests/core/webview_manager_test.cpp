@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -68,10 +69,8 @@ class WebviewManagerTest : public EngineTest {
       testing_support::BuildManualAccountScene(b, {kSite, "https://web2.tolvern.com"}, {"https://app1.tolvern.com"});
       auto& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
       eng::Node& canvas = *b.world().FindRoot("Canvas");
-      auto& webview = b.Add<WebviewManagerScript>(b.Object("Webview"));
-      webview.mainscript = &hub;
+      auto& webview = AddManager(b.Object("Webview"), hub, &MainScript::webviewManagerScript);
       webview.foreground_image = &b.Ui("Foreground", &canvas, true);
-      hub.webviewManagerScript = &webview;
     });
   }
   void TearDown() override { eng::Natives::Clear(); }

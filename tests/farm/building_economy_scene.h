@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/add_manager.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -32,28 +33,19 @@ inline void BuildBuildingEconomyScene(eng::SceneBuilder& b, std::vector<std::str
   BuildManualAccountScene(b, std::move(websites), std::move(apps));
   auto& hub = *b.world().FindRoot("Hub")->Get<sheep::MainScript>();
   auto& account = *b.world().FindRoot("Account")->Get<ManualAccount>();
-  auto& currency = b.Add<sheep::CurrencyFunctionsScript>(b.Object("Currency"));
-  currency.mainscript = &hub;
-  account.currencyFunctionsScript = &currency;
-  auto& market = b.Add<sheep::MarketManagerScript>(b.Object("Market"));
-  market.mainscript = &hub;
-  hub.marketManagerScript = &market;
-  auto& sounds = b.Add<sheep::AudioCommonSoundEffectsScript>(b.Object("Sounds"));
-  sounds.mainscript = &hub;
+  sheep::AddManager(b.Object("Currency"), hub, account, &sheep::UserBaseFunctionsScript::currencyFunctionsScript);
+  sheep::AddManager(b.Object("Market"), hub, &sheep::MainScript::marketManagerScript);
+  auto& sounds = sheep::AddManager(b.Object("Sounds"), hub, &sheep::MainScript::audioCommonSoundEffectsScript);
   for (const char* name : {sheep::FarmManagerScript::kConstructionStartSound,
                            sheep::FarmManagerScript::kConstructionEndSound,
                            sheep::FarmManagerScript::kCollectRevenueSound})
     sounds.soundEffectsList.emplace_back(name, std::string(name) + ".wav", 1.0f);
-  hub.audioCommonSoundEffectsScript = &sounds;
 
   eng::Node& farmNode = b.Object("Farm");
-  auto& farm = b.Add<sheep::FarmManagerScript>(farmNode);
-  farm.mainscript = &hub;
-  hub.farmManagerScript = &farm;
+  auto& farm = sheep::AddManager(farmNode, hub, &sheep::MainScript::farmManagerScript);
   auto tile = [&](const char* name, eng::Ref<sheep::ShowCountdownTextScript>* countdown) {
     eng::Node& n = b.Object(name, &farmNode);
-    auto& t = b.Add<sheep::BuildingBottomTileGridScript>(n);
-    t.mainscript = &hub;
+    auto& t = sheep::AddManager<sheep::BuildingBottomTileGridScript>(n, hub);
     t.buttonIconsGrid = &b.Object("Row", &n);
     t.buildingAnimationLayerTransform = &b.Object("Anim", &n);
     t.constructionTransforms = {&b.Object("Scaffold", &n, false)};
@@ -69,8 +61,7 @@ inline void BuildBuildingEconomyScene(eng::SceneBuilder& b, std::vector<std::str
     t.bottomCornerHolder = corners[3];
     eng::Node& label = b.Ui("Countdown", &n);
     label.Add<eng::ui::Text>();
-    auto& c = b.Add<sheep::ShowCountdownTextScript>(label);
-    c.mainscript = &hub;
+    auto& c = sheep::AddManager<sheep::ShowCountdownTextScript>(label, hub);
     *countdown = &c;
     return &t;
   };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "engine/scene/world.h"
@@ -32,12 +33,8 @@ using Stats = GameGeneralBuildingLevelInfo_BuildingLevelInfo_Building_Stats;
 void BuildScene(eng::SceneBuilder& b) {
   testing_support::BuildManualAccountScene(b, {"https://web1.test"}, {"https://app1.test"});
   auto& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
-  auto& farm = b.Add<ManualFarm>(b.Object("Farm"));
-  auto& stars = b.Add<FarmCertStarsScript>(b.Object("Stars"));
-  farm.mainscript = &hub;
-  stars.mainscript = &hub;
-  farm.farmCertStarsScript = &stars;
-  hub.farmManagerScript = &farm;
+  auto& farm = AddManager<ManualFarm>(b.Object("Farm"), hub, &MainScript::farmManagerScript);
+  AddManager(b.Object("Stars"), hub, farm, &FarmManagerScript::farmCertStarsScript);
 }
 
 // Levels 1 to 3 of one range: 600 s plus 60 s a level, cash 100 plus 50; level 3 costs 300 cash and 2 screws.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -39,9 +40,7 @@ constexpr const char* App1 = "https://app1.test";
 void BuildScene(eng::SceneBuilder& b) {
   testing_support::BuildManualAccountScene(b, {"https://web1.test"}, {App1});
   auto& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
-  auto& farm = b.Add<ManualFarm>(b.Object("Farm"));
-  farm.mainscript = &hub;
-  hub.farmManagerScript = &farm;
+  auto& farm = AddManager<ManualFarm>(b.Object("Farm"), hub, &MainScript::farmManagerScript);
   BuildChooserPanel(b, *b.world().FindRoot("Canvas"), farm);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "engine/anim/sprite_renderer.h"
@@ -58,9 +59,7 @@ class BuildingTileGridTest : public testing_support::EngineTest {
     // No picture files: picture loads fail, so only the catalogue's data shows.
     eng::assets::SetFolder(dataFolder / "assets");
     hub = &eng::NewObject("Hub", nullptr, false).Add<sheep::MainScript>();
-    farm = &eng::NewObject("Farm", nullptr, false).Add<sheep::FarmManagerScript>();
-    hub->farmManagerScript = farm;
-    farm->mainscript = hub;
+    farm = &sheep::AddManager(eng::NewObject("Farm", nullptr, false), *hub, &sheep::MainScript::farmManagerScript);
     catalogue = &eng::NewObject("Catalogue", nullptr, false).Add<sheep::BuildingsDatabaseScript>();
     farm->buildingDatabaseScript = catalogue;
     for (size_t i = 0; i < farm->building_bottom_tile_sprites.size(); ++i)
@@ -73,8 +72,7 @@ class BuildingTileGridTest : public testing_support::EngineTest {
     hub->GetPlayerData().general_building_level_info = table;
 
     place = &eng::NewObject("Place");
-    grid = &place->Add<BuildingBottomTileGridScript>();
-    grid->mainscript = hub;
+    grid = &sheep::AddManager<BuildingBottomTileGridScript>(*place, *hub);
     tiles = &eng::NewObject("Tiles", place);
     Node& prototype = eng::NewObject("TilePrototype", tiles, false);
     prototype.Add<eng::SpriteRenderer>();

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "engine/anim/sprite_renderer.h"
@@ -287,12 +288,11 @@ TEST_F(BuildingsDatabaseTest, GameSheepWearCatalogueSkinsOneAfterAnother) {
   hub->farmManagerScript = farm;
   farm->buildingDatabaseScript = catalogue;
   Node& area = eng::NewObject("JumpingArea");
-  auto* jumping = &area.Add<sheep::JumpingAreaManagerScript>();
-  jumping->mainscript = hub;
+  auto* jumping = &sheep::AddManager<sheep::JumpingAreaManagerScript>(area, *hub);
   jumping->fenceHolderTransform = &eng::NewObject("FenceHolder", &area);
   jumping->gameSheepsHolder = &eng::NewObject("GameSheepsHolder", &area);
   Node& prototype = eng::NewObject("GameSheepPrototype", &area, false);
-  prototype.Add<sheep::GameSheepObjectScript>().mainscript = hub;
+  sheep::AddManager<sheep::GameSheepObjectScript>(prototype, *hub);
   jumping->gameSheepPrototype = &prototype;
   Node& listSkin = eng::NewObject("ListSkin1", &eng::NewObject("Skins", &area, false));
   jumping->sheepSkinTemplates = {nullptr, &listSkin};

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "engine/base/json_fields.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -106,9 +107,8 @@ inline void BuildCertScene(eng::SceneBuilder& b, std::vector<std::string> apps,
                            std::vector<std::string> websites = {"https://web1.test"}) {
   BuildBuildingEconomyScene(b, std::move(apps), std::move(websites));
   auto& hub = *b.world().FindRoot("Hub")->Get<sheep::MainScript>();
-  auto& certs = b.Add<sheep::FarmCertStarsScript>(b.Object("CertStars"));
-  certs.mainscript = &hub;
-  hub.farmManagerScript->farmCertStarsScript = &certs;
+  auto& certs = sheep::AddManager(b.Object("CertStars"), hub, *hub.farmManagerScript,
+                                  &sheep::FarmManagerScript::farmCertStarsScript);
   eng::Node& panel = b.Ui("CertPanel", b.world().FindRoot("Canvas"), false);
   certs.farmCertsPanel = &panel;
   BuildCertSingleView(b, panel, certs);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "engine/base/json_fields.h"
@@ -77,11 +78,8 @@ class CertStarStatusTest : public testing_support::EngineTest {
   CertStarStatusTest() {
     // Never activated: only their fields are used.
     hub = &eng::NewObject("Hub", nullptr, false).Add<MainScript>();
-    farm = &eng::NewObject("Farm", nullptr, false).Add<FarmManagerScript>();
-    farm->mainscript = hub;
-    hub->farmManagerScript = farm;
-    certStars = &eng::NewObject("CertStars", nullptr, false).Add<FarmCertStarsScript>();
-    certStars->mainscript = hub;
+    farm = &AddManager(eng::NewObject("Farm", nullptr, false), *hub, &MainScript::farmManagerScript);
+    certStars = &AddManager<FarmCertStarsScript>(eng::NewObject("CertStars", nullptr, false), *hub);
 
     PlayerData& d = data();
     d.general_building_level_info = eng::json::Read<GameGeneralBuildingLevelInfo>(Json::parse(kLevelTable));

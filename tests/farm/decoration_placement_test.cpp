@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
@@ -44,8 +45,7 @@ class DecorationPlacementTest : public testing_support::EngineTest {
     catalogue.buildingsDatabase.push_back(entry);
     farm.buildingDatabaseScript = &catalogue;
 
-    manager = &eng::NewObject("Decorations").Add<DecorationsManagerScript>();
-    manager->mainscript = hub;
+    manager = &AddManager<DecorationsManagerScript>(eng::NewObject("Decorations"), *hub);
     manager->decorationMovePanel = &eng::NewObject("MovePanel", nullptr, false);
     manager->dragVisualsPrototype = &eng::NewObject("DragVisuals", nullptr, false);
     Node& sliderNode = eng::NewUiObject("SizeSlider");
@@ -88,16 +88,14 @@ class DecorationPlacementTest : public testing_support::EngineTest {
 
   DecorationMoveScript& MakeDecoration(int index) {
     Node& n = eng::NewObject("Decoration");
-    auto& d = n.Add<DecorationMoveScript>();
-    d.mainscript = hub;
+    auto& d = AddManager<DecorationMoveScript>(n, *hub);
     d.decorationsManagerScript = manager;
     d.pictureHolder = &eng::NewObject("PictureHolder", &n);
     d.picture = &eng::NewObject("Picture", d.pictureHolder.get()).Add<eng::SpriteRenderer>();
     d.buttonIconsGrid = &eng::NewObject("Icons", &n);
     d.tapArea = &eng::NewObject("TapArea", &n);
     d.dragArea = &eng::NewObject("DragArea", &n, false);
-    auto& drag = d.dragArea->Add<DecorationMoveScriptMoveHelperScript>();
-    drag.mainscript = hub;
+    auto& drag = AddManager<DecorationMoveScriptMoveHelperScript>(*d.dragArea, *hub);
     drag.decorationMoveScript = &d;
     drag.slideablePanelScript = view;
     drag.camera = camera;

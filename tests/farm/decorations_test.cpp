@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cert_scene.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -64,13 +65,10 @@ void BuildScene(eng::SceneBuilder& b) {
   eng::Node& icon = b.Ui("NewDecorationIcon", &world, false);
   icon.Add<eng::ui::Button>();
   farm.newDecorationIconPrototype = &icon;
-  auto& decorations = b.Add<DecorationsManagerScript>(b.Object("Decorations", &world));
-  decorations.mainscript = &hub;
-  hub.decorationsManagerScript = &decorations;
+  auto& decorations = AddManager(b.Object("Decorations", &world), hub, &MainScript::decorationsManagerScript);
   decorations.decorationsHolder = &b.Object("Holder", &world);
   eng::Node& templ = b.Object("DecorationTemplate", &world, false);
-  auto& move = b.Add<DecorationMoveScript>(templ);
-  move.mainscript = &hub;
+  auto& move = AddManager<DecorationMoveScript>(templ, hub);
   move.decorationsManagerScript = &decorations;
   decorations.decorationObjectPrototype = &templ;
   decorations.decorationMovePanel = &b.Object("MovePanel", &world, false);

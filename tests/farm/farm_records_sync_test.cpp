@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -126,12 +127,8 @@ class FarmRecordsSyncTest : public testing_support::ScriptedFarmSceneTest {
   void SetUp() override {
     eng::World::RegisterScene("FarmSyncTest", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<testing_support::ManualAccount>(b.Object("Account"));
-      auto& farmManager = b.Add<FarmManagerScript>(b.Object("Farm"));
-      account.mainscript = &hub;
-      farmManager.mainscript = &hub;
-      hub.userBaseScript = &account;
-      hub.farmManagerScript = &farmManager;
+      AddManager<testing_support::ManualAccount>(b.Object("Account"), hub, &MainScript::userBaseScript);
+      auto& farmManager = AddManager(b.Object("Farm"), hub, &MainScript::farmManagerScript);
       farmManager.wheatFieldTransforms = {&b.Object("WheatField", &farmManager.node(), false)};
       farmManager.mainMenuFarmButton_SeemsFineText = &b.Object("SeemsFine", &farmManager.node(), false);
       farmManager.buildingSkinChooserPanel = &b.Object("SkinChooser", &farmManager.node(), false);
@@ -365,12 +362,8 @@ class FarmRecordsLoopbackTest : public testing_support::EngineTest {
     engine->SetTransport(std::make_shared<eng::CurlTransport>());
     eng::World::RegisterScene("FarmLoopback", [this](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<testing_support::ManualAccount>(b.Object("Account"));
-      auto& farmManager = b.Add<FarmManagerScript>(b.Object("Farm"));
-      account.mainscript = &hub;
-      farmManager.mainscript = &hub;
-      hub.userBaseScript = &account;
-      hub.farmManagerScript = &farmManager;
+      AddManager<testing_support::ManualAccount>(b.Object("Account"), hub, &MainScript::userBaseScript);
+      AddManager(b.Object("Farm"), hub, &MainScript::farmManagerScript);
       hub.websiteserverurl_array_predifined_live = {server->WebsiteBase(0)};
       hub.appserverurl_array_predifined_live = {server->AppBase(0)};
     });

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/app_user_object.h"
 #include "core/main_script.h"
 #include "engine/core/log.h"
@@ -31,12 +32,8 @@ class FarmViewTest : public testing_support::EngineTest {
     // The hub is never activated: only its fields and data are used.
     hub = &eng::NewObject("Hub", nullptr, false).Add<sheep::MainScript>();
     Node& farmNode = eng::NewObject("Farm");
-    farm = &farmNode.Add<FarmManagerScript>();
-    farm->mainscript = hub;
-    hub->farmManagerScript = farm;
-    certs = &eng::NewObject("Certs").Add<sheep::FarmCertStarsScript>();
-    certs->mainscript = hub;
-    farm->farmCertStarsScript = certs;
+    farm = &sheep::AddManager(farmNode, *hub, &sheep::MainScript::farmManagerScript);
+    certs = &sheep::AddManager(eng::NewObject("Certs"), *hub, *farm, &FarmManagerScript::farmCertStarsScript);
     AddTiles(farmNode);
     AddIcons(farmNode);
     AddFarmButton(farmNode);
@@ -51,8 +48,7 @@ class FarmViewTest : public testing_support::EngineTest {
 
   BuildingBottomTileGridScript& Tile(Node& parent, const std::string& name) {
     Node& n = eng::NewObject(name, &parent);
-    auto& tile = n.Add<BuildingBottomTileGridScript>();
-    tile.mainscript = hub;
+    auto& tile = sheep::AddManager<BuildingBottomTileGridScript>(n, *hub);
     tile.buttonIconsGrid = &eng::NewObject("Row", &n);
     n.Add<eng::ui::Button>();
     return tile;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/app_user_object.h"
 #include "core/main_script.h"
 #include "engine/anim/animator.h"
@@ -34,14 +35,12 @@ class JumpingAreaTest : public testing_support::EngineTest {
 
     Node& area = eng::NewObject("JumpingArea");
     area.transform().SetLocalPosition({1000, -2000, 0});
-    jumping = &area.Add<JumpingAreaManagerScript>();
-    jumping->mainscript = hub;
+    jumping = &sheep::AddManager<JumpingAreaManagerScript>(area, *hub);
     jumping->fenceHolderTransform = &eng::NewObject("FenceHolder", &area);
     jumping->fenceHolderTransform->transform().SetLocalPosition(kFence);
     jumping->gameSheepsHolder = &eng::NewObject("GameSheepsHolder", &area);
     Node& prototype = eng::NewObject("GameSheepPrototype", &area, false);
-    auto& sheep = prototype.Add<GameSheepObjectScript>();
-    sheep.mainscript = hub;
+    auto& sheep = sheep::AddManager<GameSheepObjectScript>(prototype, *hub);
     sheep.selectedFadeInAnimationType = sheep::SheepFadeInAnimationType::SmokelessFadeIn;
     jumping->gameSheepPrototype = &prototype;
     Node& skins = eng::NewObject("Skins", &area, false);
@@ -155,8 +154,7 @@ TEST_F(JumpingAreaTest, ClearedSheepFadeAndGoSixSecondsLater) {
 TEST_F(JumpingAreaTest, MainMenuPanelFollowsTheAnimatorsOpenFlag) {
   Node& panel = eng::NewObject("MainPanel");
   hub->MainPanelTransform = &panel;
-  auto& farm = eng::NewObject("Farm").Add<sheep::FarmManagerScript>();
-  farm.mainscript = hub;
+  auto& farm = sheep::AddManager<sheep::FarmManagerScript>(eng::NewObject("Farm"), *hub);
   farm.mainPanelAnimator = &panel.Add<eng::Animator>();
   for (bool open : {false, true}) {
     farm.OpenMainMenuPanel(open);

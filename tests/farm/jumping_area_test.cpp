@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/server_answers.h"
@@ -60,12 +61,8 @@ void BuildPropGroups(eng::SceneBuilder& b, JumpingAreaManagerScript& area) {
 void BuildScene(eng::SceneBuilder& b) {
   testing_support::BuildManualAccountScene(b, {"https://web1.test"}, {App1});
   auto& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
-  auto& farm = b.Add<ManualFarm>(b.Object("Farm"));
-  auto& area = b.Add<JumpingAreaManagerScript>(b.Object("JumpingArea"));
-  farm.mainscript = &hub;
-  area.mainscript = &hub;
-  hub.farmManagerScript = &farm;
-  hub.jumpingAreaManagerScript = &area;
+  auto& farm = AddManager<ManualFarm>(b.Object("Farm"), hub, &MainScript::farmManagerScript);
+  auto& area = AddManager(b.Object("JumpingArea"), hub, &MainScript::jumpingAreaManagerScript);
   BuildPropGroups(b, area);
   BuildChooserPanel(b, *b.world().FindRoot("Canvas"), farm);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/add_manager.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -26,18 +27,12 @@ class LightBulbCabinetTest : public testing_support::EngineTest {
   void SetUp() override {
     eng::World::RegisterScene("LightBulbCabinetTest", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<UserBaseFunctionsScript>(b.Object("Account"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
+      auto& account = AddManager(b.Object("Account"), hub, &MainScript::userBaseScript);
       account.SetEnabled(false);  // no account routines: the tests look at the local side
-      auto& currency = b.Add<CurrencyFunctionsScript>(b.Object("Currency"));
-      currency.mainscript = &hub;
-      account.currencyFunctionsScript = &currency;
+      AddManager(b.Object("Currency"), hub, account, &UserBaseFunctionsScript::currencyFunctionsScript);
       eng::Node& view = b.Ui("Cabinet", nullptr, false);
-      auto& cabinet = view.Add<LightBulbCabinetScript>();
-      cabinet.mainscript = &hub;
+      auto& cabinet = AddManager(view, hub, &MainScript::lightBulbCabinetScript);
       cabinet.cabinetViewHolder = &view;
-      hub.lightBulbCabinetScript = &cabinet;
       cabinet.okButtonImage = &b.Ui("Ok", &view).Add<eng::ui::Image>();
       cabinet.lightBulbAmountMarketBackground = &b.Ui("BulbCount", &view).Add<eng::ui::Image>();
       // The parts and their spots; one unit of pointer movement is one unit of the part.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/app_user_object.h"
 #include "core/main_script.h"
 #include "engine/anim/particle_emitter.h"
@@ -25,8 +26,7 @@ class TrashPropsTest : public testing_support::EngineTest {
  protected:
   TrashPropsTest() {
     hub = &eng::NewObject("Hub", nullptr, false).Add<MainScript>();
-    farm = &eng::NewObject("Farm").Add<FarmManagerScript>();
-    farm->mainscript = hub;
+    farm = &AddManager<FarmManagerScript>(eng::NewObject("Farm"), *hub);
     cameraNode = &eng::NewObject("Camera");
     cameraNode->Add<eng::Camera>();
     Node& props = eng::NewObject("Props");

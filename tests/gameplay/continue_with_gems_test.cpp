@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/add_manager.h"
 #include "core/currency_functions_script.h"
 #include "core/game_client_basic_script.h"
 #include "core/main_script.h"
@@ -54,19 +55,13 @@ class ContinueWithGemsTest : public EngineTest {
       testing_support::BuildManualAccountScene(b, {"https://web1.test"}, {App1});
       MainScript& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
       eng::Node& canvas = *b.world().FindRoot("Canvas");
-      auto& currencies = b.Add<CurrencyFunctionsScript>(b.Object("Currencies"));
-      currencies.mainscript = &hub;
-      hub.userBaseScript->currencyFunctionsScript = &currencies;
-      auto& market = b.Add<MarketManagerScript>(b.Object("Market"));
-      market.mainscript = &hub;
-      hub.marketManagerScript = &market;
+      AddManager(b.Object("Currencies"), hub, *hub.userBaseScript, &UserBaseFunctionsScript::currencyFunctionsScript);
+      AddManager(b.Object("Market"), hub, &MainScript::marketManagerScript);
       auto& sounds = b.Add<AudioCommonSoundEffectsScript>(b.Object("Sounds"));
       sounds.soundEffectsList.push_back({Game::kContinueGameOverSound, "game_over_clip", 1});
       hub.audioCommonSoundEffectsScript = &sounds;
 
-      auto& game = b.Add<Game>(b.Object("Game"));
-      game.mainscript = &hub;
-      hub.gamePlayManagerScript = &game;
+      auto& game = AddManager(b.Object("Game"), hub, &MainScript::gamePlayManagerScript);
       eng::Node& prompt = b.Ui("Prompt", &canvas, false);
       game.continueGameWithGemPromptAnimator = &b.Add<eng::Animator>(prompt);
       game.continueGameWithGemTextInfoLocalizedText = &b.Add<LocalizedTextParagraph>(b.Ui("Offer", &prompt));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/anim/animator.h"
 #include "engine/runtime/engine.h"
@@ -39,9 +40,7 @@ class CountPlayTest : public testing_support::EngineTest {
     auto& area = eng::NewObject("JumpingArea", nullptr, false).Add<JumpingAreaManagerScript>();
     area.fenceHolderTransform = &eng::NewObject("Fence");
     hub->jumpingAreaManagerScript = &area;
-    game = &eng::NewObject("Game").Add<Game>();
-    game->mainscript = hub;
-    hub->gamePlayManagerScript = game;
+    game = &AddManager(eng::NewObject("Game"), *hub, &MainScript::gamePlayManagerScript);
 
     eng::Node& circle = eng::NewObject("Circle", nullptr, false);
     eng::Node& ring = eng::NewObject("Ring", &circle);

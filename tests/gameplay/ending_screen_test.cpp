@@ -8,6 +8,7 @@
 
 #include "barn_audio/audio_common_sound_effects_script.h"
 #include "barn_audio/audio_player_manager.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/audio/audio_source.h"
 #include "engine/gfx/image_decode.h"
@@ -42,20 +43,15 @@ class EndingScreenTest : public testing_support::EngineTest {
   EndingScreenTest() {
     hub = &eng::NewObject("Hub", nullptr, false).Add<MainScript>();
     eng::Node& musicNode = eng::NewObject("Music");
-    music = &musicNode.Add<AudioPlayerManager>();
-    music->mainscript = hub;
-    hub->audioPlayerManagerScript = music;
-    sounds = &eng::NewObject("Sounds").Add<AudioCommonSoundEffectsScript>();
-    sounds->mainscript = hub;
+    music = &AddManager(musicNode, *hub, &MainScript::audioPlayerManagerScript);
+    sounds = &AddManager(eng::NewObject("Sounds"), *hub, &MainScript::audioCommonSoundEffectsScript);
     for (const char* name : {Game::kNewBestHeaderSound, Game::kNewTodayBestHeaderSound, Game::kFireworksLoopSound,
                              Game::kCrowdApplauseLoopSound})
       sounds->soundEffectsList.emplace_back(name, Clip(name), 1.f);
-    hub->audioCommonSoundEffectsScript = sounds;
     canvas = &eng::NewUiObject("Canvas");
     canvas->Add<eng::ui::Canvas>();
     hub->TopPanelTransform = &eng::NewUiObject("TopPanel", canvas);
-    game = &eng::NewObject("Game").Add<Game>();
-    game->mainscript = hub;
+    game = &AddManager<Game>(eng::NewObject("Game"), *hub);
     BuildScreen();
     engine->RunFor(0.05);  // the pool's first slots
   }

@@ -9,6 +9,7 @@
 
 #include "barn_audio/audio_common_sound_effects_script.h"
 #include "barn_audio/audio_player_manager.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/base/noise.h"
 #include "engine/core/log.h"
@@ -39,21 +40,14 @@ class FloatingPointsTest : public EngineTest {
   FloatingPointsTest() {
     hub = &eng::NewObject("Hub", nullptr, false).Add<MainScript>();
     eng::Node& audio = eng::NewObject("Audio");
-    sounds = &audio.Add<AudioCommonSoundEffectsScript>();
-    auto& pool = audio.Add<AudioPlayerManager>();
-    sounds->mainscript = pool.mainscript = hub;
-    hub->audioCommonSoundEffectsScript = sounds;
-    hub->audioPlayerManagerScript = &pool;
+    sounds = &AddManager(audio, *hub, &MainScript::audioCommonSoundEffectsScript);
+    AddManager(audio, *hub, &MainScript::audioPlayerManagerScript);
     sounds->soundEffectsList.emplace_back(Points::kCollectSound, std::string("collect.wav"), 1.f);
 
     canvas = &eng::NewUiObject("Canvas");
     canvas->Add<eng::ui::Canvas>();
-    game = &eng::NewObject("Game").Add<Game>();
-    game->mainscript = hub;
-    hub->gamePlayManagerScript = game;
-    points = &eng::NewObject("Points").Add<Points>();
-    points->mainscript = hub;
-    game->gameFloatingScreenPointManagerScript = points;
+    game = &AddManager(eng::NewObject("Game"), *hub, &MainScript::gamePlayManagerScript);
+    points = &AddManager(eng::NewObject("Points"), *hub, *game, &Game::gameFloatingScreenPointManagerScript);
     area = &eng::NewUiObject("Area", canvas);
     area->rect()->SetSizeDelta({0, 0});
     area->rect()->SetAnchoredPosition({100, 200});

@@ -3,6 +3,7 @@
 // server over loopback, for the game's session and continue calls.
 #include <string>
 
+#include "core/add_manager.h"
 #include "core/currency_functions_script.h"
 #include "core/game_client_basic_script.h"
 #include "core/main_script.h"
@@ -28,17 +29,11 @@ class GameLoopbackTest : public LoopbackSceneTest {
     LoadLoopbackScene(name, options.guest, [this, currencies = options.currencies](eng::SceneBuilder& b) {
       BuildManualAccountScene(b, {server->WebsiteBase(0)}, {server->AppBase(0)});
       sheep::MainScript& hub = *b.world().FindRoot("Hub")->Get<sheep::MainScript>();
-      auto& client = b.Add<sheep::GameClientBasicScript>(b.Object("GameClient"));
-      client.mainscript = &hub;
-      hub.gameClientBasicScript = &client;
-      if (currencies) {
-        auto& funds = b.Add<sheep::CurrencyFunctionsScript>(b.Object("Currencies"));
-        funds.mainscript = &hub;
-        hub.userBaseScript->currencyFunctionsScript = &funds;
-      }
-      auto& game = b.Add<sheep::GamePlayManagerScript>(b.Object("Game"));
-      game.mainscript = &hub;
-      hub.gamePlayManagerScript = &game;
+      sheep::AddManager(b.Object("GameClient"), hub, &sheep::MainScript::gameClientBasicScript);
+      if (currencies)
+        sheep::AddManager(b.Object("Currencies"), hub, *hub.userBaseScript,
+                          &sheep::UserBaseFunctionsScript::currencyFunctionsScript);
+      sheep::AddManager(b.Object("Game"), hub, &sheep::MainScript::gamePlayManagerScript);
     });
   }
 

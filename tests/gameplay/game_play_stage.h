@@ -6,6 +6,7 @@
 #include <string>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -28,9 +29,7 @@ inline GamePlayStage NewGamePlayStage(std::initializer_list<const char*> soundNa
   for (const char* name : soundNames) stage.sounds->soundEffectsList.emplace_back(name, std::string(name), 1.f);
   stage.canvas = &eng::NewUiObject("Canvas");
   stage.canvas->Add<eng::ui::Canvas>();
-  stage.game = &eng::NewObject("Game").Add<sheep::GamePlayManagerScript>();
-  stage.game->mainscript = stage.hub;
-  stage.hub->gamePlayManagerScript = stage.game;
+  stage.game = &sheep::AddManager(eng::NewObject("Game"), *stage.hub, &sheep::MainScript::gamePlayManagerScript);
   return stage;
 }
 

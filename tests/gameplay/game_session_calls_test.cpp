@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/add_manager.h"
 #include "core/game_client_basic_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -43,12 +44,8 @@ class GameSessionCallsTest : public EngineTest {
     eng::World::RegisterScene("GameSessionCallsTest", [](eng::SceneBuilder& b) {
       testing_support::BuildManualAccountScene(b, {"https://web1.test"}, {App1});
       MainScript& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
-      auto& client = b.Add<GameClientBasicScript>(b.Object("GameClient"));
-      client.mainscript = &hub;
-      hub.gameClientBasicScript = &client;
-      auto& game = b.Add<GamePlayManagerScript>(b.Object("Game"));
-      game.mainscript = &hub;
-      hub.gamePlayManagerScript = &game;
+      AddManager(b.Object("GameClient"), hub, &MainScript::gameClientBasicScript);
+      auto& game = AddManager(b.Object("Game"), hub, &MainScript::gamePlayManagerScript);
       eng::Node& canvas = *b.world().FindRoot("Canvas");
       game.gameViewOfflineWarningBox = &b.Ui("OfflineBox", &canvas, false);
       game.gameViewOfflineWarningText = &b.Ui("OfflineText", game.gameViewOfflineWarningBox.get(), false);
@@ -245,12 +242,8 @@ TEST_F(GameSessionCallsTest, ACountedGameChangesTheSavedCopyFirstAndTheAnswerSet
 }
 
 TEST_F(GameSessionCallsTest, ANewHighestLeagueShowsItsFirstReachAwardOnceTheAnnouncementHadItsTime) {
-  auto& leagues = eng::NewObject("Leagues").Add<LeaguesManagerScript>();
-  leagues.mainscript = &hub();
-  hub().leaguesManagerScript = &leagues;
-  auto& market = eng::NewObject("Market").Add<MarketManagerScript>();
-  market.mainscript = &hub();
-  hub().marketManagerScript = &market;
+  AddManager(eng::NewObject("Leagues"), hub(), &MainScript::leaguesManagerScript);
+  auto& market = AddManager(eng::NewObject("Market"), hub(), &MainScript::marketManagerScript);
   GameTypeLeaguesInfo table;
   for (int tier = 1; tier <= 3; ++tier) {
     GameTypeLeaguesInfo_AllLeaguesInfo league;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/core/log.h"
 #include "engine/scene/camera.h"
@@ -38,37 +39,28 @@ void BuildSessionScene(eng::SceneBuilder& b) {
   eng::Node& cameraNode = b.Object("MainCamera");
   auto& camera = b.Add<eng::Camera>(cameraNode);
   hub.mainCamera = &cameraNode;
-  auto& view = b.Add<SlideablePanelScript>(b.Object("MapView"));
-  view.mainscript = &hub;
+  auto& view = AddManager<SlideablePanelScript>(b.Object("MapView"), hub);
   view.sceneCamera = &camera;
-  auto& farm = b.Add<FarmManagerScript>(b.Object("Farm"));
-  farm.mainscript = &hub;
+  auto& farm = AddManager(b.Object("Farm"), hub, &MainScript::farmManagerScript);
   farm.worldSlideablePanelScript = &view;
   farm.OtherCurrencyInfoOnTopForFarmView = &b.Ui("FarmCurrencies", &canvas);
   farm.MainMenuButtonForFarmView = &b.Ui("FarmMenuButton", &canvas);
-  hub.farmManagerScript = &farm;
   hub.MainPanelTransform = &b.Ui("MainPanel", &canvas);
 
-  auto& area = b.Add<JumpingAreaManagerScript>(b.Object("JumpingArea"));
-  area.mainscript = &hub;
+  auto& area = AddManager(b.Object("JumpingArea"), hub, &MainScript::jumpingAreaManagerScript);
   area.fenceHolderTransform = &b.Object("Fence");
   area.gameSheepsHolder = &b.Object("GameSheeps");
   eng::Node& sheep = b.Object("SheepTemplate", nullptr, false);
   b.Add<GameSheepObjectScript>(sheep);
   area.gameSheepPrototype = &sheep;
-  hub.jumpingAreaManagerScript = &area;
 
   auto& sounds = b.Add<AudioCommonSoundEffectsScript>(b.Object("Sounds"));
   sounds.soundEffectsList.push_back({GamePlayManagerScript::kGameEndSound, "game_end_clip", 1});
   hub.audioCommonSoundEffectsScript = &sounds;
 
-  auto& tutorial = b.Add<TutorialManagerScript>(b.Object("Tutorial"));
-  tutorial.mainscript = &hub;
-  hub.tutorialManagerScript = &tutorial;
+  AddManager(b.Object("Tutorial"), hub, &MainScript::tutorialManagerScript);
 
-  auto& game = b.Add<GamePlayManagerScript>(b.Object("Game"));
-  game.mainscript = &hub;
-  hub.gamePlayManagerScript = &game;
+  auto& game = AddManager(b.Object("Game"), hub, &MainScript::gamePlayManagerScript);
   eng::Node& ui = b.Ui("GameUi", &canvas);
   game.gamePlayUIRoot = &ui;
   game.gameButtonLayer = &b.Ui("GameButtonLayer", &ui);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/input/input_script.h"
 #include "engine/runtime/random_sources.h"
@@ -39,7 +40,7 @@ class JumpPlayTest : public EngineTest {
     eng::Node& button = eng::NewUiObject("JumpButton", canvas);
     button.rect()->Stretch();
     button.Add<eng::ui::Image>().color = eng::Color::Clear();
-    button.Add<GameSheepJumpButtonClickScript>().mainscript = hub;
+    AddManager<GameSheepJumpButtonClickScript>(button, *hub);
     engine->Step();
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "barn_audio/audio_common_sound_effects_script.h"
@@ -244,8 +245,7 @@ class LeaguesManagerTest : public EngineTest {
     hub = &eng::NewObject("Hub", nullptr, false).Add<MainScript>();
     canvas = &eng::NewUiObject("Canvas");
     canvas->Add<eng::ui::Canvas>();
-    badge = &eng::NewUiObject("Badge", canvas).Add<LeagueDisplayerObject>();
-    badge->mainscript = hub;
+    badge = &AddManager<LeagueDisplayerObject>(eng::NewUiObject("Badge", canvas), *hub);
     for (auto* icon : {&badge->icon_size1, &badge->icon_size2, &badge->icon_size3})
       *icon = &eng::NewUiObject("Icon", canvas).Add<eng::ui::Image>();
     badge->short_league_text = &eng::NewUiObject("Abbreviation", canvas).Add<eng::ui::Text>();
@@ -254,8 +254,7 @@ class LeaguesManagerTest : public EngineTest {
     notice = &eng::NewUiObject("WipeNotice", canvas);
     stones = &eng::NewObject("Stones");
     eng::Node& node = eng::NewObject("Leagues", nullptr, false);
-    leagues = &node.Add<LeaguesManagerScript>();
-    leagues->mainscript = hub;
+    leagues = &AddManager<LeaguesManagerScript>(node, *hub);
     leagues->countgame_leaguedisplays = {badge};
     leagues->mainPanelLeaguesWipedTextBox = notice;
     leagues->mapLeagueStonesHolder = stones;

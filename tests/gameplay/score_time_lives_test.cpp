@@ -6,6 +6,7 @@
 
 #include "barn_audio/audio_common_sound_effects_script.h"
 #include "barn_audio/audio_player_manager.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/runtime/random_sources.h"
 #include "engine/scene/world.h"
@@ -28,20 +29,14 @@ class ScoreTimeLivesTest : public EngineTest {
   ScoreTimeLivesTest() {
     hub = &eng::NewObject("Hub", nullptr, false).Add<MainScript>();
     eng::Node& audio = eng::NewObject("Audio");
-    sounds = &audio.Add<AudioCommonSoundEffectsScript>();
-    auto& pool = audio.Add<AudioPlayerManager>();
-    sounds->mainscript = hub;
-    pool.mainscript = hub;
-    hub->audioCommonSoundEffectsScript = sounds;
-    hub->audioPlayerManagerScript = &pool;
+    sounds = &AddManager(audio, *hub, &MainScript::audioCommonSoundEffectsScript);
+    AddManager(audio, *hub, &MainScript::audioPlayerManagerScript);
     for (const char* name : {Game::kScoreStageSound, Game::kTimeWarningSound})
       sounds->soundEffectsList.emplace_back(name, std::string(name), 1.f);
 
     canvas = &eng::NewUiObject("Canvas");
     canvas->Add<eng::ui::Canvas>();
-    game = &eng::NewObject("Game").Add<Game>();
-    game->mainscript = hub;
-    hub->gamePlayManagerScript = game;
+    game = &AddManager(eng::NewObject("Game"), *hub, &MainScript::gamePlayManagerScript);
     game->gameScoreText = &Text("Score");
     game->gameScoreShadowText = &Text("Shadow");
     game->nextScoreTargetText = &Text("Target");

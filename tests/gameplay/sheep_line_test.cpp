@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
@@ -33,9 +34,7 @@ class SheepLineTest : public testing_support::EngineTest {
     fence.transform().SetLocalPosition({kFenceX, 50, 0});
     area.fenceHolderTransform = &fence;
     hub->jumpingAreaManagerScript = &area;
-    game = &eng::NewObject("Game").Add<sheep::GamePlayManagerScript>();
-    game->mainscript = hub;
-    hub->gamePlayManagerScript = game;
+    game = &sheep::AddManager(eng::NewObject("Game"), *hub, &sheep::MainScript::gamePlayManagerScript);
   }
 
   // n game sheep waiting at their places, as the jumping area lines them up.

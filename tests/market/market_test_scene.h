@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/add_manager.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -26,12 +27,9 @@ inline void BuildMarketScene(eng::SceneBuilder& b, std::vector<std::string> webs
   BuildManualAccountScene(b, std::move(websites), std::move(apps));
   sheep::MainScript& hub = *b.world().FindRoot("Hub")->Get<sheep::MainScript>();
   eng::Node& canvas = *b.world().FindRoot("Canvas");
-  auto& currencies = b.Add<sheep::CurrencyFunctionsScript>(b.Object("Currencies"));
-  currencies.mainscript = &hub;
-  hub.userBaseScript->currencyFunctionsScript = &currencies;
-  auto& market = b.Add<sheep::MarketManagerScript>(b.Object("Market"));
-  market.mainscript = &hub;
-  hub.marketManagerScript = &market;
+  sheep::AddManager(b.Object("Currencies"), hub, *hub.userBaseScript,
+                    &sheep::UserBaseFunctionsScript::currencyFunctionsScript);
+  auto& market = sheep::AddManager(b.Object("Market"), hub, &sheep::MainScript::marketManagerScript);
   sheep::BuildItemPreviewTemplate(canvas, market);
   auto& sounds = b.Add<sheep::AudioCommonSoundEffectsScript>(b.Object("Sounds"));
   sounds.soundEffectsList = {{"reward", "reward.wav", 1}};

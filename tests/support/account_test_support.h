@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
 #include "engine/net/transport.h"
@@ -36,11 +37,8 @@ inline std::string FieldOf(const eng::NameValues& form, const std::string& name)
 // main and top panels, on the given servers.
 inline void BuildSignInScene(eng::SceneBuilder& b, std::vector<std::string> websites, std::vector<std::string> apps) {
   auto& hub = b.Add<sheep::MainScript>(b.Object("Hub"));
-  auto& account = b.Add<sheep::UserBaseFunctionsScript>(b.Object("Account"));
-  auto& banners = b.Add<sheep::DisplayNotificationManager>(b.Object("Banners"));
-  account.mainscript = &hub;
-  hub.userBaseScript = &account;
-  hub.displaynotificationmanager = &banners;
+  sheep::AddManager(b.Object("Account"), hub, &sheep::MainScript::userBaseScript);
+  auto& banners = sheep::AddManager(b.Object("Banners"), hub, &sheep::MainScript::displaynotificationmanager);
   auto& canvas = b.Ui("Canvas");
   banners.loadingBox = &b.Ui("LoadingBox", &canvas, false);
   hub.SignInPanelTransform = &b.Ui("SignIn", &canvas, false);
@@ -55,18 +53,13 @@ inline void BuildSignInScene(eng::SceneBuilder& b, std::vector<std::string> webs
 inline void BuildManualAccountScene(eng::SceneBuilder& b, std::vector<std::string> websites,
                                     std::vector<std::string> apps) {
   auto& hub = b.Add<sheep::MainScript>(b.Object("Hub"));
-  auto& account = b.Add<ManualAccount>(b.Object("Account"));
-  auto& banners = b.Add<sheep::DisplayNotificationManager>(b.Object("Banners"));
-  account.mainscript = &hub;
-  hub.userBaseScript = &account;
-  hub.displaynotificationmanager = &banners;
+  sheep::AddManager<ManualAccount>(b.Object("Account"), hub, &sheep::MainScript::userBaseScript);
+  auto& banners = sheep::AddManager(b.Object("Banners"), hub, &sheep::MainScript::displaynotificationmanager);
   eng::Node& canvas = b.Ui("Canvas");
   canvas.Add<eng::ui::Canvas>();
   banners.loadingBox = &b.Ui("LoadingBox", &canvas, false);
-  auto& dialogs = b.Add<sheep::TolvernWarningManager>(b.Object("Dialogs"));
-  dialogs.mainscript = &hub;
+  auto& dialogs = sheep::AddManager(b.Object("Dialogs"), hub, &sheep::MainScript::tolvernWarningManager);
   sheep::BuildDialogTemplates(canvas, dialogs);
-  hub.tolvernWarningManager = &dialogs;
   hub.websiteserverurl_array_predifined_live = std::move(websites);
   hub.appserverurl_array_predifined_live = std::move(apps);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/scene/world.h"
 #include "support/engine_fixture.h"
@@ -17,9 +18,7 @@ class TutorialManagerTest : public EngineTest {
   void SetUp() override {
     eng::World::RegisterScene("TutorialManagerTest", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& tutorial = b.Add<TutorialManagerScript>(b.Object("Tutorial"));
-      tutorial.mainscript = &hub;
-      hub.tutorialManagerScript = &tutorial;
+      AddManager(b.Object("Tutorial"), hub, &MainScript::tutorialManagerScript);
     });
     engine->world().LoadSceneNow("TutorialManagerTest");
     engine->Step();

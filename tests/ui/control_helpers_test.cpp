@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
@@ -397,9 +398,7 @@ class CountdownTest : public ControlsTest {
     eng::SetDefaultTextLayout(&metrics_);
     // Only the hub's references and clock are used: it is never activated.
     hub = &eng::NewObject("Hub", nullptr, false).Add<sheep::MainScript>();
-    auto& helper = eng::NewObject("Helper", nullptr, false).Add<sheep::LocalizationStartHelper>();
-    helper.mainscript = hub;
-    hub->localizationStartHelper = &helper;
+    sheep::AddManager(eng::NewObject("Helper", nullptr, false), *hub, &sheep::MainScript::localizationStartHelper);
   }
   ~CountdownTest() override {
     engine.reset();
@@ -410,8 +409,7 @@ class CountdownTest : public ControlsTest {
   ShowCountdownTextScript& Make(int portions = 2, bool localized = true, bool active = true) {
     Node& n = eng::NewUiObject("Countdown", canvas, active);
     text = &n.Add<eng::ui::Text>();
-    auto& c = n.Add<ShowCountdownTextScript>();
-    c.mainscript = hub;
+    auto& c = sheep::AddManager<ShowCountdownTextScript>(n, *hub);
     c.max_portions = portions;
     c.in_localized_view = localized;
     c.onCountdownEnded.Add([this] { ++ended; });

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/secure_store_keys_script.h"
 #include "core/url_sign_in_script.h"
@@ -53,17 +54,13 @@ class DeveloperSettingsTest : public testing_support::EngineTest {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
       hub.websiteserverurl_array_predifined_live = {kWeb1, kWeb2};
       hub.appserverurl_array_predifined_live = {kApp1, kApp2};
-      auto& account = b.Add<testing_support::ManualAccount>(b.Object("Account"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
-      auto& url = b.Add<UrlSignInScript>(b.Object("UrlSignIn"));
-      url.mainscript = &hub;
+      auto& account = AddManager<testing_support::ManualAccount>(b.Object("Account"), hub, &MainScript::userBaseScript);
+      auto& url = AddManager<UrlSignInScript>(b.Object("UrlSignIn"), hub, account,
+                                              &UserBaseFunctionsScript::urlsigninscript);
       url.SetEnabled(false);  // its start step would begin a sign-in
-      account.urlsigninscript = &url;
       auto& keys = b.Add<SecureStoreKeysScript>(b.Object("Keys"));
       hub.secureStoreKeysScript = &keys;
-      auto& dev = b.Add<Dev>(b.Object("Dev"));
-      dev.mainscript = &hub;
+      auto& dev = AddManager<Dev>(b.Object("Dev"), hub);
       eng::Node& canvas = b.Ui("Canvas");
       eng::Node& panel = b.Ui("Panel", &canvas, false);
       dev.developerSettingsPanel = &panel;

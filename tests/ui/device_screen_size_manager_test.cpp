@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "engine/input/input_script.h"
@@ -67,8 +68,7 @@ class DeviceScreenSizeTest : public testing_support::EngineTest {
     safe.rect()->SetSizeDelta(d.safeArea.size());
     Node& holder = eng::NewUiObject("Holder", &safe);
     holder.rect()->Stretch();
-    auto& m = canvas.Add<DeviceScreenSizeManager>();
-    m.mainScript = hub;
+    auto& m = sheep::AddManager<DeviceScreenSizeManager>(canvas, *hub);
     m.ParentSafeArea = &safe;
     m.CanvasInnerHolder = &holder;
     for (const char* name : {"Panel", "Panel/Set", "Panel/Info", "Panel/Options", "Icon1", "Icon2"}) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -66,17 +67,13 @@ constexpr const char* kSheet =
 // scrolled content and one flag image.
 void BuildScene(eng::SceneBuilder& b, std::vector<std::string> websites, std::vector<std::string> apps) {
   auto& hub = b.Add<MainScript>(b.Object("Hub"));
-  auto& account = b.Add<ManualAccount>(b.Object("Account"));
-  account.mainscript = &hub;
-  hub.userBaseScript = &account;
+  sheep::AddManager<ManualAccount>(b.Object("Account"), hub, &MainScript::userBaseScript);
   hub.websiteserverurl_array_predifined_live = std::move(websites);
   hub.appserverurl_array_predifined_live = std::move(apps);
 
   eng::Node& canvas = b.Ui("Canvas");
   canvas.Add<eng::ui::Canvas>();
-  auto& helper = b.Add<LocalizationStartHelper>(b.Ui("Languages", &canvas));
-  helper.mainscript = &hub;
-  hub.localizationStartHelper = &helper;
+  auto& helper = sheep::AddManager(b.Ui("Languages", &canvas), hub, &MainScript::localizationStartHelper);
 
   eng::Node& templ = b.Ui("LanguageButton", &canvas, false);
   templ.Add<eng::ui::Button>();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -46,13 +47,9 @@ class OtherAppSettingsTest : public testing_support::EngineTest {
     eng::World::RegisterScene("OtherAppSettingsTest", [websites, apps](eng::SceneBuilder& b) {
       testing_support::BuildManualAccountScene(b, websites, apps);
       auto& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
-      auto& other = b.Add<OtherAppSettingsScript>(b.Object("OtherSettings"));
-      auto& box = b.Add<DailyQuestionsBoxScript>(b.Object("DailyBox"));
-      auto& suggestions = b.Add<TranslationsSuggestionManager>(b.Object("Suggestions"));
-      other.mainscript = box.mainscript = suggestions.mainscript = &hub;
-      hub.otherAppSettingsScript = &other;
-      hub.dailyQuestionsBoxScript = &box;
-      hub.translationsSuggestionManager = &suggestions;
+      AddManager(b.Object("OtherSettings"), hub, &MainScript::otherAppSettingsScript);
+      AddManager(b.Object("DailyBox"), hub, &MainScript::dailyQuestionsBoxScript);
+      AddManager(b.Object("Suggestions"), hub, &MainScript::translationsSuggestionManager);
     });
     engine->world().LoadSceneNow("OtherAppSettingsTest");
     engine->Step();

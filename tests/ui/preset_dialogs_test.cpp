@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -75,9 +76,7 @@ class PresetDialogsTest : public testing_support::EngineTest {
     eng::Natives::Set<eng::BrowserOpener>(browser);
     eng::World::RegisterScene("PresetDialogsTest", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<QuietAccount>(b.Object("Account"));
-      account.mainscript = &hub;
-      hub.userBaseScript = &account;
+      sheep::AddManager<QuietAccount>(b.Object("Account"), hub, &MainScript::userBaseScript);
       hub.websiteserverurl_array_predifined_live = {kWebsite};
       hub.appserverurl_array_predifined_live = {"https://app1.test"};
       Node& services = b.Object("Services");
@@ -86,9 +85,7 @@ class PresetDialogsTest : public testing_support::EngineTest {
                                  {M::kDismissClickSound, "dismiss.wav", 1},
                                  {M::kUncheckSound, "uncheck.wav", 1}};
       hub.audioCommonSoundEffectsScript = &sounds;
-      auto& dialogs = b.Add<TolvernWarningManager>(services);
-      dialogs.mainscript = &hub;
-      hub.tolvernWarningManager = &dialogs;
+      auto& dialogs = sheep::AddManager(services, hub, &MainScript::tolvernWarningManager);
       Node& canvas = b.Ui("Canvas");
       b.Add<eng::ui::Canvas>(canvas);
       sheep::BuildDialogTemplates(canvas, dialogs);

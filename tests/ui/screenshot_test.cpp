@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/gfx/screen_capture.h"
 #include "engine/scene/world.h"
@@ -43,8 +44,7 @@ TEST_F(ScreenshotTest, ADialogAndABannerReachThePicture) {
   canvas.Add<eng::ui::Canvas>();
   auto& hub = w.CreateObject("Hub", nullptr, false).Add<sheep::MainScript>();
   eng::Node& managers = w.CreateObject("Managers");
-  auto& dialogs = managers.Add<sheep::TolvernWarningManager>();
-  dialogs.mainscript = &hub;
+  auto& dialogs = sheep::AddManager<sheep::TolvernWarningManager>(managers, hub);
   auto& banners = managers.Add<sheep::DisplayNotificationManager>();
   sheep::BuildDialogTemplates(canvas, dialogs);
   sheep::BuildNotificationTemplates(canvas, banners);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -88,9 +89,7 @@ void BuildToolScene(eng::SceneBuilder& b) {
   TextObject(b, "Info", &screen).Add<LocalizedTextParagraph>().LocalizationKeys = {"tst_only_german", "tst_body"};
   TextObject(b, "Hidden", &screen, false).Add<LocalizedText>().LocalizationKey = "tst_hidden";
 
-  auto& tool = b.Add<TranslationsSuggestionManager>(b.Object("Suggestions"));
-  tool.mainscript = &hub;
-  hub.translationsSuggestionManager = &tool;
+  auto& tool = AddManager(b.Object("Suggestions"), hub, &MainScript::translationsSuggestionManager);
   eng::Node& panel = b.Ui("SuggestionPanel", &canvas, false);
   tool.translationsSuggestionPanel = &panel;
   eng::Node& listView = b.Ui("ListView", &panel);
