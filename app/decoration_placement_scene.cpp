@@ -13,6 +13,7 @@
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
 #include "ui/slider_custom_scaler_script.h"
+#include "ui/text_pair.h"
 
 namespace sheep::app {
 
@@ -26,10 +27,7 @@ constexpr eng::Vec2 kEditButtonSize{300, 120};
 // One edit button of the move panel: its name, its label (English and key) and what it does.
 struct EditButton {
   const char* name;
-  struct {
-    const char* english;
-    const char* key;
-  } label;
+  TextPair label;
   eng::Vec2 at;
   void (*click)(DecorationsManagerScript&);
 };

@@ -30,7 +30,7 @@ void BuildTutorial(SceneContext& ctx);              // tutorial_scene.cpp
 void BuildLeagues(SceneContext& ctx);               // leagues_scene.cpp
 void BuildCountPlay(SceneContext& ctx);             // count_play_scene.cpp
 void BuildHowManyAndClock(SceneContext& ctx);       // how_many_clock_scene.cpp
-void BuildContinuePrompt(SceneContext& ctx);        // watch_continue_scene.cpp
+void BuildContinuePrompt(SceneContext& ctx);        // continue_prompt_scene.cpp
 void BuildFloatingPoints(SceneContext& ctx);        // floating_points_scene.cpp
 void BuildBuildingUpgrades(SceneContext& ctx);      // building_upgrades_scene.cpp
 void BuildBuildingInfoBox(SceneContext& ctx);       // building_info_box_scene.cpp

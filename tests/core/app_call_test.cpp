@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/add_manager.h"
 #include "core/app_call.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
@@ -44,12 +45,8 @@ class AppCallTest : public EngineTest {
     eng::Natives::Clear();
     eng::World::RegisterScene("AppCallTest", [](eng::SceneBuilder& b) {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
-      auto& account = b.Add<UserBaseFunctionsScript>(b.Object("Account"));
-      auto& currency = b.Add<CurrencyFunctionsScript>(b.Object("Currency"));
-      account.mainscript = &hub;
-      account.currencyFunctionsScript = &currency;
-      currency.mainscript = &hub;
-      hub.userBaseScript = &account;
+      auto& account = AddManager(b.Object("Account"), hub, &MainScript::userBaseScript);
+      AddManager(b.Object("Currency"), hub, account, &UserBaseFunctionsScript::currencyFunctionsScript);
       hub.appserverurl_array_predifined_live = {App};
       account.SetEnabled(false);  // no start-up routines; the road works without them
     });
