@@ -217,7 +217,7 @@ void BuildAccount(SceneContext& ctx) {
   MainScript& hub = ctx.hub;
   auto& account = ctx.Manager("UserBaseFunctionsScript", &MainScript::userBaseScript);
   AddManager(ctx.b.Object("CurrencyFunctionsScript"), hub, account, &UserBaseFunctionsScript::currencyFunctionsScript);
-  AddManager<UrlSignInScript>(ctx.b.Object("UrlSignInScript"), hub, account, &UserBaseFunctionsScript::urlsigninscript);
+  AddManager(ctx.b.Object("UrlSignInScript"), hub, account, &UserBaseFunctionsScript::urlsigninscript);
   ctx.Manager("LocalizationStartHelper", &MainScript::localizationStartHelper);
   AddManager(ctx.b.Object("DailyNotificationsDatabase"), hub, account,
              &UserBaseFunctionsScript::dailyNotificationsDatabase);
@@ -278,8 +278,7 @@ void BuildSignInPanel(SceneContext& ctx) {
   eng::SceneBuilder& b = ctx.b;
   MainScript& hub = ctx.hub;
   auto& account = ctx.Need(hub.userBaseScript, "userBaseScript");
-  // The account holds its website sign-in as a plain component.
-  auto& urlSignIn = ctx.Need(dynamic_cast<UrlSignInScript*>(account.urlsigninscript.get()), "urlsigninscript");
+  auto& urlSignIn = ctx.Need(account.urlsigninscript, "urlsigninscript");
   eng::Node& signIn = ctx.Need(hub.SignInPanelTransform, "SignInPanelTransform");
   eng::Node& android = ctx.Need(hub.signInPanelSocialButtons_android, "signInPanelSocialButtons_android");
   eng::Node& ios = ctx.Need(hub.signInPanelSocialButtons_ios, "signInPanelSocialButtons_ios");

@@ -21,7 +21,7 @@ void SetHubOf(T& manager, MainScript& hub) {
 }
 
 // The class made: the slot's own, unless the caller names one that fits it
-// (a test double, or a manager its holder keeps as a plain component).
+// (a test double, say).
 template <class T, class Slot>
 using ManagerOf = std::conditional_t<std::is_void_v<T>, Slot, T>;
 
