@@ -3,6 +3,7 @@
 // adds to each call, the answer records every call may get, the codes of the
 // usual refusals and failures, and the general-info poll that the website and
 // the application servers both answer.
+#include <cstddef>
 #include <cstdint>
 
 namespace protocol {
@@ -47,6 +48,10 @@ inline constexpr const char* kCodeMethodNotAllowed = "method_not_allowed";
 inline constexpr const char* kCodeInvalidText = "invalid_text";
 // A request id already used by the same caller for a request with other fields.
 inline constexpr const char* kCodeRequestIdReused = "request_id_reused";
+// A request id that is not 1 to kMaxRequestIdLength characters of
+// [A-Za-z0-9_-]; the client sends 32 hex digits.
+inline constexpr const char* kCodeInvalidRequestId = "invalid_request_id";
+inline constexpr size_t kMaxRequestIdLength = 64;
 // Every payment the caller's balances cannot cover: gems, cash or materials.
 inline constexpr const char* kCodeNotEnoughCurrency = "not_enough_currency";
 

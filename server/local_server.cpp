@@ -19,8 +19,9 @@ namespace sheep::server {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
-// The largest request body taken, in bytes.
-constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
+// The largest request body taken, in bytes: the client's form posts are a few
+// kilobytes, and the state keeps what they carry.
+constexpr size_t kMaxBodyBytes = 256 * 1024;
 // How long a connection may wait before its request starts, pause while
 // sending it, and pause while taking the answer.
 constexpr time_t kFirstByteSeconds = 2;

@@ -68,6 +68,14 @@ std::variant<RoadCaller, Reply> CheckCaller(const State& state, const CallerChec
   return *caller;
 }
 
+// Letters and digits of ASCII, '_' and '-', whatever the locale.
+bool IsRequestId(std::string_view id) {
+  auto allowed = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  };
+  return !id.empty() && id.size() <= protocol::kMaxRequestIdLength && std::all_of(id.begin(), id.end(), allowed);
+}
+
 // What binds a kept answer to its request: a digest of the request's sorted
 // fields. Once the caller is checked, the tokens (renewed between tries) and
 // the user id (which must name that caller) add nothing and are left out. The
@@ -182,6 +190,10 @@ Reply RoadGate::AtMostOnce(LocalServer::Kind kind, const Request& request, const
   auto run = [&] { return route.handler(request, caller.value_or(RoadCaller{})); };
   std::string id = request.Field(protocol::kFieldRequestId);
   if (id.empty()) return run();
+  // Ids are kept with their answers: an id of any size or alphabet would let
+  // one request hold any amount of memory.
+  if (!IsRequestId(id))
+    return ErrorAnswer(400, protocol::kCodeInvalidRequestId, "the request id is not a short id of letters and digits");
   std::string user = caller ? caller->user_id : "";
   std::string key = std::string(KindName(kind)) + "\n" + request.path + "\n" + std::to_string(user.size()) + ":" +
                     user + "\n" + id;

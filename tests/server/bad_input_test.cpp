@@ -117,11 +117,11 @@ TEST_F(BadInputTest, CallsThatChangeStateTakePostOnly) {
   EXPECT_EQ(Code(info), protocol::kCodeInvalidOneTimeCode);
 }
 
-TEST(RequestBodies, ArriveWholeUpToEightMegabytes) {
+TEST(RequestBodies, ArriveWholeUpTo256Kilobytes) {
   LocalServerFixture fixture;
   fixture->AddAppRoute("/size", [](const Request& r) { return JsonReply({{"size", r.Field("v").size()}}); });
   auto client = fixture.Client(30);
-  constexpr size_t kLimit = 8 * 1024 * 1024;
+  constexpr size_t kLimit = 256 * 1024;
   for (size_t size : {size_t{100'000}, kLimit - 2}) {
     auto r = client.Post("/app1/size", "v=" + std::string(size, 'x'), kForm);
     ASSERT_TRUE(r) << size;

@@ -127,5 +127,31 @@ TEST_F(KeptAnswersTest, CallsWithoutACallerAreBoundToTheirFields) {
   EXPECT_EQ(UserCount(fixture_->state()), 1u);
 }
 
+TEST_F(KeptAnswersTest, ARequestIdOutsideItsShapeIsRefusedAndNothingIsKeptOrRun) {
+  const struct {
+    const char* what;
+    std::string id;
+    int status;
+  } cases[] = {
+      {"the client's 32 hex digits", "0123456789abcdef0123456789abcdef", 200},
+      {"64 of every allowed character", std::string(31, 'A') + "_-" + std::string(31, '9'), 200},
+      {"65 characters", std::string(65, 'a'), 400},
+      {"4 MB, past the body limit", std::string(4 * 1024 * 1024, 'a'), 413},
+      {"a space", "rid 1", 400},
+      {"a letter outside ASCII", "rid-\xc3\xa9", 400},
+      {"a line break", "rid\n1", 400},
+  };
+  size_t users = 0;
+  for (const auto& c : cases) {
+    Answer a = Post(kSignIn, {{protocol::kFieldRequestId, c.id}, {protocol::kFieldAppId, "com.test"}});
+    EXPECT_EQ(a.status, c.status) << c.what;
+    if (c.status == 200) ++users;
+    if (c.status == 400) {
+      EXPECT_EQ(a.record["errors"]["code"], protocol::kCodeInvalidRequestId) << c.what;
+    }
+    EXPECT_EQ(UserCount(fixture_->state()), users) << c.what << ": a refused id signs nobody in";
+  }
+}
+
 }  // namespace
 }  // namespace sheep::server
