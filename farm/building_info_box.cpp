@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -21,7 +22,6 @@
 #include "farm/building_info_texts.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "farm/jumping_area_manager_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/farm.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/app_call.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
@@ -15,7 +16,6 @@
 #include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
 #include "farm/farm_manager_script.h"
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "protocol/building_economy.h"
 #include "protocol/farm.h"
 

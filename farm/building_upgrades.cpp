@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/app_call.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
@@ -22,7 +23,6 @@
 #include "farm/building_bottom_tile_grid_script.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/building_economy.h"
 #include "protocol/farm.h"

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "barn_audio/audio_player_manager.h"
 #include "core/currency_functions_script.h"
 #include "core/app_call.h"
@@ -21,7 +22,6 @@
 #include "engine/ui/graphic.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/certificates.h"
 #include "protocol/farm.h"

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/main_script.h"
 #include "engine/native/device_info.h"
 #include "engine/runtime/engine.h"
 #include "farm/decoration_move_script.h"
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "farm/slideable_panel_script.h"
 
 namespace sheep {

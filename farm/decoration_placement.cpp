@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/main_script.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -13,7 +14,6 @@
 #include "farm/decoration_numbers.h"
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "ui/slider_custom_scaler_script.h"
 
 namespace sheep {

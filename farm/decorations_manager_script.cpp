@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "engine/core/log.h"
@@ -17,7 +18,6 @@
 #include "farm/decoration_move_script.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "farm/slideable_panel_script.h"
 #include "protocol/farm.h"
 #include "ui/text_pair.h"

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/main_script.h"
 #include "engine/core/log.h"
 #include "engine/runtime/random_sources.h"
@@ -15,7 +16,6 @@
 #include "farm/building_bottom_tile_grid_script.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "farm/farm_records.h"
 #include "farm/jumping_area_manager_script.h"
 #include "farm/slideable_panel_script.h"

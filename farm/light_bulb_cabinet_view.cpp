@@ -2,10 +2,10 @@
 // animation states, hints, distances and the red flash of an empty count.
 #include <cmath>
 
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/user_base_functions_script.h"
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "farm/light_bulb_cabinet_parts.h"
 #include "farm/light_bulb_cabinet_script.h"
 #include "ui/input_info_script.h"

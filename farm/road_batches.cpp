@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/app_call.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -20,7 +21,6 @@
 #include "engine/ui/graphic.h"
 #include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "farm/slideable_panel_script.h"
 #include "protocol/farm.h"
 #include "protocol/farm_roads.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/app_call.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -24,7 +25,6 @@
 #include "engine/ui/graphic.h"
 #include "farm/bush_spawner_script.h"
 #include "farm/farm_manager_script.h"
-#include "barn_audio/audio_common_sound_effects_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/trash.h"
 #include "ui/easy_find_in_parent.h"
