@@ -1,15 +1,15 @@
 // The local server under bursts of parallel clients, each starting up new
 // guests as the client does (sign-in, token renewal, user check, first call:
-// four writes each), over a file-backed state that already holds few or many
-// guests. Prints requests per second for each size. Writes go in groups, so
-// the rate holds while a group's write is short next to the requests' own
-// work; each group still rewrites the whole file, which bounds the rate once
-// the state is very large.
+// four writes each), over a database that already holds few or many guests.
+// Prints requests per second and the process's peak resident memory (server
+// and clients together) for each size. A change writes only its own records,
+// so neither should grow with the guests already kept.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -63,9 +63,9 @@ class Stand {
     std::string pattern = (fs::temp_directory_path() / "sheep-server-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern;
-    auto state = std::make_shared<server::State>(folder_ / "state.json");
+    auto state = std::make_shared<server::State>(folder_ / "state.db");
     // Seeded in one change: the guests are there before the clock starts.
-    state->Update([guests](json& doc) {
+    state->Update([guests](server::Records& doc) {
       for (int i = 0; i < guests; ++i)
         server::AddGuestTo(doc, "seed-refresh-" + std::to_string(i), "seed-user-" + std::to_string(i));
     });
@@ -104,6 +104,16 @@ class Stand {
   std::unique_ptr<server::LocalServer> server_;
 };
 
+// The largest resident set of the process so far, in MiB.
+double PeakRssMib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
 void BM_GuestStartUps(benchmark::State& st) {
   Stand stand(static_cast<int>(st.range(0)));
   int failed = 0;
@@ -111,8 +121,9 @@ void BM_GuestStartUps(benchmark::State& st) {
   double requests = static_cast<double>(st.iterations()) * kClients * kGuestsPerClient * kRequestsPerGuest;
   st.counters["requests_per_second"] = benchmark::Counter(requests, benchmark::Counter::kIsRate);
   st.counters["failed_start_ups"] = failed;
+  st.counters["peak_rss_mib"] = PeakRssMib();
 }
-BENCHMARK(BM_GuestStartUps)->ArgName("guests")->Arg(100)->Arg(2000)->Arg(20000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuestStartUps)->ArgName("guests")->Arg(100)->Arg(2000)->Arg(20000)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -95,7 +95,7 @@ struct Deletions {
     std::string reference = RandomHex(kRequestRefPrefix, 12);
     std::string display = RandomHex("", 3);
     bool alreadyHeld = false;
-    bool kept = state.Update([&](json& doc) {
+    bool kept = state.Update([&](Records& doc) {
       alreadyHeld = false;
       // Where the user check reads the account states.
       json& record = complete ? UserRecordIn(doc, caller.user_id) : AppAccountRecordIn(doc, caller.user_id, appId);
@@ -105,7 +105,7 @@ struct Deletions {
         return;
       }
       record["state"] = protocol::SetForDeletionAccountState;
-      Section(doc, kSectionKey, kRequestsName)[reference] = {{"user_id", caller.user_id},
+      doc.At(kSectionKey, kRequestsName, reference) = {{"user_id", caller.user_id},
                                                             {"app_id", appId},
                                                             {"state", website::kDeletionStatePending},
                                                             {"display", display}};
@@ -162,8 +162,8 @@ void RegisterAccountDeletionRoutes(LocalServer& server, std::shared_ptr<RoadGate
 std::optional<DeletionRequest> FindDeletionRequest(const State& state, const std::string& reference) {
   std::optional<DeletionRequest> found;
   if (reference.empty()) return found;
-  state.Read([&](const json& doc) {
-    const json* record = FindIn(doc, kSectionKey, kRequestsName, reference);
+  state.Read([&](const Records& doc) {
+    const json* record = doc.Find(kSectionKey, kRequestsName, reference);
     if (!record || !record->is_object()) return;
     found = DeletionRequest{Text(*record, "user_id"), Text(*record, "app_id"), Text(*record, "state"),
                             Text(*record, "display")};

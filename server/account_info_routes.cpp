@@ -55,8 +55,8 @@ Reply KeepPushToken(State& state, const Request& request, const RoadCaller& call
     return ErrorAnswer(400, info::kCodeUnknownTokenType, "push tokens of this kind are not served");
   const std::string digest = Digest(token);
   const std::string appId = request.Field(protocol::kFieldAppId);
-  bool kept = state.Update([&](json& doc) {
-    json& tokens = Section(doc, kSectionKey, kPushTokensName)[caller.user_id];
+  bool kept = state.Update([&](Records& doc) {
+    json& tokens = doc.At(kSectionKey, kPushTokensName, caller.user_id);
     if (!tokens.is_array()) tokens = json::array();
     // Newest last; the same token again moves to the end.
     json next = json::array();
@@ -73,13 +73,13 @@ Reply KeepPushToken(State& state, const Request& request, const RoadCaller& call
 Reply AnswerCountry(State& state, const Request& request, const RoadCaller& caller) {
   std::optional<Country> country = CountryOf(request.Field(info::kFieldRegion));
   if (!country) return ErrorAnswer(404, info::kCodeUnknownCountry, "no country is known for this caller");
-  bool kept = state.Update([&](json& doc) { WebsiteUserRecord(doc, caller.user_id)["country_id"] = country->id; });
+  bool kept = state.Update([&](Records& doc) { WebsiteUserRecord(doc, caller.user_id)["country_id"] = country->id; });
   if (!kept) return NotKeptAnswer();
   return JsonReply({{"country", {{"id", country->id}, {"code", country->code}}}});
 }
 
-const json* PushTokensOf(const json& doc, const std::string& userId) {
-  const json* tokens = FindIn(doc, kSectionKey, kPushTokensName, userId);
+const json* PushTokensOf(const Records& doc, const std::string& userId) {
+  const json* tokens = doc.Find(kSectionKey, kPushTokensName, userId);
   return tokens && tokens->is_array() ? tokens : nullptr;
 }
 
@@ -101,7 +101,7 @@ void RegisterAccountInfoRoutes(LocalServer& server, std::shared_ptr<RoadGate> ga
 
 size_t PushTokenCount(const State& state, const std::string& userId) {
   size_t count = 0;
-  state.Read([&](const json& doc) {
+  state.Read([&](const Records& doc) {
     if (const json* tokens = PushTokensOf(doc, userId)) count = tokens->size();
   });
   return count;
@@ -110,7 +110,7 @@ size_t PushTokenCount(const State& state, const std::string& userId) {
 bool PushTokenKept(const State& state, const std::string& userId, const std::string& token) {
   const std::string digest = Digest(token);
   bool found = false;
-  state.Read([&](const json& doc) {
+  state.Read([&](const Records& doc) {
     if (const json* tokens = PushTokensOf(doc, userId))
       for (const json& entry : *tokens) found |= entry.is_object() && entry.value("digest", "") == digest;
   });

@@ -25,8 +25,8 @@ Reply GuestSignIn(State& state, const Request& request) {
   std::string refreshToken = RandomHex(website::kGuestRefreshTokenPrefix, 32);
   int64_t now = UnixMsNow();
   // The user and its refresh token are kept together or not at all.
-  bool kept = state.Update([&](json& doc) {
-    Section(doc, kAccountsKey, kUsersKey)[userId] = {
+  bool kept = state.Update([&](Records& doc) {
+    doc.At(kAccountsKey, kUsersKey, userId) = {
         {"guest", true},
         {"created_ms", now},
         {"app_id", appId},
@@ -50,16 +50,16 @@ void RegisterAccountRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) 
 
 size_t UserCount(const State& state) {
   size_t n = 0;
-  state.Read([&](const json& doc) {
-    if (const json* users = FindSection(doc, kAccountsKey, kUsersKey)) n = users->size();
+  state.Read([&](const Records& doc) {
+    n = doc.Count(kAccountsKey, kUsersKey);
   });
   return n;
 }
 
 bool IsGuestUser(const State& state, const std::string& userId) {
   bool guest = false;
-  state.Read([&](const json& doc) {
-    const json* user = FindIn(doc, kAccountsKey, kUsersKey, userId);
+  state.Read([&](const Records& doc) {
+    const json* user = doc.Find(kAccountsKey, kUsersKey, userId);
     guest = user && user->is_object() && user->value("guest", false);
   });
   return guest;

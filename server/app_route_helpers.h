@@ -23,7 +23,7 @@ std::optional<T> WholeNumber(std::string_view text) {
   return value;
 }
 
-// Why a change was not made, answered once the change of the document is over.
+// Why a change was not made, answered once the change of the state is over.
 struct Refusal {
   int status;
   const char* code;

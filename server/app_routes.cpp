@@ -81,9 +81,8 @@ Reply UserCheck(State& state, const Request& request, const RoadCaller& caller, 
   bool firstCheck = false;
   std::string problem;
   json appAccount;
-  bool kept = state.Update([&](json& doc) {
-    json& users = Section(doc, kSectionKey, "users");
-    json& record = users[caller.user_id];
+  bool kept = state.Update([&](Records& doc) {
+    json& record = doc.At(kSectionKey, "users", caller.user_id);
     if (!record.is_object()) record = json::object();
     problem = Text(record, "problem_code");
     if (!problem.empty()) return;
@@ -94,7 +93,7 @@ Reply UserCheck(State& state, const Request& request, const RoadCaller& caller, 
     user = record;
     // Only a digest is kept: the web-view sign-in compares against it.
     if (wantsWebviewKey) KeepWebviewKey(doc, caller.user_id, webviewKey);
-    if (const json* account = FindIn(doc, kSectionKey, "app_accounts", AccountKey(caller.user_id, appId)))
+    if (const json* account = doc.Find(kSectionKey, "app_accounts", AccountKey(caller.user_id, appId)))
       appAccount = *account;
   });
   if (!kept) return NotKeptAnswer();
@@ -134,8 +133,8 @@ Reply GeneralInfoAnswer(const State& state, const AppRouteOptions& options, cons
     return ErrorAnswer(403, protocol::kCodeInvalidOneTimeCode, "the one-time code does not fit the time");
   json info;
   json extraMaintenance;
-  state.Read([&](const json& doc) {
-    if (const json* stored = FindIn(doc, kSectionKey, "general", "info")) info = *stored;
+  state.Read([&](const Records& doc) {
+    if (const json* stored = doc.Find(kSectionKey, "general", "info")) info = *stored;
     extraMaintenance = MaintenanceEntries(doc);
   });
   json versions = json::object();
@@ -168,8 +167,8 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
   bool deleted = false;
   json account;
   json farmFields = json::object();
-  bool kept = state.Update([&](json& doc) {
-    json& record = Section(doc, kSectionKey, "app_accounts")[key];
+  bool kept = state.Update([&](Records& doc) {
+    json& record = doc.At(kSectionKey, "app_accounts", key);
     if (!record.is_object()) {
       record = {{"state", ""},
                 {"time_started", Iso(now)},
@@ -200,11 +199,10 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
 
 Reply Reactivate(State& state, const Request& request, const RoadCaller& caller) {
   std::string key = AccountKey(caller.user_id, request.Field(protocol::kFieldAppId));
-  bool kept = state.Update([&](json& doc) {
-    json& accounts = Section(doc, kSectionKey, "app_accounts");
-    auto it = accounts.find(key);
-    if (it != accounts.end() && it->is_object() && Text(*it, "state") == protocol::DeletedAccountState)
-      (*it)["state"] = "";
+  bool kept = state.Update([&](Records& doc) {
+    const json* found = doc.Find(kSectionKey, "app_accounts", key);
+    if (found && found->is_object() && Text(*found, "state") == protocol::DeletedAccountState)
+      doc.At(kSectionKey, "app_accounts", key)["state"] = "";
   });
   if (!kept) return NotKeptAnswer();
   return JsonReply({{protocol::kSuccessPath, protocol::kSuccessMarker}});
@@ -247,15 +245,15 @@ void RegisterAppRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, AppR
                          kChanges);
 }
 
-json& UserRecordIn(json& doc, const std::string& userId) { return Section(doc, kSectionKey, "users")[userId]; }
+json& UserRecordIn(Records& doc, const std::string& userId) { return doc.At(kSectionKey, "users", userId); }
 
-json& AppAccountRecordIn(json& doc, const std::string& userId, const std::string& appId) {
-  return Section(doc, kSectionKey, "app_accounts")[AccountKey(userId, appId)];
+json& AppAccountRecordIn(Records& doc, const std::string& userId, const std::string& appId) {
+  return doc.At(kSectionKey, "app_accounts", AccountKey(userId, appId));
 }
 
 void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& user) {
-  state.Update([&](json& doc) {
-    json& record = Section(doc, kSectionKey, "users")[userId];
+  state.Update([&](Records& doc) {
+    json& record = doc.At(kSectionKey, "users", userId);
     if (!record.is_object()) record = json::object();
     record["user_name"] = user.user_name;
     record["full_name"] = user.full_name;
@@ -272,16 +270,16 @@ void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& 
   });
 }
 
-json& WebsiteUserRecord(json& doc, const std::string& userId) {
-  json& record = Section(doc, kSectionKey, "users")[userId];
+json& WebsiteUserRecord(Records& doc, const std::string& userId) {
+  json& record = doc.At(kSectionKey, "users", userId);
   if (!record.is_object()) record = json::object();
   return record;
 }
 
 void SetAppAccountState(State& state, const std::string& userId, const std::string& appId,
                         const std::string& accountState) {
-  state.Update([&](json& doc) {
-    json& record = Section(doc, kSectionKey, "app_accounts")[AccountKey(userId, appId)];
+  state.Update([&](Records& doc) {
+    json& record = doc.At(kSectionKey, "app_accounts", AccountKey(userId, appId));
     if (!record.is_object()) record = json::object();
     record["state"] = accountState;
   });
@@ -289,16 +287,16 @@ void SetAppAccountState(State& state, const std::string& userId, const std::stri
 
 std::string AppAccountState(const State& state, const std::string& userId, const std::string& appId) {
   std::string result;
-  state.Read([&](const json& doc) {
-    if (const json* record = FindIn(doc, kSectionKey, "app_accounts", AccountKey(userId, appId)))
+  state.Read([&](const Records& doc) {
+    if (const json* record = doc.Find(kSectionKey, "app_accounts", AccountKey(userId, appId)))
       result = Text(*record, "state");
   });
   return result;
 }
 
 void SetGeneralInfo(State& state, const GeneralInfo& info) {
-  state.Update([&](json& doc) {
-    Section(doc, kSectionKey, "general")["info"] = {{"required_version", info.required_version},
+  state.Update([&](Records& doc) {
+    doc.At(kSectionKey, "general", "info") = {{"required_version", info.required_version},
                                        {"suggested_version", info.suggested_version},
                                        {"maintenance_info", info.maintenance_info}};
   });

@@ -45,12 +45,12 @@ struct WebsiteUser {
   int admin_level = 0;  // 2 or more: a moderator
 };
 void SetWebsiteUser(State& state, const std::string& userId, const WebsiteUser& user);
-// Within a change of the document: where the user check keeps a user's record,
+// Within a change of the state: where the user check keeps a user's record,
 // and a user's app account (made empty when missing).
-nlohmann::json& UserRecordIn(nlohmann::json& doc, const std::string& userId);
-nlohmann::json& AppAccountRecordIn(nlohmann::json& doc, const std::string& userId, const std::string& appId);
-// The user's record that the user check answers from, within a change of the document.
-nlohmann::json& WebsiteUserRecord(nlohmann::json& doc, const std::string& userId);
+nlohmann::json& UserRecordIn(Records& doc, const std::string& userId);
+nlohmann::json& AppAccountRecordIn(Records& doc, const std::string& userId, const std::string& appId);
+// The user's record that the user check answers from, within a change of the state.
+nlohmann::json& WebsiteUserRecord(Records& doc, const std::string& userId);
 // The app account of a user for an app id: empty state is active.
 void SetAppAccountState(State& state, const std::string& userId, const std::string& appId,
                         const std::string& accountState);

@@ -87,7 +87,7 @@ Reply CollectRevenue(State& state, const Request& request, const RoadCaller& cal
   if (*slot != 0) return JsonReply({{"updated_currency_info", json::array()}, {wire::kCollectionTimePath, ""}});
   const std::string appId = request.Field(protocol::kFieldAppId);
   json answer;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     SettleFinishedConstructions(farm, now);
     json& account = AppAccountRecordIn(doc, caller.user_id, appId);
@@ -107,7 +107,7 @@ double EarnedRevenue(int64_t elapsedMs, double perDay, double capacity) {
   return std::floor(std::min(earned, capacity));
 }
 
-void AddBuildingRevenueFieldsToAppUser(const json& doc, const std::string& userId, json& appUser) {
+void AddBuildingRevenueFieldsToAppUser(const Records& doc, const std::string& userId, json& appUser) {
   const json* farm = FindFarmUserRecord(doc, userId);
   json& user = appUser["pellowvarne_user"];
   for (const RevenueKind& kind : kRevenueKinds) user[kind.timeKey] = farm ? farm->value(kind.timeKey, "") : "";

@@ -22,7 +22,7 @@ void RegisterBuildingRevenueRoutes(LocalServer& server, std::shared_ptr<RoadGate
 double EarnedRevenue(int64_t elapsedMs, double perDay, double capacity);
 
 // The three collection times into pellowvarne_user (empty until the first purchase).
-void AddBuildingRevenueFieldsToAppUser(const nlohmann::json& doc, const std::string& userId,
+void AddBuildingRevenueFieldsToAppUser(const Records& doc, const std::string& userId,
                                        nlohmann::json& appUser);
 
 }  // namespace sheep::server

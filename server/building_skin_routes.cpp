@@ -44,7 +44,7 @@ Reply ChangeBuildingSkin(State& state, const Request& request, const RoadCaller&
 
   enum class Outcome { Changed, NotOwned, NoBuilding } outcome = Outcome::NoBuilding;
   json answer;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     json* building = FindFarmBuilding(farm, *kind, *slot);
     if (!building) {

@@ -116,7 +116,7 @@ Reply ChangeBuilding(State& state, const Request& request, const RoadCaller& cal
   const std::string appId = request.Field(protocol::kFieldAppId);
   std::optional<Refusal> refusal;
   json answer;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     refusal.reset();
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     SettleFinishedConstructions(farm, now);

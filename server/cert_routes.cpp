@@ -103,7 +103,7 @@ Reply BuyStar(State& state, const Request& request, const RoadCaller& caller) {
   const std::string appId = request.Field(protocol::kFieldAppId);
   std::optional<Refusal> refusal;
   json answer;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     refusal.reset();
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     json& stars = StarsIn(farm);
@@ -147,7 +147,7 @@ Reply ClaimSkin(State& state, const Request& request, const RoadCaller& caller, 
   const json* award = nullptr;
   bool granted = false;
   int counter = 0;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     granted = false;
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     award = EarnedSkinAward(TotalStars(&farm), *skinId);
@@ -171,7 +171,7 @@ Reply ClaimSkin(State& state, const Request& request, const RoadCaller& caller, 
 
 }  // namespace
 
-void AddCertFieldsToAppUser(const json& doc, const std::string& userId, json& appUser) {
+void AddCertFieldsToAppUser(const Records& doc, const std::string& userId, json& appUser) {
   const json* farm = FindFarmUserRecord(doc, userId);
   json stars = json::object();
   const json* kept = farm && farm->contains(kStarsKey) ? &(*farm)[kStarsKey] : nullptr;

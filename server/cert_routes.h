@@ -17,6 +17,6 @@ namespace sheep::server {
 void RegisterCertRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate);
 
 // user_cert_stars_info, and the decoration skins' counter into pellowvarne_user.
-void AddCertFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, nlohmann::json& appUser);
+void AddCertFieldsToAppUser(const Records& doc, const std::string& userId, nlohmann::json& appUser);
 
 }  // namespace sheep::server

@@ -27,8 +27,8 @@ Reply SaveSettings(State& state, const Request& request, const RoadCaller& calle
   std::optional<bool> keepOut = Flag(request, daily::kFieldKeepAnswersOutOfGlobalData);
   std::optional<bool> hide = Flag(request, daily::kFieldHideAnswersFromFriends);
   if (!keepOut || !hide) return ErrorAnswer(400, daily::kCodeInvalidSettings, "both flags must be true or false");
-  bool kept = state.Update([&](json& doc) {
-    Section(doc, kSectionKey, kUsersName)[caller.user_id] = {{daily::kFieldKeepAnswersOutOfGlobalData, *keepOut},
+  bool kept = state.Update([&](Records& doc) {
+    doc.At(kSectionKey, kUsersName, caller.user_id) = {{daily::kFieldKeepAnswersOutOfGlobalData, *keepOut},
                                                             {daily::kFieldHideAnswersFromFriends, *hide}};
   });
   if (!kept) return NotKeptAnswer();
@@ -45,8 +45,8 @@ void RegisterDailySettingsRoutes(LocalServer& server, std::shared_ptr<RoadGate> 
 
 std::optional<DailyQuestionSettings> FindDailyQuestionSettings(const State& state, const std::string& userId) {
   std::optional<DailyQuestionSettings> found;
-  state.Read([&](const json& doc) {
-    const json* record = FindIn(doc, kSectionKey, kUsersName, userId);
+  state.Read([&](const Records& doc) {
+    const json* record = doc.Find(kSectionKey, kUsersName, userId);
     if (!record || !record->is_object()) return;
     found.emplace();
     found->keep_answers_out_of_global_daily_questions_data =

@@ -114,7 +114,7 @@ const Refusal kTaken{409, wire::kCodeInvalidDecoration, "that decoration index i
 
 Reply Inventory(State& state, const RoadCaller& caller) {
   json answer;
-  state.Read([&](const json& doc) {
+  state.Read([&](const Records& doc) {
     const json* farm = FindFarmUserRecord(doc, caller.user_id);
     json owned = farm && farm->contains(kFarmDecorationSkinsKey) && (*farm)[kFarmDecorationSkinsKey].is_array()
                      ? (*farm)[kFarmDecorationSkinsKey]
@@ -127,7 +127,7 @@ Reply Inventory(State& state, const RoadCaller& caller) {
 
 Reply Placed(State& state, const RoadCaller& caller) {
   json answer;
-  state.Read([&](const json& doc) {
+  state.Read([&](const Records& doc) {
     const json* farm = FindFarmUserRecord(doc, caller.user_id);
     answer = {{"user_placed_decorations_info", PlacedOf(farm)}, {kStateCounterKey, IntOf(farm, kStateCounterKey)}};
   });
@@ -161,7 +161,7 @@ Reply ChangeSkin(State& state, const Request& request, const RoadCaller& caller)
   if (!isNew || !index || *index < 0 || !skinId) return ErrorAnswer(kInvalid);
   std::optional<Refusal> refusal;
   int counter = 0;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     refusal = ApplySkinChange(farm, *isNew, *index, *skinId);
     if (!refusal) counter = RaiseFarmCounter(farm, kStateCounterKey);
@@ -181,7 +181,7 @@ Reply MoveResize(State& state, const Request& request, const RoadCaller& caller)
     return ErrorAnswer(kInvalid);
   bool found = false;
   int counter = 0;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     json* placed = FindPlaced(farm, *index);
     found = placed != nullptr;
@@ -199,7 +199,7 @@ Reply MoveResize(State& state, const Request& request, const RoadCaller& caller)
 
 }  // namespace
 
-void AddDecorationFieldsToAppUser(const json& doc, const std::string& userId, json& appUser) {
+void AddDecorationFieldsToAppUser(const Records& doc, const std::string& userId, json& appUser) {
   appUser["pellowvarne_user"][kStateCounterKey] = IntOf(FindFarmUserRecord(doc, userId), kStateCounterKey);
 }
 

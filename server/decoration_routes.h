@@ -17,6 +17,6 @@ namespace sheep::server {
 void RegisterDecorationRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate);
 
 // decorations_state_save_counter into pellowvarne_user.
-void AddDecorationFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, nlohmann::json& appUser);
+void AddDecorationFieldsToAppUser(const Records& doc, const std::string& userId, nlohmann::json& appUser);
 
 }  // namespace sheep::server

@@ -147,11 +147,11 @@ json ListOf(const json* farm, const char* key) {
 
 Reply UserBuildings(State& state, const RoadCaller& caller) {
   json farm;
-  state.Read([&](const json& doc) {
+  state.Read([&](const Records& doc) {
     if (const json* found = FindFarmUserRecord(doc, caller.user_id)) farm = *found;
   });
   // The jumping area's records are there from the first fetch on.
-  if (!farm.is_object() && !state.Update([&](json& doc) { farm = FarmUserRecordIn(doc, caller.user_id); }))
+  if (!farm.is_object() && !state.Update([&](Records& doc) { farm = FarmUserRecordIn(doc, caller.user_id); }))
     return NotKeptAnswer();
   return JsonReply({{"user_buildings_info", ListOf(&farm, kFarmBuildingsKey)},
                     {"buildings_state_save_counter", Counter(&farm, kBuildingsStateSaveCounterKey)},
@@ -160,7 +160,7 @@ Reply UserBuildings(State& state, const RoadCaller& caller) {
 
 Reply UserBuildingSkins(const State& state, const RoadCaller& caller) {
   json answer;
-  state.Read([&](const json& doc) {
+  state.Read([&](const Records& doc) {
     const json* farm = FindFarmUserRecord(doc, caller.user_id);
     answer = {{"user_building_skins_inventory_info", ListOf(farm, kFarmBuildingSkinsKey)},
               {"buildings_inventory_save_counter", Counter(farm, kBuildingsInventorySaveCounterKey)}};
@@ -190,14 +190,14 @@ json BuildingLevelTable() {
   return table;
 }
 
-json& FarmUserRecordIn(json& doc, const std::string& userId) {
-  json& record = Section(doc, kSectionKey, kUsersName)[userId];
+json& FarmUserRecordIn(Records& doc, const std::string& userId) {
+  json& record = doc.At(kSectionKey, kUsersName, userId);
   if (!record.is_object()) record = NewFarmRecord();
   return record;
 }
 
-const json* FindFarmUserRecord(const json& doc, const std::string& userId) {
-  const json* record = FindIn(doc, kSectionKey, kUsersName, userId);
+const json* FindFarmUserRecord(const Records& doc, const std::string& userId) {
+  const json* record = doc.Find(kSectionKey, kUsersName, userId);
   return record && record->is_object() ? record : nullptr;
 }
 
@@ -218,7 +218,7 @@ int RaiseFarmCounter(json& farm, const char* counterKey) {
   return next;
 }
 
-void AddFarmFieldsToAppUser(const json& doc, const std::string& userId, json& appUser) {
+void AddFarmFieldsToAppUser(const Records& doc, const std::string& userId, json& appUser) {
   const json* farm = FindFarmUserRecord(doc, userId);
   json& user = appUser["pellowvarne_user"];
   user["buildings_state_save_counter"] = Counter(farm, kBuildingsStateSaveCounterKey);

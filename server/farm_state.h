@@ -26,11 +26,10 @@ inline constexpr int kJumpingAreaBuildingType = 11;
 inline constexpr int kJumpingAreaSkinId = 1;
 inline constexpr int kDefaultFenceSkinId = 2;
 
-// Within a change of the document: the user's farm record, made when missing.
-// Depends only on the document, so a change may run twice.
-nlohmann::json& FarmUserRecordIn(nlohmann::json& doc, const std::string& userId);
+// Within a change of the state: the user's farm record, made when missing.
+nlohmann::json& FarmUserRecordIn(Records& doc, const std::string& userId);
 // Read only: the user's farm record, or none before the first farm call.
-const nlohmann::json* FindFarmUserRecord(const nlohmann::json& doc, const std::string& userId);
+const nlohmann::json* FindFarmUserRecord(const Records& doc, const std::string& userId);
 // The building of that kind and slot in a farm record; none when absent.
 nlohmann::json* FindFarmBuilding(nlohmann::json& farm, int building_type, int building_slot_index);
 // Raises a counter of a farm record by one; returns the new value.
@@ -39,6 +38,6 @@ int RaiseFarmCounter(nlohmann::json& farm, const char* counterKey);
 // The farm's part of the app-user record: the two save counters and the
 // jumping area's prop levels in pellowvarne_user, and the versions of the
 // three general tables.
-void AddFarmFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, nlohmann::json& appUser);
+void AddFarmFieldsToAppUser(const Records& doc, const std::string& userId, nlohmann::json& appUser);
 
 }  // namespace sheep::server

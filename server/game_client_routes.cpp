@@ -42,17 +42,17 @@ int64_t Whole(const json& record, const char* key) {
   return it != record.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
 }
 
-std::optional<std::string> UsableKey(const json& doc) {
-  const json* section = FindSection(doc, kRoot, kServerKeySection);
-  if (!section) return std::nullopt;
-  std::optional<std::string> key = crypto::HexDecode(Text(*section, kServerKeyKey));
+std::optional<std::string> UsableKey(const Records& doc) {
+  const json* hex = doc.Find(kRoot, kServerKeySection, kServerKeyKey);
+  if (!hex || !hex->is_string()) return std::nullopt;
+  std::optional<std::string> key = crypto::HexDecode(hex->get<std::string>());
   if (!key || key->size() != kServerKeyBytes) return std::nullopt;
   return key;
 }
 
 std::optional<std::string> ReadServerKey(const State& state) {
   std::optional<std::string> key;
-  state.Read([&](const json& doc) { key = UsableKey(doc); });
+  state.Read([&](const Records& doc) { key = UsableKey(doc); });
   return key;
 }
 
@@ -60,8 +60,8 @@ std::optional<std::string> ReadServerKey(const State& state) {
 std::optional<std::string> ServerKey(State& state) {
   if (auto key = ReadServerKey(state)) return key;
   std::string fresh = RandomHex("", kServerKeyBytes);
-  state.Update([&](json& doc) {
-    if (!UsableKey(doc)) Section(doc, kRoot, kServerKeySection)[kServerKeyKey] = fresh;
+  state.Update([&](Records& doc) {
+    if (!UsableKey(doc)) doc.At(kRoot, kServerKeySection, kServerKeyKey) = fresh;
   });
   return ReadServerKey(state);
 }
@@ -83,8 +83,8 @@ std::string KeyText(const std::string& secret, const ClientRecord& client) {
 
 std::optional<ClientRecord> FindClient(const State& state, const std::string& clientId) {
   std::optional<ClientRecord> found;
-  state.Read([&](const json& doc) {
-    const json* record = FindIn(doc, kRoot, kClients, clientId);
+  state.Read([&](const Records& doc) {
+    const json* record = doc.Find(kRoot, kClients, clientId);
     if (!record || !record->is_object()) return;
     found = ClientRecord{Text(*record, "user_id"), Text(*record, "app_id"), static_cast<int>(Whole(*record, "month"))};
   });
@@ -141,8 +141,8 @@ Reply IssueCredentials(State& state, const Request& request, const RoadCaller& c
   if (!key) return NotKeptAnswer();
   std::string clientId = RandomHex(kClientIdPrefix, kClientIdBytes);
   int month = eng::DateTime::FromUnixMs(nowMs).Month();
-  bool kept = state.Update([&](json& doc) {
-    Section(doc, kRoot, kClients)[clientId] = {
+  bool kept = state.Update([&](Records& doc) {
+    doc.At(kRoot, kClients, clientId) = {
         {"user_id", caller.user_id}, {"app_id", appId}, {"month", month}, {"highest_nonce", 0}};
   });
   if (!kept) return NotKeptAnswer();
@@ -186,13 +186,12 @@ OpenedGameClientForm OpenGameClientForm(State& state, const Request& request, co
   if (!form) return Refused(400, wire::kCodeGameClientPayloadInvalid, "the wrapped form is not valid");
 
   bool fresh = false;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     fresh = false;
-    json& clients = Section(doc, kRoot, kClients);
-    auto record = clients.find(clientId);
-    if (record == clients.end() || !record->is_object()) return;
+    const json* record = doc.Find(kRoot, kClients, clientId);
+    if (!record || !record->is_object()) return;
     if (!GameClientNonceFollows(Whole(*record, "highest_nonce"), form->request_nonce)) return;
-    (*record)["highest_nonce"] = form->request_nonce;
+    doc.At(kRoot, kClients, clientId)["highest_nonce"] = form->request_nonce;
     fresh = true;
   });
   if (!kept) return OpenedGameClientForm{std::nullopt, NotKeptAnswer()};

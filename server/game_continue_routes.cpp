@@ -44,7 +44,7 @@ json PaidNumbers(const json& session) {
 }
 
 // Pays continue `number` of the session once: priced by how many it paid before.
-std::optional<Refusal> PayContinue(json& doc, const RoadCaller& caller, const std::string& appId,
+std::optional<Refusal> PayContinue(Records& doc, const RoadCaller& caller, const std::string& appId,
                                    const std::string& sessionKey, int number, int64_t nowMs, json& updated) {
   json* session = FindOpenGameSession(doc, caller.user_id, sessionKey, nowMs);
   if (!session) return kNoSession;
@@ -68,7 +68,7 @@ Reply ContinueGame(State& state, const Request& request, const RoadCaller& calle
   const std::string appId = request.Field(protocol::kFieldAppId);
   std::optional<Refusal> refusal;
   json updated;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     updated = json::array();
     refusal = PayContinue(doc, caller, appId, sessionKey, *number, nowMs, updated);
   });

@@ -123,8 +123,8 @@ json DefaultEntry(const std::string& userId, int type) {
           {"date_as_today_for_scores", ""}};
 }
 
-const json* FindScores(const json& doc, const std::string& userId) {
-  const json* scores = FindIn(doc, kRoot, kScores, userId);
+const json* FindScores(const Records& doc, const std::string& userId) {
+  const json* scores = doc.Find(kRoot, kScores, userId);
   return scores && scores->is_object() ? scores : nullptr;
 }
 
@@ -227,15 +227,15 @@ std::optional<SubmittedGame> ReadGame(const GameClientForm& form) {
 
 // Takes the session of the key; its opening time when it was the caller's,
 // of this type, unexpired and not taken before.
-std::optional<Refusal> TakeSession(json& doc, const std::string& userId, const SubmittedGame& game, int64_t nowMs,
+std::optional<Refusal> TakeSession(Records& doc, const std::string& userId, const SubmittedGame& game, int64_t nowMs,
                                    int64_t& openedMs) {
   const Refusal invalid{403, wire::kCodeGameSessionInvalid, "the game session is not valid"};
   if (game.sessionKey.empty()) return invalid;
-  json& all = Section(doc, kRoot, kSessions);
-  auto mine = all.find(userId);
-  if (mine == all.end() || !mine->is_object()) return invalid;
-  auto it = mine->find(Digest(game.sessionKey));
-  if (it == mine->end() || !it->is_object()) return invalid;
+  const json* found = doc.Find(kRoot, kSessions, userId);
+  if (!found || !found->is_object()) return invalid;
+  json& mine = doc.At(kRoot, kSessions, userId);
+  auto it = mine.find(Digest(game.sessionKey));
+  if (it == mine.end() || !it->is_object()) return invalid;
   json& session = *it;
   openedMs = Whole(session, "opened_ms");
   if (Whole(session, "game_type") != game.type || nowMs - openedMs > kGameSessionLifetimeMs) return invalid;
@@ -312,7 +312,7 @@ void CountGame(json& entry, const SubmittedGame& game, const eng::DateTime& now,
 
 // The day's first game and a first reached league pay into the caller's app
 // account; without one (no first call yet) nothing is paid or announced.
-std::string PayAwards(json& doc, const std::string& userId, const std::string& appId, const GameResult& result,
+std::string PayAwards(Records& doc, const std::string& userId, const std::string& appId, const GameResult& result,
                       json& updated) {
   if (appId.empty()) return {};
   json& account = AppAccountRecordIn(doc, userId, appId);
@@ -348,14 +348,14 @@ struct Submission {
   json answer;
 };
 
-Submission ApplySubmission(json& doc, const RoadCaller& caller, const std::string& appId, const SubmittedGame& game,
+Submission ApplySubmission(Records& doc, const RoadCaller& caller, const std::string& appId, const SubmittedGame& game,
                            int64_t nowMs) {
   int64_t openedMs = 0;
   if (auto refused = TakeSession(doc, caller.user_id, game, nowMs, openedMs)) return {refused, {}};
   if (auto refused = CheckPlay(game, openedMs, nowMs)) return {refused, {}};
 
   const eng::DateTime now = Now(nowMs);
-  json& scores = Section(doc, kRoot, kScores)[caller.user_id];
+  json& scores = doc.At(kRoot, kScores, caller.user_id);
   if (!scores.is_object()) scores = json::object();
   json entry = CurrentEntry(&scores, caller.user_id, game.type, now);
   GameResult result;
@@ -381,7 +381,7 @@ Reply SubmitScore(State& state, const Request& request, const RoadCaller& caller
   if (!game) return ErrorAnswer(400, wire::kCodeInvalidGameForm, "the game form is not valid");
   const std::string appId = request.Field(protocol::kFieldAppId);
   Submission done;
-  bool kept = state.Update([&](json& doc) { done = ApplySubmission(doc, caller, appId, *game, nowMs); });
+  bool kept = state.Update([&](Records& doc) { done = ApplySubmission(doc, caller, appId, *game, nowMs); });
   if (!kept) return NotKeptAnswer();
   return done.refusal ? ErrorAnswer(*done.refusal) : JsonReply(done.answer);
 }
@@ -409,8 +409,8 @@ Reply OpenSession(State& state, const Request& request, const RoadCaller& caller
   if (!type) return ErrorAnswer(400, wire::kCodeInvalidGameForm, "the game form is not valid");
   const std::string key = RandomHex(kSessionKeyPrefix, kSessionKeyBytes);
   const std::string digest = Digest(key);
-  bool kept = state.Update([&](json& doc) {
-    json& sessions = Section(doc, kRoot, kSessions)[caller.user_id];
+  bool kept = state.Update([&](Records& doc) {
+    json& sessions = doc.At(kRoot, kSessions, caller.user_id);
     if (!sessions.is_object()) sessions = json::object();
     sessions[digest] = {{"game_type", *type}, {"opened_ms", nowMs}, {"used", false}};
     PruneSessions(sessions, nowMs);
@@ -422,7 +422,7 @@ Reply OpenSession(State& state, const Request& request, const RoadCaller& caller
 Reply UserScores(const State& state, const RoadCaller& caller, int64_t nowMs) {
   const eng::DateTime now = Now(nowMs);
   json answer;
-  state.Read([&](const json& doc) {
+  state.Read([&](const Records& doc) {
     const json* scores = FindScores(doc, caller.user_id);
     json entries = json::array();
     for (int type = 0; type < wire::kGameTypeCount; ++type)
@@ -434,7 +434,7 @@ Reply UserScores(const State& state, const RoadCaller& caller, int64_t nowMs) {
 
 }  // namespace
 
-void AddGameScoreFieldsToAppUser(const json& doc, const std::string& userId, int64_t nowMs, json& appUser) {
+void AddGameScoreFieldsToAppUser(const Records& doc, const std::string& userId, int64_t nowMs, json& appUser) {
   const json* scores = FindScores(doc, userId);
   const eng::DateTime now = Now(nowMs);
   json& user = appUser["pellowvarne_user"];
@@ -444,13 +444,13 @@ void AddGameScoreFieldsToAppUser(const json& doc, const std::string& userId, int
 }
 
 // ---- Continue with gems (game_continue_routes.cpp) ----
-json* FindOpenGameSession(json& doc, const std::string& userId, const std::string& sessionKey, int64_t nowMs) {
+json* FindOpenGameSession(Records& doc, const std::string& userId, const std::string& sessionKey, int64_t nowMs) {
   if (sessionKey.empty()) return nullptr;
-  json& all = Section(doc, kRoot, kSessions);
-  auto mine = all.find(userId);
-  if (mine == all.end() || !mine->is_object()) return nullptr;
-  auto it = mine->find(Digest(sessionKey));
-  if (it == mine->end() || !it->is_object() || nowMs - Whole(*it, "opened_ms") > kGameSessionLifetimeMs) return nullptr;
+  const json* found = doc.Find(kRoot, kSessions, userId);
+  if (!found || !found->is_object()) return nullptr;
+  json& mine = doc.At(kRoot, kSessions, userId);
+  auto it = mine.find(Digest(sessionKey));
+  if (it == mine.end() || !it->is_object() || nowMs - Whole(*it, "opened_ms") > kGameSessionLifetimeMs) return nullptr;
   return &*it;
 }
 

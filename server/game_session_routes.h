@@ -43,13 +43,13 @@ inline constexpr const char* kTodayFirstGameCashAmount = "100";
 // The scores' part of the app-user record: pellowvarne_user's
 // game_scores_state_save_counter and last_time_monthly_leagues_wiped (the
 // start of the server's month, 00:00 UTC).
-void AddGameScoreFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, int64_t nowMs,
+void AddGameScoreFieldsToAppUser(const Records& doc, const std::string& userId, int64_t nowMs,
                                  nlohmann::json& appUser);
 
 // ---- Continue with gems (game_continue_routes.cpp) ----
-// Within a change of the document: the caller's unexpired session of that
+// Within a change of the state: the caller's unexpired session of that
 // key, whether or not a submission took it; none for any other key.
-nlohmann::json* FindOpenGameSession(nlohmann::json& doc, const std::string& userId, const std::string& sessionKey,
+nlohmann::json* FindOpenGameSession(Records& doc, const std::string& userId, const std::string& sessionKey,
                                     int64_t nowMs);
 // The game type a session record was opened for; -1 when it holds none.
 int GameSessionType(const nlohmann::json& session);

@@ -17,9 +17,9 @@ constexpr const char* kSigningKeyKey = "signing_key";
 constexpr size_t kSigningKeyBytes = 32;
 
 // A signing key as the state keeps it: hex of the right length.
-std::optional<std::string> UsableKey(const json& identity) {
-  auto hex = identity.find(kSigningKeyKey);
-  if (hex == identity.end() || !hex->is_string()) return std::nullopt;
+std::optional<std::string> UsableKey(const Records& doc) {
+  const json* hex = doc.Find(kIdentityKey, kSigningKeyKey);
+  if (!hex || !hex->is_string()) return std::nullopt;
   std::optional<std::string> key = eng::crypto::HexDecode(hex->get<std::string>());
   if (!key || key->size() != kSigningKeyBytes) return std::nullopt;
   return key;
@@ -28,21 +28,16 @@ std::optional<std::string> UsableKey(const json& identity) {
 // The state's signing key, raw bytes; none while the state has none.
 std::optional<std::string> ReadSigningKey(const State& state) {
   std::optional<std::string> key;
-  state.Read([&](const json& doc) {
-    auto identity = doc.find(kIdentityKey);
-    if (identity != doc.end() && identity->is_object()) key = UsableKey(*identity);
-  });
+  state.Read([&](const Records& doc) { key = UsableKey(doc); });
   return key;
 }
 
 std::string SigningKey(State& state) {
   if (auto key = ReadSigningKey(state)) return *key;
   std::string fresh = RandomHex("", kSigningKeyBytes);
-  state.Update([&](json& doc) {
-    json& identity = doc[kIdentityKey];
-    if (!identity.is_object()) identity = json::object();
+  state.Update([&](Records& doc) {
     // Two first uses at once: the first key written stays.
-    if (!UsableKey(identity)) identity[kSigningKeyKey] = fresh;
+    if (!UsableKey(doc)) doc.At(kIdentityKey, kSigningKeyKey) = fresh;
   });
   return ReadSigningKey(state).value();
 }
@@ -133,9 +128,9 @@ struct Service {
     auto uid = Check(ReadSigningKey(state), request.Field(wire::kFieldCustomToken), wire::kCustomTokenUse, now);
     if (!uid) return ErrorAnswer(401, wire::kCodeInvalidCustomToken, "the custom token is not valid");
     std::string refreshToken = RandomHex(wire::kRefreshTokenPrefix, 32);
-    bool kept = state.Update([&](json& doc) {
-      Section(doc, kIdentityKey, "refresh_tokens")[Digest(refreshToken)] = {{"uid", *uid}, {"created_s", now}};
-      json& user = Section(doc, kIdentityKey, "users")[*uid];
+    bool kept = state.Update([&](Records& doc) {
+      doc.At(kIdentityKey, "refresh_tokens", Digest(refreshToken)) = {{"uid", *uid}, {"created_s", now}};
+      json& user = doc.At(kIdentityKey, "users", *uid);
       if (!user.is_object()) user = {{"created_s", now}};
       user["last_sign_in_s"] = now;
     });
@@ -154,13 +149,13 @@ struct Service {
     std::string refreshToken = RandomHex(wire::kRefreshTokenPrefix, 32);
     std::string uid;
     bool isNew = false;
-    bool kept = state.Update([&](json& doc) {
-      json& linked = Section(doc, kIdentityKey, "provider_users")[link];
+    bool kept = state.Update([&](Records& doc) {
+      json& linked = doc.At(kIdentityKey, "provider_users", link);
       isNew = !linked.is_string();
       if (isNew) linked = fresh;
       uid = linked.get<std::string>();
-      Section(doc, kIdentityKey, "refresh_tokens")[Digest(refreshToken)] = {{"uid", uid}, {"created_s", now}};
-      json& user = Section(doc, kIdentityKey, "users")[uid];
+      doc.At(kIdentityKey, "refresh_tokens", Digest(refreshToken)) = {{"uid", uid}, {"created_s", now}};
+      json& user = doc.At(kIdentityKey, "users", uid);
       if (!user.is_object()) user = {{"created_s", now}, {"provider", provider.providerId}};
       user["last_sign_in_s"] = now;
     });
@@ -179,8 +174,8 @@ struct Service {
     std::string refreshToken = request.Field(wire::kFieldRefreshToken);
     std::optional<std::string> uid;
     if (!refreshToken.empty()) {
-      state.Read([&](const json& doc) {
-        const json* session = FindIn(doc, kIdentityKey, "refresh_tokens", Digest(refreshToken));
+      state.Read([&](const Records& doc) {
+        const json* session = doc.Find(kIdentityKey, "refresh_tokens", Digest(refreshToken));
         if (!session || !session->is_object()) return;
         auto owner = session->find("uid");
         if (owner != session->end() && owner->is_string()) uid = owner->get<std::string>();
@@ -196,7 +191,7 @@ struct Service {
     std::string refreshToken = request.Field(wire::kFieldRefreshToken);
     // Unknown or already revoked tokens end the same way: signed out.
     if (!refreshToken.empty() &&
-        !state.Update([&](json& doc) { Section(doc, kIdentityKey, "refresh_tokens").erase(Digest(refreshToken)); }))
+        !state.Update([&](Records& doc) { doc.Erase(kIdentityKey, "refresh_tokens", Digest(refreshToken)); }))
       return NotKeptAnswer();
     return JsonReply(json::object());
   }

@@ -29,7 +29,7 @@ std::optional<json> PropLevels(const std::string& text) {
 Reply SavePropLevels(State& state, const Request& request, const RoadCaller& caller) {
   const std::optional<json> levels = PropLevels(request.Field(wire::kFieldJumpingAreaPropLevels));
   if (!levels) return ErrorAnswer(400, wire::kCodeInvalidPropLevels, "four levels from 0 to 4 are needed");
-  bool kept = state.Update([&](json& doc) { FarmUserRecordIn(doc, caller.user_id)[kJumpingAreaPropLevelsKey] = *levels; });
+  bool kept = state.Update([&](Records& doc) { FarmUserRecordIn(doc, caller.user_id)[kJumpingAreaPropLevelsKey] = *levels; });
   if (!kept) return NotKeptAnswer();
   return JsonReply({{protocol::kSuccessPath, protocol::kSuccessMarker}});
 }
@@ -45,7 +45,7 @@ Reply ChangeFenceSkin(State& state, const Request& request, const RoadCaller& ca
 
   enum class Outcome { Changed, NotOwned, NoFence } outcome = Outcome::NoFence;
   json answer;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     if (*skinId != wire::kDefaultFenceSkinId && !OwnsDecorationSkin(farm, kFenceDecorationType, *skinId)) {
       outcome = Outcome::NotOwned;
@@ -74,7 +74,7 @@ void RegisterJumpingAreaRoutes(LocalServer& server, std::shared_ptr<RoadGate> ga
                       [&state](const Request& r, const RoadCaller& c) { return SavePropLevels(state, r, c); });
 }
 
-void AddJumpingAreaFieldsToAppUser(const json& doc, const std::string& userId, json& appUser) {
+void AddJumpingAreaFieldsToAppUser(const Records& doc, const std::string& userId, json& appUser) {
   const json* farm = FindFarmUserRecord(doc, userId);
   if (!farm || !farm->is_object()) return;
   auto levels = farm->find(kJumpingAreaPropLevelsKey);

@@ -41,6 +41,6 @@ Reply ChangeFenceSkin(State& state, const Request& request, const RoadCaller& ca
 
 // The saved prop levels into the app-user record's pellowvarne_user; nothing
 // before the first save, which the client reads as 3 each.
-void AddJumpingAreaFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, nlohmann::json& appUser);
+void AddJumpingAreaFieldsToAppUser(const Records& doc, const std::string& userId, nlohmann::json& appUser);
 
 }  // namespace sheep::server

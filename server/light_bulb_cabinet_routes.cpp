@@ -38,7 +38,7 @@ Reply Fix(State& state, const Request& request, const RoadCaller& caller, int64_
   const std::string changed = eng::DateTime::FromUnixMs(nowMs).ToIso8601();
   std::optional<Refusal> refusal;
   json updated;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     refusal.reset();
     updated = json::array();
     json& account = AppAccountRecordIn(doc, caller.user_id, appId);

@@ -348,6 +348,9 @@ void LocalServer::AddIdentityRoute(std::string path, Handler handler, RouteOptio
 void LocalServer::AddRoute(Kind kind, std::string path, Handler handler, RouteOptions options) {
   if (!handler) throw std::invalid_argument("route without a handler");
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+  // A change outside the gate would be applied again when its request is sent again.
+  if (options.postOnly && !options.keepsNothing && !handler.target<GatedHandler>())
+    throw std::logic_error("the route " + path + " changes state but does not go through the request gate");
   std::unique_lock lock(routesMutex_);
   routes_[{kind, std::move(path)}] = std::make_shared<const Route>(Route{std::move(handler), options});
 }

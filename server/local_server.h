@@ -56,8 +56,17 @@ using Handler = std::function<Reply(const Request&)>;
 
 struct RouteOptions {
   // A call that changes state takes POST only, so that no link, page address
-  // or query string makes it; others answer any method.
+  // or query string makes it; others answer any method. Such a route must
+  // come through the request gate (a GatedHandler), else adding it throws.
   bool postOnly = false;
+  // A POST-only route that keeps nothing in the state (the test-only control path).
+  bool keepsNothing = false;
+};
+
+// A handler behind the request gate (server/road_routes.h), which alone makes these.
+struct GatedHandler {
+  std::function<Reply(const Request&)> serve;
+  Reply operator()(const Request& request) const { return serve(request); }
 };
 
 Reply JsonReply(const nlohmann::json& body, int status = 200);

@@ -5,7 +5,10 @@
 // --ca-dir the second is "listening on https://127.0.0.1:PORT", whose
 // certificate comes from the CA kept in DIR (clients trust DIR/ca.pem). It
 // names 127.0.0.1, localhost and each --tls-name (a plain host name).
-// --control opens the test-only control path (server/road_routes.h).
+// --state names the SQLite database the server keeps its data in (made when
+// absent; a file in the former JSON form is imported and moved aside); without
+// it the data live in memory. --control opens the test-only control path
+// (server/road_routes.h).
 #include <pthread.h>
 #include <signal.h>
 

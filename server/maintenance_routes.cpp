@@ -21,11 +21,11 @@ bool IsListOfObjects(const json& entries) {
 
 bool SetMaintenanceEntries(State& state, const json& entries) {
   if (!IsListOfObjects(entries)) return false;
-  return state.Update([&](json& doc) { Section(doc, kSectionKey, "entries")["list"] = entries; });
+  return state.Update([&](Records& doc) { doc.At(kSectionKey, "entries", "list") = entries; });
 }
 
-json MaintenanceEntries(const json& doc) {
-  const json* entries = FindIn(doc, kSectionKey, "entries", "list");
+json MaintenanceEntries(const Records& doc) {
+  const json* entries = doc.Find(kSectionKey, "entries", "list");
   return entries && IsListOfObjects(*entries) ? *entries : json::array();
 }
 
@@ -34,13 +34,13 @@ void RegisterMaintenanceRoutes(LocalServer& server, const std::shared_ptr<RoadGa
   State& state = server.state();
   server.AddIdentityRoute(
       kMaintenanceControlPath,
-      [&state](const Request& request) {
+      gate->Guard(LocalServer::Kind::Identity, [&state](const Request& request) {
         json entries = json::parse(request.Field(kFieldMaintenanceEntries), nullptr, false);
         if (!IsListOfObjects(entries))
           return ErrorAnswer(400, "bad_control", "entries is a JSON list of entry objects");
         if (!SetMaintenanceEntries(state, entries)) return NotKeptAnswer();
         return JsonReply({{"ok", true}, {"count", entries.size()}});
-      },
+      }),
       {.postOnly = true});
 }
 

@@ -21,8 +21,8 @@ inline constexpr const char* kFieldMaintenanceEntries = "entries";
 // Replaces the entries. False, with the state as it was, when `entries` is not
 // a list of objects or the state could not keep them.
 bool SetMaintenanceEntries(State& state, const nlohmann::json& entries);
-// The entries kept in a document; an empty list when there are none.
-nlohmann::json MaintenanceEntries(const nlohmann::json& doc);
+// The entries kept in the state; an empty list when there are none.
+nlohmann::json MaintenanceEntries(const Records& doc);
 
 // The control route, when the gate's control path is open.
 void RegisterMaintenanceRoutes(LocalServer& server, const std::shared_ptr<RoadGate>& gate);

@@ -29,7 +29,7 @@ Reply BuyCurrencyWithGem(State& state, const Request& request, const RoadCaller&
   const std::string appId = request.Field(protocol::kFieldAppId);
   bool paid = false;
   json updated;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     updated = json::array();
     json& account = AppAccountRecordIn(doc, caller.user_id, appId);
     if (!account.is_object()) account = json::object();

@@ -107,8 +107,8 @@ Reply ServePicture(const State& state, const std::string& path, const Request& r
     return refused;
   }
   json item;
-  state.Read([&](const json& doc) {
-    if (const json* found = FindIn(doc, kRoot, kItems, path)) item = *found;
+  state.Read([&](const Records& doc) {
+    if (const json* found = doc.Find(kRoot, kItems, path)) item = *found;
   });
   if (!item.is_object()) return ErrorAnswer(404, protocol::kCodeNotFound, "no such picture");
   if (std::optional<Reply> refusal = Refusal(state, request, item)) return *refusal;
@@ -159,9 +159,8 @@ std::optional<int64_t> ParseHttpDate(const std::string& text) {
 
 void RegisterPictureRoutes(LocalServer& server) {
   std::vector<std::string> paths;
-  server.state().Read([&](const json& doc) {
-    if (const json* items = FindSection(doc, kRoot, kItems))
-      for (const auto& [path, item] : items->items()) paths.push_back(path);
+  server.state().Read([&](const Records& doc) {
+    doc.Each(kRoot, kItems, [&](const std::string& path, const json&) { paths.push_back(path); });
   });
   for (const std::string& path : paths) AddPictureRoute(server, path);
 }
@@ -169,8 +168,8 @@ void RegisterPictureRoutes(LocalServer& server) {
 bool SetPicture(LocalServer& server, const std::string& path, const HostedPicture& picture, int64_t nowMs) {
   std::string etag = "\"" + Digest(picture.bytes).substr(0, 32) + "\"";
   std::string encoded = eng::crypto::Base64Encode(picture.bytes);
-  bool kept = server.state().Update([&](json& doc) {
-    json& item = Section(doc, kRoot, kItems)[path];
+  bool kept = server.state().Update([&](Records& doc) {
+    json& item = doc.At(kRoot, kItems, path);
     int64_t modified = nowMs / 1000;
     if (item.is_object() && item.value("etag", "") == etag) modified = item.value("modified_s", modified);
     item = {{"bytes", encoded},
@@ -184,7 +183,7 @@ bool SetPicture(LocalServer& server, const std::string& path, const HostedPictur
 }
 
 bool RemovePicture(LocalServer& server, const std::string& path) {
-  return server.state().Update([&](json& doc) { Section(doc, kRoot, kItems).erase(path); });
+  return server.state().Update([&](Records& doc) { doc.Erase(kRoot, kItems, path); });
 }
 
 }  // namespace sheep::server

@@ -116,7 +116,7 @@ Reply BuildRoadBatch(State& state, const Request& request, const RoadCaller& cal
     return ErrorAnswer(400, wire::kCodeUnknownRoadBatch, "no road batch of that index");
   std::optional<Refusal> refusal;
   json answer;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     std::vector<bool> blob = BlobOf(&farm);
     refusal = CheckBuild(farm, blob, *index);
@@ -132,7 +132,7 @@ Reply BuildRoadBatch(State& state, const Request& request, const RoadCaller& cal
 
 }  // namespace
 
-void AddRoadBatchFieldsToAppUser(const json& doc, const std::string& userId, json& appUser) {
+void AddRoadBatchFieldsToAppUser(const Records& doc, const std::string& userId, json& appUser) {
   json& stars = appUser[kStarsKey];
   if (!stars.is_object()) stars = json::object();
   stars[wire::kOpenedRoadBatchesBlobPath] = BlobOf(FindFarmUserRecord(doc, userId));

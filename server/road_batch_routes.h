@@ -17,6 +17,6 @@ void RegisterRoadBatchRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate
 
 // opened_road_batches_blob into user_cert_stars_info; after AddCertFieldsToAppUser,
 // which writes that object anew.
-void AddRoadBatchFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, nlohmann::json& appUser);
+void AddRoadBatchFieldsToAppUser(const Records& doc, const std::string& userId, nlohmann::json& appUser);
 
 }  // namespace sheep::server

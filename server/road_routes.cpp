@@ -24,8 +24,6 @@ namespace website = protocol::website;
 
 constexpr const char* kRoadKey = "road";
 constexpr int64_t kGuestAccessTokenLifetimeMs = 60LL * 60 * 1000;
-constexpr size_t kAppliedRequestsKept = 5000;
-constexpr auto kInFlightWait = std::chrono::seconds(30);
 constexpr int kMaxControlDelayMs = 10 * 60 * 1000;
 // Expired guest access tokens are swept out this often, not at every renewal:
 // a sweep reads them all.
@@ -123,8 +121,8 @@ Handler RoadGate::Guard(LocalServer::Kind kind, Handler handler) {
 }
 
 Handler RoadGate::Guard(LocalServer::Kind kind, CallerCheck check, CallerHandler handler) {
-  return [gate = shared_from_this(), kind, route = Route{std::move(check), std::move(handler)}](
-             const Request& request) { return gate->Serve(kind, request, route); };
+  return GatedHandler{[gate = shared_from_this(), kind, route = Route{std::move(check), std::move(handler)}](
+                          const Request& request) { return gate->Serve(kind, request, route); }};
 }
 
 void RoadGate::SetScript(LocalServer::Kind kind, std::string path, Script script) {
@@ -189,68 +187,56 @@ Reply RoadGate::AtMostOnce(LocalServer::Kind kind, const Request& request, const
   }
   auto run = [&] { return route.handler(request, caller.value_or(RoadCaller{})); };
   std::string id = request.Field(protocol::kFieldRequestId);
-  if (id.empty()) return run();
+  if (id.empty()) return AsOne(run);
   // Ids are kept with their answers: an id of any size or alphabet would let
-  // one request hold any amount of memory.
+  // one request hold any amount of storage.
   if (!IsRequestId(id))
     return ErrorAnswer(400, protocol::kCodeInvalidRequestId, "the request id is not a short id of letters and digits");
-  std::string user = caller ? caller->user_id : "";
-  std::string key = std::string(KindName(kind)) + "\n" + request.path + "\n" + std::to_string(user.size()) + ":" +
-                    user + "\n" + id;
+  KeptAnswerKey key{KindName(kind), request.path, caller ? caller->user_id : "", id};
   return RunOnce(key, FieldsDigest(request, caller.has_value()), run);
 }
 
-Reply RoadGate::RunOnce(const std::string& key, const std::string& fields, const std::function<Reply()>& run) {
-  {
-    std::unique_lock lk(m_);
-    // The same request still being handled (an earlier attempt): wait for its answer.
-    if (!changed_.wait_for(lk, kInFlightWait, [&] { return !inFlight_.contains(key); }))
-      return ErrorAnswer(503, protocol::kCodeServerError, "the same request is still being handled");
-    if (auto it = applied_.find(key); it != applied_.end()) {
-      if (it->second.fields != fields)
-        return ErrorAnswer(409, protocol::kCodeRequestIdReused, "the request id was used for another request");
-      return it->second.reply;
-    }
-    inFlight_.insert(key);
-  }
+Reply RoadGate::AsOne(const std::function<Reply()>& run) {
   Reply reply;
-  try {
+  bool ended = state_.AsOne([&] {
     reply = run();
-  } catch (...) {
-    {
-      std::lock_guard lk(m_);
-      inFlight_.erase(key);
+    return reply.status < 400;
+  });
+  return ended ? reply : NotKeptAnswer();
+}
+
+Reply RoadGate::RunOnce(const KeptAnswerKey& key, const std::string& fields, const std::function<Reply()>& run) {
+  Reply reply;
+  // Looked up and kept in the change it guards: the same request at once
+  // waits for the first to end and then finds its answer.
+  bool ended = state_.Change([&](Records& doc) {
+    if (std::optional<KeptAnswer> kept = doc.FindKept(key)) {
+      reply = kept->fields == fields
+                  ? Reply{kept->status, kept->body, kept->contentType, kept->headers}
+                  : ErrorAnswer(409, protocol::kCodeRequestIdReused, "the request id was used for another request");
+      return true;
     }
-    changed_.notify_all();
-    throw;
-  }
-  {
-    std::lock_guard lk(m_);
-    if (reply.status < 500 && applied_.emplace(key, Kept{fields, reply}).second) {
-      appliedOrder_.push_back(key);
-      if (appliedOrder_.size() > kAppliedRequestsKept) {
-        applied_.erase(appliedOrder_.front());
-        appliedOrder_.pop_front();
-      }
-    }
-    inFlight_.erase(key);
-  }
-  changed_.notify_all();
-  return reply;
+    reply = AsOne(run);
+    // Failures of the server itself are not kept, so a retry can still succeed.
+    if (reply.status < 500)
+      doc.Keep(key, {fields, reply.status, reply.body, reply.contentType, reply.headers}, state_.Bounds());
+    return true;
+  });
+  return ended ? reply : NotKeptAnswer();
 }
 
 // ---- callers ------------------------------------------------------------------
 
-void AddGuestTo(json& doc, const std::string& refreshToken, const std::string& userId) {
-  Section(doc, kRoadKey, "guests")[Digest(refreshToken)] = {{"user_id", userId}};
+void AddGuestTo(Records& doc, const std::string& refreshToken, const std::string& userId) {
+  doc.At(kRoadKey, "guests", Digest(refreshToken)) = {{"user_id", userId}};
 }
 
 bool AddGuest(State& state, const std::string& refreshToken, const std::string& userId) {
-  return state.Update([&](json& doc) { AddGuestTo(doc, refreshToken, userId); });
+  return state.Update([&](Records& doc) { AddGuestTo(doc, refreshToken, userId); });
 }
 
 bool LinkIdentityUser(State& state, const std::string& uid, const std::string& userId) {
-  return state.Update([&](json& doc) { Section(doc, kRoadKey, "identity_users")[uid] = userId; });
+  return state.Update([&](Records& doc) { doc.At(kRoadKey, "identity_users", uid) = userId; });
 }
 
 std::optional<RoadCaller> VerifyCaller(const State& state, const Request& request) {
@@ -264,16 +250,16 @@ std::optional<RoadCaller> VerifyCaller(const State& state, const Request& reques
     if (!uid) uid = VerifyStandInIdToken(idToken);
     if (uid) {
       caller = RoadCaller{*uid, false};
-      state.Read([&](const json& doc) {
-        const json* linked = FindIn(doc, kRoadKey, "identity_users", *uid);
+      state.Read([&](const Records& doc) {
+        const json* linked = doc.Find(kRoadKey, "identity_users", *uid);
         if (linked && linked->is_string()) caller->user_id = linked->get<std::string>();
       });
       return caller;
     }
   }
   if (!guestToken.empty()) {
-    state.Read([&](const json& doc) {
-      const json* entry = FindIn(doc, kRoadKey, "guest_access_tokens", Digest(guestToken));
+    state.Read([&](const Records& doc) {
+      const json* entry = doc.Find(kRoadKey, "guest_access_tokens", Digest(guestToken));
       if (entry && entry->value("expires_ms", int64_t{0}) > UnixMsNow())
         caller = RoadCaller{entry->value("user_id", ""), true};
     });
@@ -301,8 +287,8 @@ Reply RenewGuestToken(State& state, const Request& request, std::atomic<int64_t>
   std::string refreshToken = request.Field(website::kFieldGuestRefreshToken);
   std::optional<std::string> userId;
   if (!refreshToken.empty()) {
-    state.Read([&](const json& doc) {
-      const json* guest = FindIn(doc, kRoadKey, "guests", Digest(refreshToken));
+    state.Read([&](const Records& doc) {
+      const json* guest = doc.Find(kRoadKey, "guests", Digest(refreshToken));
       if (guest) userId = guest->value("user_id", "");
     });
   }
@@ -312,15 +298,9 @@ Reply RenewGuestToken(State& state, const Request& request, std::atomic<int64_t>
   std::string accessToken = RandomHex(website::kGuestAccessTokenPrefix, 24);
   int64_t now = UnixMsNow();
   bool sweep = now >= nextSweepMs.load();
-  bool kept = state.Update([&](json& doc) {
-    json& tokens = Section(doc, kRoadKey, "guest_access_tokens");
-    for (auto it = tokens.begin(); sweep && it != tokens.end();) {
-      if (it->value("expires_ms", int64_t{0}) <= now)
-        it = tokens.erase(it);
-      else
-        ++it;
-    }
-    tokens[Digest(accessToken)] = {{"user_id", *userId}, {"expires_ms", now + kGuestAccessTokenLifetimeMs}};
+  bool kept = state.Update([&](Records& doc) {
+    if (sweep) doc.EraseAtMost(kRoadKey, "guest_access_tokens", "expires_ms", now);
+    doc.At(kRoadKey, "guest_access_tokens", Digest(accessToken)) = {{"user_id", *userId}, {"expires_ms", now + kGuestAccessTokenLifetimeMs}};
   });
   if (!kept) return NotKeptAnswer();
   if (sweep) nextSweepMs.store(now + kGuestTokenSweepMs);
@@ -378,7 +358,8 @@ std::shared_ptr<RoadGate> RegisterRoadRoutes(LocalServer& server, RoadRouteOptio
                          {.postOnly = true});
   if (options.control) {
     server.AddIdentityRoute(
-        kControlPath, [gate](const Request& request) { return Control(*gate, request); }, {.postOnly = true});
+        kControlPath, [gate](const Request& request) { return Control(*gate, request); },
+        {.postOnly = true, .keepsNothing = true});
   }
   return gate;
 }

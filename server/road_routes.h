@@ -7,25 +7,26 @@
 //     refused;
 //   - the at-most-once rule: a request id is applied once; the same request
 //     again gets the kept answer (failures of the server itself, 5xx, are not
-//     kept, so a retry can still succeed); answers are kept for the run.
+//     kept, so a retry can still succeed). Answers are rows of the state,
+//     written in the transaction of the change they guard, and outlast a
+//     restart (State bounds how long and how many).
 //     A kept answer is the caller's own: signed-in routes check the caller
 //     first and keep answers by user, and each answer is bound to the fields
 //     of its request (all but the tokens, which are renewed between tries):
 //     the same id with other fields is refused (409);
 //   - a test-only control path (off unless asked for) that scripts per-path
 //     delays, dropped connections, statuses and bodies.
-// Routes go through a RoadGate to get the last two; Guard wraps a handler.
+// Routes go through a RoadGate to get the last two; Guard wraps a handler, and
+// the handler's changes are one transaction that a refusal (an answer of 400
+// or more) rolls back.
 // Tokens are kept in the state as SHA-256 digests only.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
-#include <unordered_map>
 #include <string>
 #include <utility>
 
@@ -95,7 +96,8 @@ class RoadGate : public std::enable_shared_from_this<RoadGate> {
   std::optional<Script> TakeScript(LocalServer::Kind kind, const std::string& path);
   void Delay(int ms);
   Reply AtMostOnce(LocalServer::Kind kind, const Request& request, const Route& route);
-  Reply RunOnce(const std::string& key, const std::string& fields, const std::function<Reply()>& run);
+  Reply AsOne(const std::function<Reply()>& run);
+  Reply RunOnce(const KeptAnswerKey& key, const std::string& fields, const std::function<Reply()>& run);
 
   State& state_;
   const bool control_;
@@ -103,15 +105,6 @@ class RoadGate : public std::enable_shared_from_this<RoadGate> {
   std::condition_variable changed_;
   std::map<std::pair<LocalServer::Kind, std::string>, Script> scripts_;
   uint64_t clears_ = 0;
-  std::set<std::string> inFlight_;
-  // Answers of applied requests by caller and request, each with the digest
-  // of its request's fields, the oldest dropped first; kept for the server's run.
-  struct Kept {
-    std::string fields;
-    Reply reply;
-  };
-  std::unordered_map<std::string, Kept> applied_;
-  std::deque<std::string> appliedOrder_;
 };
 
 // Adds the renewal route (and the control path when asked) and returns the
@@ -133,8 +126,8 @@ Handler AuthenticatedRoute(State& state, CallerHandler handler);
 // an identity-service uid (without one, the uid is the user id). False when
 // the state could not keep them.
 bool AddGuest(State& state, const std::string& refreshToken, const std::string& userId);
-// AddGuest within a change of the document.
-void AddGuestTo(nlohmann::json& doc, const std::string& refreshToken, const std::string& userId);
+// AddGuest within a change of the state.
+void AddGuestTo(Records& doc, const std::string& refreshToken, const std::string& userId);
 bool LinkIdentityUser(State& state, const std::string& uid, const std::string& userId);
 
 }  // namespace sheep::server

@@ -58,8 +58,8 @@ Reply TranslationsAnswer(const State& state, const TranslationRouteOptions& opti
 
   const std::string language = request.Field(protocol::kFieldLanguage);
   json texts = json::object();
-  state.Read([&](const json& doc) {
-    const json* kept = FindIn(doc, kSectionKey, kTextsName, language);
+  state.Read([&](const Records& doc) {
+    const json* kept = doc.Find(kSectionKey, kTextsName, language);
     auto builtIn = BuiltInTexts().find(language);
     const json* fixed = builtIn != BuiltInTexts().end() ? &*builtIn : nullptr;
     for (const json& key : keys) {
@@ -84,8 +84,8 @@ void RegisterTranslationRoutes(LocalServer& server, std::shared_ptr<RoadGate> ga
 }
 
 bool SetTranslations(State& state, const std::string& language, const std::map<std::string, std::string>& texts) {
-  return state.Update([&](json& doc) {
-    json& table = Section(doc, kSectionKey, kTextsName)[language];
+  return state.Update([&](Records& doc) {
+    json& table = doc.At(kSectionKey, kTextsName, language);
     if (!table.is_object()) table = json::object();
     for (const auto& [key, text] : texts) table[key] = text;
   });

@@ -38,8 +38,8 @@ Reply KeepSuggestion(State& state, const Request& request, const RoadCaller& cal
                              suggestions::kFieldSuggestedText})
     if (record[needed].get<std::string>().empty())
       return ErrorAnswer(400, suggestions::kCodeInvalidSuggestion, "key, language and suggestion are needed");
-  bool kept = state.Update([&](json& doc) {
-    json& list = Section(doc, kSectionKey, kUsersName)[caller.user_id];
+  bool kept = state.Update([&](Records& doc) {
+    json& list = doc.At(kSectionKey, kUsersName, caller.user_id);
     if (!list.is_array()) list = json::array();
     list.push_back(record);
   });
@@ -59,8 +59,8 @@ void RegisterTranslationSuggestionRoutes(LocalServer& server, std::shared_ptr<Ro
 
 std::vector<TranslationSuggestion> TranslationSuggestionsOf(const State& state, const std::string& userId) {
   std::vector<TranslationSuggestion> out;
-  state.Read([&](const json& doc) {
-    const json* list = FindIn(doc, kSectionKey, kUsersName, userId);
+  state.Read([&](const Records& doc) {
+    const json* list = doc.Find(kSectionKey, kUsersName, userId);
     if (!list || !list->is_array()) return;
     for (const json& record : *list) {
       TranslationSuggestion& s = out.emplace_back();

@@ -37,7 +37,7 @@ json CountAnswer(const json& farm) {
 
 Reply TrashCount(State& state, const RoadCaller& caller, int64_t now) {
   json answer;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     SettleSpawnPeriod(farm, now);
     answer = CountAnswer(farm);
@@ -70,7 +70,7 @@ json ClearOne(json& farm, json& account, int64_t now) {
 Reply ClearTrash(State& state, const Request& request, const RoadCaller& caller, int64_t now) {
   const std::string appId = request.Field(protocol::kFieldAppId);
   json answer;
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     json& account = AppAccountRecordIn(doc, caller.user_id, appId);
     if (!account.is_object()) account = json::object();
@@ -82,7 +82,7 @@ Reply ClearTrash(State& state, const Request& request, const RoadCaller& caller,
 
 }  // namespace
 
-void AddTrashFieldsToAppUser(const json& doc, const std::string& userId, json& appUser) {
+void AddTrashFieldsToAppUser(const Records& doc, const std::string& userId, json& appUser) {
   const json* farm = FindFarmUserRecord(doc, userId);
   if (!farm || !farm->contains(wire::kSpawnCheckedKey)) return;
   json& user = appUser["pellowvarne_user"];

@@ -21,6 +21,6 @@ void RegisterTrashRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, Tr
 
 // The count and the last spawn check into the app-user record's
 // pellowvarne_user; nothing before the first count.
-void AddTrashFieldsToAppUser(const nlohmann::json& doc, const std::string& userId, nlohmann::json& appUser);
+void AddTrashFieldsToAppUser(const Records& doc, const std::string& userId, nlohmann::json& appUser);
 
 }  // namespace sheep::server

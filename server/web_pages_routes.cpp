@@ -144,7 +144,7 @@ Reply UserId(const State& state, const Request& request) {
 
 Reply SignOut(State& state, const Request& request) {
   std::string token = SessionCookieOf(request);
-  if (!token.empty() && !state.Update([&](json& doc) { DropWebsiteSession(doc, token); })) return NotKeptAnswer();
+  if (!token.empty() && !state.Update([&](Records& doc) { DropWebsiteSession(doc, token); })) return NotKeptAnswer();
   Reply reply = TextAnswer(pages::kSignedOutAnswer);
   reply.headers.emplace_back("Set-Cookie", std::string(pages::kSessionCookie) + "=; Max-Age=0" + kCookieAttributes);
   return reply;
@@ -161,7 +161,7 @@ Reply SignIn(State& state, const Request& request) {
   if (request.Has(pages::kFieldCookieConsent)) session.cookie_consent = request.Field(pages::kFieldCookieConsent);
   std::string token = NewSessionToken();
   std::string previous = SessionCookieOf(request);
-  bool kept = state.Update([&](json& doc) {
+  bool kept = state.Update([&](Records& doc) {
     // The cookie is replaced, so the session it held has no further use.
     if (!previous.empty()) DropWebsiteSession(doc, previous);
     KeepWebsiteSession(doc, token, session);
@@ -176,21 +176,21 @@ Reply SignIn(State& state, const Request& request) {
 
 std::string NewSessionToken() { return RandomHex(kSessionTokenPrefix, 24); }
 
-void KeepWebsiteSession(json& doc, const std::string& token, const WebsiteSession& session) {
+void KeepWebsiteSession(Records& doc, const std::string& token, const WebsiteSession& session) {
   json record = {{"user_id", session.user_id}};
   if (session.cookie_consent) record["cookie_consent"] = *session.cookie_consent;
-  Section(doc, kSessionsRoot, kSessionsName)[Digest(token)] = std::move(record);
+  doc.At(kSessionsRoot, kSessionsName, Digest(token)) = std::move(record);
 }
 
-void DropWebsiteSession(json& doc, const std::string& token) {
-  Section(doc, kSessionsRoot, kSessionsName).erase(Digest(token));
+void DropWebsiteSession(Records& doc, const std::string& token) {
+  doc.Erase(kSessionsRoot, kSessionsName, Digest(token));
 }
 
 std::optional<WebsiteSession> FindWebsiteSession(const State& state, const std::string& token) {
   std::optional<WebsiteSession> found;
   if (token.empty()) return found;
-  state.Read([&](const json& doc) {
-    const json* record = FindIn(doc, kSessionsRoot, kSessionsName, Digest(token));
+  state.Read([&](const Records& doc) {
+    const json* record = doc.Find(kSessionsRoot, kSessionsName, Digest(token));
     if (!record || !record->is_object()) return;
     auto userId = record->find("user_id");
     if (userId == record->end() || !userId->is_string() || userId->get<std::string>().empty()) return;
@@ -220,15 +220,15 @@ std::string SessionCookieOf(const Request& request) {
   return {};
 }
 
-void KeepWebviewKey(json& doc, const std::string& userId, const std::string& key) {
-  Section(doc, kWebviewKeysRoot, kWebviewKeysName)[userId] = Digest(key);
+void KeepWebviewKey(Records& doc, const std::string& userId, const std::string& key) {
+  doc.At(kWebviewKeysRoot, kWebviewKeysName, userId) = Digest(key);
 }
 
 bool WebviewKeyMatches(const State& state, const std::string& userId, const std::string& key) {
   if (key.empty() || userId.empty()) return false;
   std::string stored;
-  state.Read([&](const json& doc) {
-    const json* digest = FindIn(doc, kWebviewKeysRoot, kWebviewKeysName, userId);
+  state.Read([&](const Records& doc) {
+    const json* digest = doc.Find(kWebviewKeysRoot, kWebviewKeysName, userId);
     if (digest && digest->is_string()) stored = digest->get<std::string>();
   });
   return !stored.empty() && Digest(key) == stored;

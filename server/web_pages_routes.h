@@ -32,15 +32,15 @@ struct WebsiteSession {
 
 // A new session's cookie value.
 std::string NewSessionToken();
-// Within a change of the document.
-void KeepWebsiteSession(nlohmann::json& doc, const std::string& token, const WebsiteSession& session);
-void DropWebsiteSession(nlohmann::json& doc, const std::string& token);
+// Within a change of the state.
+void KeepWebsiteSession(Records& doc, const std::string& token, const WebsiteSession& session);
+void DropWebsiteSession(Records& doc, const std::string& token);
 std::optional<WebsiteSession> FindWebsiteSession(const State& state, const std::string& token);
 // The session cookie's value a request carries; "" when none.
 std::string SessionCookieOf(const Request& request);
 
 // Each user's web-view key, kept where the user check keeps it.
-void KeepWebviewKey(nlohmann::json& doc, const std::string& userId, const std::string& key);
+void KeepWebviewKey(Records& doc, const std::string& userId, const std::string& key);
 bool WebviewKeyMatches(const State& state, const std::string& userId, const std::string& key);
 
 }  // namespace sheep::server

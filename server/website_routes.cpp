@@ -126,8 +126,8 @@ struct Pages {
 
   std::optional<std::string> CheckAccount(const std::string& userName, const std::string& password) {
     std::optional<std::string> userId;
-    state.Read([&](const json& doc) {
-      const json* account = FindIn(doc, kPagesRoot, kAccountsName, userName);
+    state.Read([&](const Records& doc) {
+      const json* account = doc.Find(kPagesRoot, kAccountsName, userName);
       if (!account || !account->is_object()) return;
       std::string salt = account->value("salt", ""), digest = account->value("digest", "");
       if (DigestMatches(digest, salt + password)) userId = account->value("user_id", "");
@@ -168,11 +168,11 @@ struct Pages {
     }
     std::string webviewKey = RandomHex(website::kWebviewKeyPrefix, 24);
     std::string refreshToken = taken.guest ? RandomHex(website::kGuestRefreshTokenPrefix, 32) : "";
-    bool kept = state.Update([&](json& doc) {
+    bool kept = state.Update([&](Records& doc) {
       // Where the user check keeps its keys too, so either one buys a pass.
       KeepWebviewKey(doc, taken.userId, webviewKey);
       if (taken.guest) {
-        Section(doc, "accounts", "users")[taken.userId] = {{"guest", true}, {"app_id", taken.appId}};
+        doc.At("accounts", "users", taken.userId) = {{"guest", true}, {"app_id", taken.appId}};
         AddGuestTo(doc, refreshToken, taken.userId);
       }
     });
@@ -222,7 +222,7 @@ struct Pages {
     std::string target = r.Field(website::kParamRedirect);
     if (!OwnRedirect(r, target)) return ErrorAnswer(400, website::kCodeForeignRedirect, "not one of our pages");
     std::string session = NewSessionToken();
-    bool kept = state.Update([&](json& doc) { KeepWebsiteSession(doc, session, {pass->userId, std::nullopt}); });
+    bool kept = state.Update([&](Records& doc) { KeepWebsiteSession(doc, session, {pass->userId, std::nullopt}); });
     if (!kept) return NotKeptAnswer();
     std::string cookie =
         std::string(protocol::web_pages::kSessionCookie) + "=" + session + "; Secure; HttpOnly; SameSite=Lax";
@@ -257,8 +257,8 @@ void RegisterWebsiteRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, 
 bool SetWebsiteAccount(State& state, const std::string& userName, const std::string& password,
                        const std::string& userId) {
   std::string salt = RandomHex("", 16);
-  return state.Update([&](json& doc) {
-    Section(doc, kPagesRoot, kAccountsName)[userName] = {
+  return state.Update([&](Records& doc) {
+    doc.At(kPagesRoot, kAccountsName, userName) = {
         {"user_id", userId}, {"salt", salt}, {"digest", Digest(salt + password)}};
   });
 }

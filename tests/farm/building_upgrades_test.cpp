@@ -343,7 +343,7 @@ class BuildingUpgradesLoopbackTest : public testing_support::EngineTest {
     });
     engine->world().LoadSceneNow("UpgradeLoopback");
     testing_support::RestoreSignedInGuest(data(), "refresh-secret-8", "w-u8", "u8");
-    server->state().Update([&](nlohmann::json& doc) {
+    server->state().Update([&](sheep::server::Records& doc) {
       sheep::server::FarmUserRecordIn(doc, "u8")[sheep::server::kFarmBuildingsKey].push_back(
           {{"building_type", 1}, {"building_slot_index", 0}, {"building_skin_id", 1}, {"level", 0},
            {"construction_start_time", ""}, {"construction_end_time", ""}, {"in_construction", false}});
@@ -356,7 +356,7 @@ class BuildingUpgradesLoopbackTest : public testing_support::EngineTest {
   PlayerData& data() { return hub().GetPlayerData(); }
   std::string ServerCash() {
     std::string cash;
-    server->state().Update([&](nlohmann::json& doc) {
+    server->state().Update([&](sheep::server::Records& doc) {
       cash = sheep::server::CurrencyBalance(sheep::server::AppAccountRecordIn(doc, "u8", hub().appid), "cash")
                  .ToString();
     });

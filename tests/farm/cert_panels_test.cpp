@@ -244,7 +244,7 @@ class CertPurchaseLoopbackTest : public testing_support::EngineTest {
     });
     engine->world().LoadSceneNow("CertLoopback");
     testing_support::RestoreSignedInGuest(data(), "refresh-secret-9", "w-u9", "u9");
-    server->state().Update([&](nlohmann::json& doc) {
+    server->state().Update([&](sheep::server::Records& doc) {
       server::AppAccountRecordIn(doc, "u9", hub().appid) = {{"currencies", {{"cash", "5000"}, {"gem", "50"}}}};
     });
     engine->Frame();
@@ -254,14 +254,14 @@ class CertPurchaseLoopbackTest : public testing_support::EngineTest {
   PlayerData& data() { return hub().GetPlayerData(); }
   std::string ServerCash() {
     std::string cash;
-    server->state().Update([&](nlohmann::json& doc) {
+    server->state().Update([&](sheep::server::Records& doc) {
       cash = server::CurrencyBalance(server::AppAccountRecordIn(doc, "u9", hub().appid), "cash").ToString();
     });
     return cash;
   }
   int ServerStars() {
     int stars = -1;
-    server->state().Read([&](const nlohmann::json& doc) {
+    server->state().Read([&](const sheep::server::Records& doc) {
       const nlohmann::json* farm = server::FindFarmUserRecord(doc, "u9");
       stars = farm ? farm->value("user_cert_stars_info", nlohmann::json::object())
                          .value("unique_sheeps_contest_stars", 0)

@@ -288,7 +288,7 @@ class ContinueWithGemsLoopbackTest : public testing_support::GameLoopbackTest {
   CurrencyFunctionsScript& currencies() { return *hub().userBaseScript->currencyFunctionsScript; }
   eng::Decimal ServerGems() {
     eng::Decimal gems;
-    server->state().Update([&](nlohmann::json& doc) {
+    server->state().Update([&](sheep::server::Records& doc) {
       gems = sheep::server::CurrencyBalance(sheep::server::AppAccountRecordIn(doc, "u8", hub().appid), "gem");
     });
     return gems;
@@ -297,7 +297,7 @@ class ContinueWithGemsLoopbackTest : public testing_support::GameLoopbackTest {
 
 TEST_F(ContinueWithGemsLoopbackTest, AContinuedGameIsPaidOnceAtTheServerForItsSession) {
   ASSERT_TRUE(engine->RunUntil([&] { return client().userGameClientBasicInUse.has_value(); }, 30));
-  server->state().Update([&](nlohmann::json& doc) {
+  server->state().Update([&](sheep::server::Records& doc) {
     sheep::server::AppAccountRecordIn(doc, "u8", hub().appid)["currencies"] = {{"gem", "12"}};
   });
   currencies().AddCurrencyAmount(CurrencyFunctionsScript::kGem, eng::Decimal(int64_t{12}), false);

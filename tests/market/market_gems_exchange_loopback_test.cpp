@@ -32,7 +32,7 @@ class GemsExchangeLoopbackTest : public testing_support::LoopbackSceneTest {
 
   eng::Decimal ServerBalance(const char* name) {
     eng::Decimal amount;
-    server->state().Update([&](nlohmann::json& doc) {
+    server->state().Update([&](sheep::server::Records& doc) {
       amount = sheep::server::CurrencyBalance(sheep::server::AppAccountRecordIn(doc, "u7", hub().appid), name);
     });
     return amount;
@@ -43,7 +43,7 @@ class GemsExchangeLoopbackTest : public testing_support::LoopbackSceneTest {
 
 TEST_F(GemsExchangeLoopbackTest, AnAnswerLostAfterTheChargeIsRetriedAndChargesOnce) {
   eng::LogCapture log;
-  server->state().Update([&](nlohmann::json& doc) {
+  server->state().Update([&](sheep::server::Records& doc) {
     sheep::server::AppAccountRecordIn(doc, "u7", hub().appid)["currencies"] = {{"gem", "30"}, {"cash", "10"}};
   });
   hub().GetPlayerData().userCurrency = {{"gem", eng::Decimal(30)}, {"cash", eng::Decimal(10)}};

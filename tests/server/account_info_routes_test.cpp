@@ -25,8 +25,9 @@ class AccountInfoRoutesTest : public ::testing::Test {
  protected:
   AccountInfoRoutesTest() {
     RegisterRoadRoutes(fixture_.server());
-    RegisterAppRoutes(fixture_.server());
-    RegisterAccountInfoRoutes(fixture_.server());
+    auto gate = RegisterRoadRoutes(fixture_.server());
+    RegisterAppRoutes(fixture_.server(), gate);
+    RegisterAccountInfoRoutes(fixture_.server(), gate);
     token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
     EXPECT_FALSE(token_.empty());
   }
@@ -69,8 +70,7 @@ TEST_F(AccountInfoRoutesTest, PushTokensAreKeptAsDigestsOncePerTokenAndBounded) 
   EXPECT_EQ(SendPushToken("push-secret-1").status, 200);
   EXPECT_EQ(PushTokenCount(state(), "u1"), 1u);
   EXPECT_TRUE(PushTokenKept(state(), "u1", "push-secret-1"));
-  std::string stored;
-  state().Read([&](const json& doc) { stored = doc.dump(); });
+  std::string stored = state().Snapshot().dump();
   EXPECT_EQ(stored.find("push-secret-1"), std::string::npos);
 
   // Many new tokens keep only the newest few.

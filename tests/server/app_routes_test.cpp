@@ -27,7 +27,7 @@ class AppRoutesTest : public ::testing::Test {
  protected:
   AppRoutesTest() {
     RegisterRoadRoutes(fixture_.server());
-    RegisterAppRoutes(fixture_.server(), nullptr, {.nowMs = [this] { return now_.load(); }});
+    RegisterAppRoutes(fixture_.server(), RegisterRoadRoutes(fixture_.server()), {.nowMs = [this] { return now_.load(); }});
     AddGuest(state(), "refresh-u1", "u1");
     AddGuest(state(), "refresh-u2", "u2");
   }

@@ -49,7 +49,7 @@ class BuildingEconomyRoutesTest : public ::testing::Test {
 
   // The caller's farm holds these buildings and its app account these balances.
   void Seed(const std::vector<json>& buildings, const json& currencies) {
-    state().Update([&](json& doc) {
+    state().Update([&](Records& doc) {
       json& farmRecord = FarmUserRecordIn(doc, "u1");
       for (const json& b : buildings) farmRecord[kFarmBuildingsKey].push_back(b);
       AppAccountRecordIn(doc, "u1", kApp) = {{"currencies", currencies}};
@@ -71,7 +71,7 @@ class BuildingEconomyRoutesTest : public ::testing::Test {
   }
   json Stored(int kind, int slot = 0) {
     json out;
-    state().Read([&](const json& doc) {
+    state().Read([&](const Records& doc) {
       if (const json* f = FindFarmUserRecord(doc, "u1")) {
         json copy = *f;
         if (json* b = FindFarmBuilding(copy, kind, slot)) out = *b;
@@ -81,7 +81,7 @@ class BuildingEconomyRoutesTest : public ::testing::Test {
   }
   std::string Balance(const char* currency) {
     std::string out;
-    state().Update([&](json& doc) { out = CurrencyBalance(AppAccountRecordIn(doc, "u1", kApp), currency).ToString(); });
+    state().Update([&](Records& doc) { out = CurrencyBalance(AppAccountRecordIn(doc, "u1", kApp), currency).ToString(); });
     return out;
   }
   static std::string Iso(int64_t ms) { return eng::DateTime::FromUnixMs(ms).ToIso8601(); }

@@ -27,11 +27,11 @@ class BuildingSkinRoutesTest : public ::testing::Test {
  protected:
   BuildingSkinRoutesTest() {
     RegisterRoadRoutes(fixture_.server());
-    RegisterBuildingSkinRoutes(fixture_.server());
+    RegisterBuildingSkinRoutes(fixture_.server(), RegisterRoadRoutes(fixture_.server()));
     token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
     EXPECT_FALSE(token_.empty());
     // Two extra buildings, a farm house and a gem mine; skin 5 is owned for kind 6 only.
-    state().Update([](json& doc) {
+    state().Update([](Records& doc) {
       json& farm = FarmUserRecordIn(doc, "u1");
       for (auto [kind, slot] : {std::pair{1, 0}, {6, 0}, {6, 1}, {8, 0}})
         farm[kFarmBuildingsKey].push_back(
@@ -52,7 +52,7 @@ class BuildingSkinRoutesTest : public ::testing::Test {
   // The skin of every building and the buildings counter, as kept.
   json Kept() {
     json kept;
-    state().Read([&](const json& doc) {
+    state().Read([&](const Records& doc) {
       const json* farm = FindFarmUserRecord(doc, "u1");
       if (!farm) return;
       for (const json& b : (*farm)[kFarmBuildingsKey])

@@ -36,22 +36,22 @@ class CertRoutesTest : public SignedInRoutesTest {
   }
   void SetBalances(const json& currencies) {
     ASSERT_TRUE(fixture_->state().Update(
-        [&](json& doc) { AppAccountRecordIn(doc, "u1", kGuestAppId)["currencies"] = currencies; }));
+        [&](Records& doc) { AppAccountRecordIn(doc, "u1", kGuestAppId)["currencies"] = currencies; }));
   }
   std::string Balance(const char* name) {
     std::string out;
     fixture_->state().Update(
-        [&](json& doc) { out = CurrencyBalance(AppAccountRecordIn(doc, "u1", kGuestAppId), name).ToString(); });
+        [&](Records& doc) { out = CurrencyBalance(AppAccountRecordIn(doc, "u1", kGuestAppId), name).ToString(); });
     return out;
   }
   json AppUserFields() {
     json fields = json::object();
-    fixture_->state().Read([&](const json& doc) { AddCertFieldsToAppUser(doc, "u1", fields); });
+    fixture_->state().Read([&](const Records& doc) { AddCertFieldsToAppUser(doc, "u1", fields); });
     return fields;
   }
   void SetStars(const char* field, int stars) {
     ASSERT_TRUE(fixture_->state().Update(
-        [&](json& doc) { FarmUserRecordIn(doc, "u1")["user_cert_stars_info"][field] = stars; }));
+        [&](Records& doc) { FarmUserRecordIn(doc, "u1")["user_cert_stars_info"][field] = stars; }));
   }
 };
 
@@ -132,7 +132,7 @@ TEST_F(CertRoutesTest, ASkinAwardIsGrantedOnceAndOnlyWhenEarned) {
 
   json skins;
   fixture_->state().Read(
-      [&](const json& doc) { skins = FindFarmUserRecord(doc, "u1")->value("decoration_skins", json()); });
+      [&](const Records& doc) { skins = FindFarmUserRecord(doc, "u1")->value("decoration_skins", json()); });
   ASSERT_EQ(skins.size(), 1u);
   EXPECT_EQ(skins[0].value("header_text", ""), "Golden Fence");
   EXPECT_EQ(AppUserFields()["pellowvarne_user"].value("decorations_inventory_save_counter", -1), 1);

@@ -26,8 +26,9 @@ class DailySettingsAndSuggestionRoutesTest : public ::testing::Test {
  protected:
   DailySettingsAndSuggestionRoutesTest() {
     RegisterRoadRoutes(fixture_.server());
-    RegisterDailySettingsRoutes(fixture_.server());
-    RegisterTranslationSuggestionRoutes(fixture_.server());
+    auto gate = RegisterRoadRoutes(fixture_.server());
+    RegisterDailySettingsRoutes(fixture_.server(), gate);
+    RegisterTranslationSuggestionRoutes(fixture_.server(), gate);
     token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
     EXPECT_FALSE(token_.empty());
   }

@@ -46,7 +46,7 @@ class DecorationRoutesTest : public SignedInRoutesTest {
   // Two stars earn the first decoration award (three decorations); skin 3 is a
   // farm decoration, 7 a fence.
   void SetUpFarm(int stars) {
-    ASSERT_TRUE(fixture_->state().Update([&](json& doc) {
+    ASSERT_TRUE(fixture_->state().Update([&](Records& doc) {
       json& farm = FarmUserRecordIn(doc, "u1");
       farm["user_cert_stars_info"] = {{"beautiful_farms_comitee_stars", stars}};
       farm["decoration_skins"] = {{{"decoration_skin_id", 3}, {"decoration_type", 0}},
@@ -78,7 +78,7 @@ TEST_F(DecorationRoutesTest, PlacingNeedsAnEarnedAwardAndAnOwnedFarmDecorationSk
   EXPECT_EQ(list[0].value("map_position_y", ""), "-782");
   EXPECT_EQ(list[0].value("user_selected_size", ""), "1");
   json fields = json::object();
-  fixture_->state().Read([&](const json& doc) { AddDecorationFieldsToAppUser(doc, "u1", fields); });
+  fixture_->state().Read([&](const Records& doc) { AddDecorationFieldsToAppUser(doc, "u1", fields); });
   EXPECT_EQ(fields["pellowvarne_user"].value("decorations_state_save_counter", -1), 3);
 }
 
@@ -109,7 +109,7 @@ TEST_F(DecorationRoutesTest, SizesAndPositionsOutOfRangeOrNotFiniteAreRefused) {
 
 TEST_F(DecorationRoutesTest, StoredDecorationsThatDoNotReadAreNeitherListedNorCounted) {
   SetUpFarm(2);
-  ASSERT_TRUE(fixture_->state().Update([](json& doc) {
+  ASSERT_TRUE(fixture_->state().Update([](Records& doc) {
     json bad = {{"decoration_index", 0}, {"decoration_skin_id", 3}, {"user_selected_size", "1"},
                 {"map_position_x", "NaN"}, {"map_position_y", "0"}, {"is_flipped", false}};
     FarmUserRecordIn(doc, "u1")["placed_decorations"] = {bad, bad, bad};

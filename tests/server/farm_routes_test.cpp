@@ -81,7 +81,7 @@ TEST_F(FarmRoutesTest, ANewFarmHoldsTheJumpingAreaAndItsDefaultFenceAndFarmsAreK
   EXPECT_EQ(buildings[1]["building_skin_id"], farm::kDefaultFenceSkinId);
 
   // A change to u1's farm is u1's alone, and the app-user record follows it.
-  ASSERT_TRUE(state().Update([](json& doc) {
+  ASSERT_TRUE(state().Update([](Records& doc) {
     json& farm1 = FarmUserRecordIn(doc, "u1");
     (*FindFarmBuilding(farm1, kJumpingAreaBuildingType, 1))["building_skin_id"] = 5;
     farm1[kBuildingsStateSaveCounterKey] = 0;

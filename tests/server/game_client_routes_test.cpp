@@ -41,7 +41,7 @@ TEST(GameClientRoutesTest, OnlyASignedInCallerGetsCredentialsWithTheMonthOfTheSe
   LocalServerFixture fixture;
   RegisterRoadRoutes(fixture.server());
   // 2027-03-23 UTC.
-  RegisterGameClientRoutes(fixture.server(), nullptr, {.nowMs = [] { return int64_t{1'805'760'000'000}; }});
+  RegisterGameClientRoutes(fixture.server(), RegisterRoadRoutes(fixture.server()), {.nowMs = [] { return int64_t{1'805'760'000'000}; }});
   std::string token = fixture.AddSignedInGuest("refresh-u1", "u1");
   ASSERT_FALSE(token.empty());
   const std::string path = std::string("/app1") + wire::kGameClientBasicPath;

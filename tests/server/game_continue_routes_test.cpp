@@ -36,12 +36,12 @@ class GameContinueRoutesTest : public ::testing::Test {
   }
   State& state() { return fixture_->state(); }
   void SetGems(const char* gems) {
-    state().Update([&](json& doc) { AppAccountRecordIn(doc, "u1", kApp)["currencies"] = {{"gem", gems}}; });
+    state().Update([&](Records& doc) { AppAccountRecordIn(doc, "u1", kApp)["currencies"] = {{"gem", gems}}; });
   }
   // A session record as the session call leaves it.
   void OpenSession(const std::string& key, int type, int64_t openedMs, const std::string& user = "u1") {
-    state().Update([&](json& doc) {
-      doc["game_sessions"]["sessions"][user][Digest(key)] = {{"game_type", type}, {"opened_ms", openedMs}, {"used", false}};
+    state().Update([&](Records& doc) {
+      doc.At("game_sessions", "sessions", user)[Digest(key)] = {{"game_type", type}, {"opened_ms", openedMs}, {"used", false}};
     });
   }
   using Answer = RouteAnswer;
@@ -53,7 +53,7 @@ class GameContinueRoutesTest : public ::testing::Test {
   }
   eng::Decimal Gems() {
     eng::Decimal amount;
-    state().Update([&](json& doc) { amount = CurrencyBalance(AppAccountRecordIn(doc, "u1", kApp), "gem"); });
+    state().Update([&](Records& doc) { amount = CurrencyBalance(AppAccountRecordIn(doc, "u1", kApp), "gem"); });
     return amount;
   }
 

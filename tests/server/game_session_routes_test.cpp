@@ -159,7 +159,7 @@ TEST_F(GameSessionRoutesTest, TheFetchHasEverySixTypesWithDefaultsForUnplayedOne
   }
   // The app-user record names the same counter and the month's wipe.
   json appUser = json::object();
-  fixture_->state().Read([&](const json& doc) { AddGameScoreFieldsToAppUser(doc, "u1", now_.load(), appUser); });
+  fixture_->state().Read([&](const Records& doc) { AddGameScoreFieldsToAppUser(doc, "u1", now_.load(), appUser); });
   EXPECT_EQ(appUser["pellowvarne_user"].value("game_scores_state_save_counter", 0), 1);
   EXPECT_EQ(appUser["pellowvarne_user"].value("last_time_monthly_leagues_wiped", ""), "2027-03-01T00:00:00.0000000Z");
 }

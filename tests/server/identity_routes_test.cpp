@@ -31,7 +31,7 @@ std::string ReadFile(const std::filesystem::path& file) {
 class IdentityRoutesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterIdentityRoutes(fixture_.server(), nullptr, IdentityOptions{.now = [this] { return now_; }});
+    RegisterIdentityRoutes(fixture_.server(), RegisterRoadRoutes(fixture_.server()), IdentityOptions{.now = [this] { return now_; }});
   }
   State& state() { return fixture_->state(); }
   httplib::Result Post(const std::string& path, httplib::Params form) {
@@ -137,14 +137,14 @@ TEST(IdentitySigningKey, IsRandomPerStateFileKeptInItAndNeverLoggedOrAnswered) {
     EXPECT_EQ(r->body.find(state->Snapshot()["identity"]["signing_key"].get<std::string>()), std::string::npos);
     lines = fixture.LogLines();
   }
-  std::string key = json::parse(ReadFile(file))["identity"]["signing_key"];
+  std::string key = State(file).Snapshot()["identity"]["signing_key"];
   EXPECT_EQ(key.size(), 64u);
   for (const auto& line : lines) EXPECT_EQ(line.find(key), std::string::npos) << line;
 
   State reloaded(file);
   EXPECT_EQ(VerifyIdToken(reloaded, idToken), "u1") << "the key survives a restart of the server";
   LocalServer second(std::make_shared<State>(folder.path() / "other.json"));
-  RegisterIdentityRoutes(second);
+  RegisterIdentityRoutes(second, RegisterRoadRoutes(second));
   EXPECT_NE(second.state().Snapshot()["identity"]["signing_key"], key);
   EXPECT_FALSE(VerifyIdToken(second.state(), idToken));
 }

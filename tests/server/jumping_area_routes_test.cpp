@@ -26,12 +26,13 @@ class JumpingAreaRoutesTest : public ::testing::Test {
  protected:
   JumpingAreaRoutesTest() {
     RegisterRoadRoutes(fixture_.server());
-    RegisterJumpingAreaRoutes(fixture_.server());
-    RegisterBuildingSkinRoutes(fixture_.server());  // the fence shares the skin change's path
+    auto gate = RegisterRoadRoutes(fixture_.server());
+    RegisterJumpingAreaRoutes(fixture_.server(), gate);
+    RegisterBuildingSkinRoutes(fixture_.server(), gate);  // the fence shares the skin change's path
     token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
     EXPECT_FALSE(token_.empty());
     // Owns fence 7; 9 is a farm decoration, not a fence.
-    state().Update([](json& doc) {
+    state().Update([](Records& doc) {
       FarmUserRecordIn(doc, "u1")[kFarmDecorationSkinsKey] = {{{"decoration_skin_id", 7}, {"decoration_type", 1}},
                                                               {{"decoration_skin_id", 9}, {"decoration_type", 0}}};
     });
@@ -50,7 +51,7 @@ class JumpingAreaRoutesTest : public ::testing::Test {
   // The fence's skin and the buildings counter as kept.
   std::pair<int, int> Fence() {
     std::pair<int, int> kept{-1, -1};
-    state().Read([&](const json& doc) {
+    state().Read([&](const Records& doc) {
       const json* farm = FindFarmUserRecord(doc, "u1");
       if (!farm) return;
       json copy = *farm;
@@ -62,7 +63,7 @@ class JumpingAreaRoutesTest : public ::testing::Test {
   }
   json AppUserLevels() {
     json appUser = json::object();
-    state().Read([&](const json& doc) { AddJumpingAreaFieldsToAppUser(doc, "u1", appUser); });
+    state().Read([&](const Records& doc) { AddJumpingAreaFieldsToAppUser(doc, "u1", appUser); });
     return appUser.contains("pellowvarne_user") ? appUser["pellowvarne_user"].value(kJumpingAreaPropLevelsKey, json())
                                                 : json();
   }

@@ -7,7 +7,13 @@
 #include "protocol/common.h"
 #include "protocol/identity.h"
 #include "protocol/website.h"
+#include "protocol/market.h"
 #include "server/account_routes.h"
+#include "server/app_routes.h"
+#include "server/currency_ledger.h"
+#include "server/market_routes.h"
+#include "server/road_routes.h"
+#include "server/state.h"
 #include "server/all_routes.h"
 #include "server/identity_routes.h"
 #include "support/local_server_fixture.h"
@@ -151,6 +157,103 @@ TEST_F(KeptAnswersTest, ARequestIdOutsideItsShapeIsRefusedAndNothingIsKeptOrRun)
     }
     EXPECT_EQ(UserCount(fixture_->state()), users) << c.what << ": a refused id signs nobody in";
   }
+}
+
+// A paid request whose answer was lost is sent again, maybe after the server
+// restarted: it gets its kept answer and is charged once.
+TEST(KeptAnswersAcrossRestarts, APaidRequestAgainAfterARestartGetsItsAnswerAndIsChargedOnce) {
+  TempFolder folder;
+  const auto file = folder.path() / "state.db";
+  const std::string path = std::string("/app1") + protocol::market::kBuyCurrencyWithGemPath;
+  auto serve = [&](auto&& use) {
+    auto state = std::make_shared<State>(file);
+    LocalServerFixture fixture(state);
+    RegisterMarketRoutes(fixture.server(), RegisterRoadRoutes(fixture.server()));
+    use(fixture, *state);
+  };
+  auto gems = [](State& state) {
+    eng::Decimal amount;
+    state.Update([&](Records& doc) { amount = CurrencyBalance(AppAccountRecordIn(doc, "u1", "com.test"), "gem"); });
+    return amount;
+  };
+  httplib::Params form{{protocol::market::kFieldBuyCurrencyType, "0"},
+                       {protocol::market::kFieldWithCurrencyType, "1"},
+                       {protocol::market::kFieldUseCurrencyAmount, "2"},
+                       {protocol::kFieldAppId, "com.test"},
+                       {protocol::kFieldRequestId, "rid-paid-1"}};
+  RouteAnswer first;
+  serve([&](LocalServerFixture& fixture, State& state) {
+    form.emplace(protocol::kFieldGuestToken, fixture.AddSignedInGuest("refresh-u1", "u1"));
+    state.Update([](Records& doc) { AppAccountRecordIn(doc, "u1", "com.test")["currencies"] = {{"gem", "20"}}; });
+    first = fixture.PostForm(path, form);
+  });
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  serve([&](LocalServerFixture& fixture, State& state) {
+    RouteAnswer again = fixture.PostForm(path, form);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, first.body);
+    EXPECT_EQ(gems(state), eng::Decimal(18));
+  });
+}
+
+// Kept answers are bounded per user, so no other caller's requests push one
+// out, and they go once older than the client keeps its requests.
+TEST(KeptAnswerRows, AreBoundedPerUserAndByAge) {
+  constexpr int64_t kDayMs = 24LL * 60 * 60 * 1000;
+  int64_t nowMs = 1'800'000'000'000;
+  State state(StateOptions{.nowMs = [&] { return nowMs; }, .keptAnswerDays = 120, .keptAnswersPerUser = 5001});
+  auto keep = [&](const std::string& user, const std::string& id) {
+    state.Update([&](Records& doc) { doc.Keep({"app", "/buy", user, id}, {"f", 200, "{}", "application/json", {}}, state.Bounds()); });
+  };
+  auto kept = [&](const std::string& user, const std::string& id) {
+    bool found = false;
+    state.Read([&](const Records& doc) { found = doc.FindKept({"app", "/buy", user, id}).has_value(); });
+    return found;
+  };
+  keep("u1", "paid");
+  state.Update([&](Records& doc) {
+    for (int i = 0; i < 5002; ++i) doc.Keep({"app", "/buy", "u2", "r" + std::to_string(i)}, {"f", 200, "", "", {}}, state.Bounds());
+  });
+  EXPECT_TRUE(kept("u1", "paid")) << "another user's requests evict nothing of this one's";
+  EXPECT_FALSE(kept("u2", "r0")) << "a user's own oldest goes past the bound";
+  EXPECT_TRUE(kept("u2", "r1"));
+  EXPECT_TRUE(kept("u2", "r5001"));
+
+  nowMs += 119 * kDayMs;
+  keep("u3", "later");
+  EXPECT_TRUE(kept("u1", "paid"));
+  nowMs += 2 * kDayMs;
+  keep("u3", "much-later");
+  EXPECT_FALSE(kept("u1", "paid")) << "older than 120 days";
+  EXPECT_TRUE(kept("u3", "later"));
+}
+
+// A handler that changes the state and then refuses: none of its change
+// stays, with or without a request id, and the refusal is kept as its answer.
+TEST(GatedChanges, ARefusalRollsBackWhatTheRouteChanged) {
+  LocalServerFixture fixture;
+  auto gate = RegisterRoadRoutes(fixture.server());
+  int runs = 0;
+  fixture->AddAppRoute("/spend",
+                       gate->Guard(LocalServer::Kind::App,
+                                   [&](const Request& request) {
+                                     ++runs;
+                                     fixture->state().Update([](Records& doc) { doc.At("t", "s", "spent") = true; });
+                                     fixture->state().Update([](Records& doc) { doc.At("t", "s", "count") = 1; });
+                                     return request.Field("refuse") == "1" ? ErrorAnswer(409, "short", "not enough")
+                                                                           : JsonReply({{"ok", true}});
+                                   }),
+                       {.postOnly = true});
+  const json before = fixture->state().Snapshot();
+  for (const char* id : {"", "rid-1", "rid-1"}) {
+    RouteAnswer a = fixture.PostForm("/app1/spend", {{"refuse", "1"}, {protocol::kFieldRequestId, id}});
+    EXPECT_EQ(a.status, 409) << id;
+    EXPECT_EQ(fixture->state().Snapshot(), before) << id;
+  }
+  EXPECT_EQ(runs, 2) << "the refused request id was answered from its kept answer";
+  RouteAnswer ok = fixture.PostForm("/app1/spend", {{protocol::kFieldRequestId, "rid-2"}});
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(fixture->state().Snapshot()["t"]["s"], json({{"count", 1}, {"spent", true}}));
 }
 
 }  // namespace

@@ -37,11 +37,11 @@ class LightBulbCabinetRoutesTest : public ::testing::Test {
   }
   State& state() { return fixture_->state(); }
   void SetAccount(json record) {
-    state().Update([&](json& doc) { AppAccountRecordIn(doc, "u1", kApp) = record; });
+    state().Update([&](Records& doc) { AppAccountRecordIn(doc, "u1", kApp) = record; });
   }
   json Account() {
     json record;
-    state().Update([&](json& doc) { record = AppAccountRecordIn(doc, "u1", kApp); });
+    state().Update([&](Records& doc) { record = AppAccountRecordIn(doc, "u1", kApp); });
     return record;
   }
   static std::string Iso(int64_t ms) { return eng::DateTime::FromUnixMs(ms).ToIso8601(); }

@@ -135,7 +135,7 @@ class Burst {
 // A file-backed server that holds `users` guests already.
 struct LoadedServer {
   explicit LoadedServer(int users) {
-    state->Update([users](json& doc) {
+    state->Update([users](Records& doc) {
       for (int i = 0; i < users; ++i) AddGuestTo(doc, "seed-" + std::to_string(i), "user-" + std::to_string(i));
     });
     RegisterAllRoutes(fixture.server());

@@ -51,7 +51,7 @@ class MarketRoutesTest : public ::testing::Test {
     RegisterMarketRoutes(fixture_.server(), gate);
     token_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
     EXPECT_FALSE(token_.empty());
-    state().Update([](json& doc) { AppAccountRecordIn(doc, "u1", kApp)["currencies"] = {{"gem", "20"}, {"cash", "5"}}; });
+    state().Update([](Records& doc) { AppAccountRecordIn(doc, "u1", kApp)["currencies"] = {{"gem", "20"}, {"cash", "5"}}; });
   }
   State& state() { return fixture_->state(); }
   using Answer = RouteAnswer;
@@ -63,7 +63,7 @@ class MarketRoutesTest : public ::testing::Test {
   }
   eng::Decimal Balance(const char* name) {
     eng::Decimal amount;
-    state().Update([&](json& doc) { amount = CurrencyBalance(AppAccountRecordIn(doc, "u1", kApp), name); });
+    state().Update([&](Records& doc) { amount = CurrencyBalance(AppAccountRecordIn(doc, "u1", kApp), name); });
     return amount;
   }
 

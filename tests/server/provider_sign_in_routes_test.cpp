@@ -31,7 +31,7 @@ std::string Mint(const Claims& c, bool code, const std::string& key = wire::kSta
 
 class ProviderSignInRoutesTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterIdentityRoutes(fixture_.server()); }
+  void SetUp() override { RegisterIdentityRoutes(fixture_.server(), RegisterRoadRoutes(fixture_.server())); }
   httplib::Result SignIn(const std::string& provider, const std::string& idToken, const std::string& code,
                          const std::string& nonce) {
     httplib::Params form{{wire::kFieldProviderId, provider},

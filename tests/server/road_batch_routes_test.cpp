@@ -33,13 +33,13 @@ class RoadBatchRoutesTest : public SignedInRoutesTest {
   // The table gives 2 road awards on every odd point but 7, 17 and 27; a
   // gem mine on 4, a hotel on 10.
   void SetStars(int stars) {
-    ASSERT_TRUE(fixture_->state().Update([&](json& doc) {
+    ASSERT_TRUE(fixture_->state().Update([&](Records& doc) {
       FarmUserRecordIn(doc, "u1")["user_cert_stars_info"]["beautiful_farms_comitee_stars"] = stars;
     }));
   }
   json Blob() {
     json fields = json::object();
-    fixture_->state().Read([&](const json& doc) {
+    fixture_->state().Read([&](const Records& doc) {
       AddCertFieldsToAppUser(doc, "u1", fields);
       AddRoadBatchFieldsToAppUser(doc, "u1", fields);
     });
@@ -81,7 +81,7 @@ TEST_F(RoadBatchRoutesTest, HotelAndGemMineAreasOpenWithTheirAwardsAndTheFarmHou
   EXPECT_EQ(Build("29").status, 200);
 
   // A farm house whose road stat is 0 closes the first area, batch 19 among it.
-  ASSERT_TRUE(fixture_->state().Update([&](json& doc) {
+  ASSERT_TRUE(fixture_->state().Update([&](Records& doc) {
     FarmUserRecordIn(doc, "u1")[kFarmBuildingsKey].push_back({{"building_type", 1}, {"building_slot_index", 0},
                                                               {"building_skin_id", 0}, {"level", 1}});
   }));

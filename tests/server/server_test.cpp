@@ -154,37 +154,42 @@ TEST(LocalServerStart, ListensOnLoopbackOnly) {
 
 TEST(State, RoundTripsThroughItsFile) {
   TempFolder folder;
-  fs::path file = folder.path() / "state.json";
+  fs::path file = folder.path() / "state.db";
   {
     State state(file);
     EXPECT_EQ(state.Snapshot(), json::object());
-    EXPECT_FALSE(fs::exists(file)) << "nothing is written before a change";
-    EXPECT_TRUE(state.Update([](json& doc) { doc["players"]["u1"] = {{"gems", 5}}; }));
-    EXPECT_TRUE(state.Update([](json& doc) { doc["players"]["u1"]["gems"] = 7; }));
+    EXPECT_TRUE(state.Update([](Records& doc) { doc.At("players", "all", "u1") = {{"gems", 5}}; }));
+    EXPECT_TRUE(state.Update([](Records& doc) { doc.At("players", "all", "u1")["gems"] = 7; }));
+    // The database, its log and its index are for the server's owner only.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      fs::path part = file.string() + suffix;
+      ASSERT_TRUE(fs::exists(part)) << part;
+      EXPECT_EQ(fs::status(part).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+          << part;
+    }
   }
-  EXPECT_EQ(json::parse(ReadFile(file))["players"]["u1"]["gems"], 7);
   State reloaded(file);
-  EXPECT_EQ(reloaded.Snapshot()["players"]["u1"]["gems"], 7);
+  EXPECT_EQ(reloaded.Snapshot()["players"]["all"]["u1"]["gems"], 7);
   EXPECT_TRUE(reloaded.keptAside().empty());
-  // Only the state file is left: the temporary file was renamed over it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+
 }
 
 TEST(State, FailedChangeLeavesTheStateAsItWas) {
   State state;
-  state.Update([](json& doc) { doc["a"] = 1; });
-  EXPECT_THROW(state.Update([](json& doc) {
-    doc["a"] = 2;
+  state.Update([](Records& doc) { doc.At("a", "b", "c") = 1; });
+  EXPECT_THROW(state.Update([](Records& doc) {
+    doc.At("a", "b", "c") = 2;
+    doc.At("a", "b", "d") = 3;
     throw std::runtime_error("bad input");
   }),
                std::runtime_error);
-  EXPECT_EQ(state.Snapshot(), json({{"a", 1}}));
+  EXPECT_EQ(state.Snapshot(), json({{"a", {{"b", {{"c", 1}}}}}}));
 }
 
 TEST(State, CorruptFileIsKeptAside) {
-  for (std::string corrupt : {"{\"players\": ", "[1, 2]", ""}) {
+  for (std::string corrupt : {"{\"players\": ", "[1, 2]", "SQLite format"}) {
     TempFolder folder;
-    fs::path file = folder.path() / "state.json";
+    fs::path file = folder.path() / "state.db";
     WriteFile(file, corrupt);
     std::vector<std::string> log;
     State state(file, [&](std::string_view line) { log.emplace_back(line); });
@@ -192,14 +197,36 @@ TEST(State, CorruptFileIsKeptAside) {
     EXPECT_EQ(state.Snapshot(), json::object()) << corrupt;
     ASSERT_FALSE(state.keptAside().empty()) << corrupt;
     EXPECT_EQ(ReadFile(state.keptAside()), corrupt);
-    EXPECT_FALSE(fs::exists(file));
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find(state.keptAside().string()), std::string::npos);
 
-    state.Update([](json& doc) { doc["fresh"] = true; });
-    EXPECT_EQ(json::parse(ReadFile(file)), json({{"fresh", true}}));
+    state.Update([](Records& doc) { doc.At("fresh", "as", "new") = true; });
+    EXPECT_EQ(State(file).Snapshot(), json({{"fresh", {{"as", {{"new", true}}}}}}));
     EXPECT_EQ(ReadFile(state.keptAside()), corrupt);
   }
+}
+
+// A state file of the former JSON form is taken in once, and the copies that
+// form left beside it when killed (which held its keys) go.
+TEST(State, AJsonStateFileIsImportedOnceAndMovedAside) {
+  TempFolder folder;
+  fs::path file = folder.path() / "state.json";
+  json former = {{"road", {{"guests", {{"d1", {{"user_id", "u1"}}}}}}}, {"identity", {{"signing_key", "ab"}}}};
+  WriteFile(file, former.dump());
+  WriteFile(folder.path() / ".state.json.tmp-4242", former.dump());
+  std::vector<std::string> log;
+  {
+    State state(file, [&](std::string_view line) { log.emplace_back(line); });
+    EXPECT_EQ(state.Snapshot(), former);
+    EXPECT_EQ(json::parse(ReadFile(state.keptAside())), former);
+    EXPECT_FALSE(fs::exists(folder.path() / ".state.json.tmp-4242"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("imported"), std::string::npos);
+    state.Update([](Records& doc) { doc.At("road", "guests", "d2") = {{"user_id", "u2"}}; });
+  }
+  State reopened(file);
+  EXPECT_TRUE(reopened.keptAside().empty());
+  EXPECT_EQ(reopened.Snapshot()["road"]["guests"].size(), 2u);
 }
 
 TEST(State, ServerHandlersShareIt) {
@@ -207,7 +234,10 @@ TEST(State, ServerHandlersShareIt) {
   LocalServerFixture fixture(state);
   fixture->AddAppRoute("/count", [&](const Request&) {
     int count = 0;
-    fixture->state().Update([&](json& doc) { count = doc["count"] = doc.value("count", 0) + 1; });
+    fixture->state().Update([&](Records& doc) {
+      json& stored = doc.At("counts", "all", "count");
+      count = stored = stored.is_number() ? stored.get<int>() + 1 : 1;
+    });
     return JsonReply({{"count", count}});
   });
   httplib::Client client = fixture.Client();
@@ -216,7 +246,7 @@ TEST(State, ServerHandlersShareIt) {
     ASSERT_TRUE(result);
     EXPECT_EQ(json::parse(result->body)["count"], i);
   }
-  EXPECT_EQ(state->Snapshot()["count"], 3);
+  EXPECT_EQ(state->Snapshot()["counts"]["all"]["count"], 3);
 }
 
 }  // namespace

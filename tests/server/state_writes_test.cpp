@@ -2,9 +2,7 @@
 
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -19,59 +17,49 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-json ReadJson(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return json::parse(text.str(), nullptr, false);
-}
+json OnDisk(const fs::path& file) { return State(file).Snapshot(); }
 
 TEST(StateWrites, AChangeThatCannotBeKeptLeavesNoTraceAndLaterOnesAreWritten) {
   TempFolder folder;
-  fs::path file = folder.path() / "sub" / "state.json";
+  fs::path file = folder.path() / "sub" / "state.db";
   fs::create_directories(file.parent_path());
   std::vector<std::string> log;
   State state(file, [&](std::string_view line) { log.emplace_back(line); });
-  ASSERT_TRUE(state.Update([](json& doc) { doc["a"] = 1; }));
+  const json kept = {{"r", {{"s", {{"a", 1}}}}}};
+  ASSERT_TRUE(state.Update([](Records& doc) { doc.At("r", "s", "a") = 1; }));
 
   const struct {
     const char* what;
-    std::function<void(json&)> change;
+    std::function<void(Records&)> change;
   } unkept[] = {
       {"a text that is not UTF-8",
-       [](json& doc) {
-         doc["a"] = 2;
-         doc["bad"] = "\xFF";
+       [](Records& doc) {
+         doc.At("r", "s", "a") = 2;
+         doc.At("r", "s", "bad") = "\xFF";
        }},
       {"a name that is not UTF-8",
-       [](json& doc) {
-         doc["a"] = 2;
-         doc["users"]["\xC0\xAF"] = 1;
+       [](Records& doc) {
+         doc.At("r", "s", "a") = 2;
+         doc.At("r", "users", "\xC0\xAF") = 1;
        }},
   };
   for (const auto& c : unkept) {
     EXPECT_FALSE(state.Update(c.change)) << c.what;
-    EXPECT_EQ(state.Snapshot(), json({{"a", 1}})) << c.what;
-    EXPECT_EQ(ReadJson(file), json({{"a", 1}})) << c.what;
+    EXPECT_EQ(state.Snapshot(), kept) << c.what;
+    EXPECT_EQ(OnDisk(file), kept) << c.what;
   }
-  // The folder is gone: nothing can be written, so nothing is kept.
-  fs::remove_all(file.parent_path());
-  EXPECT_FALSE(state.Update([](json& doc) { doc["lost"] = true; }));
-  EXPECT_EQ(state.Snapshot(), json({{"a", 1}}));
-
-  fs::create_directories(file.parent_path());
-  ASSERT_TRUE(state.Update([](json& doc) { doc["b"] = 2; }));
-  EXPECT_EQ(ReadJson(file), json({{"a", 1}, {"b", 2}}));
-  EXPECT_EQ(state.Snapshot(), ReadJson(file));
+  ASSERT_TRUE(state.Update([](Records& doc) { doc.At("r", "s", "b") = 2; }));
+  EXPECT_EQ(OnDisk(file), json({{"r", {{"s", {{"a", 1}, {"b", 2}}}}}}));
+  EXPECT_EQ(state.Snapshot(), OnDisk(file));
   for (const auto& line : log) EXPECT_EQ(line.find('\xFF'), std::string::npos);
 }
 
 // Parallel writers each count their own changes; some changes throw and some
-// would not serialize. Whatever groups they fall into, each stands or fails
-// alone, and an Update that returns true is in the file already.
+// would not serialize. Each stands or fails alone, and an Update that returns
+// true is in the file already.
 TEST(StateWrites, ParallelChangesAreKeptOrRefusedEachOnItsOwn) {
   TempFolder folder;
-  fs::path file = folder.path() / "state.json";
+  fs::path file = folder.path() / "state.db";
   State state(file);
   constexpr int kWriters = 12;
   constexpr int kChanges = 30;
@@ -84,12 +72,11 @@ TEST(StateWrites, ParallelChangesAreKeptOrRefusedEachOnItsOwn) {
       for (int i = 0; i < kChanges; ++i) {
         bool throws = i % 5 == 4;
         bool unserializable = i % 7 == 6;
-        auto change = [&](json& doc) {
-          json& counts = doc["counts"];
-          if (!counts.is_object()) counts = json::object();
-          counts[name] = counts.value(name, 0) + 1;
+        auto change = [&](Records& doc) {
+          json& count = doc.At("counts", "all", name);
+          count = count.is_number() ? count.get<int>() + 1 : 1;
           if (throws) throw std::runtime_error("refused");
-          if (unserializable) doc["junk"] = "\xFE";
+          if (unserializable) doc.At("junk", "all", name) = "\xFE";
         };
         bool ok = false;
         try {
@@ -100,18 +87,41 @@ TEST(StateWrites, ParallelChangesAreKeptOrRefusedEachOnItsOwn) {
         EXPECT_EQ(ok, !throws && !unserializable) << name << " " << i;
         if (ok) ++kept[w];
       }
-      durable[w] = ReadJson(file)["counts"].value(name, -1) == kept[w];
+      durable[w] = OnDisk(file)["counts"]["all"].value(name, -1) == kept[w];
     });
   }
   for (auto& writer : writers) writer.join();
 
   json doc = state.Snapshot();
-  EXPECT_EQ(ReadJson(file), doc);
+  EXPECT_EQ(OnDisk(file), doc);
   EXPECT_FALSE(doc.contains("junk"));
   for (int w = 0; w < kWriters; ++w) {
-    EXPECT_EQ(doc["counts"]["w" + std::to_string(w)], kept[w]) << w;
+    EXPECT_EQ(doc["counts"]["all"]["w" + std::to_string(w)], kept[w]) << w;
     EXPECT_TRUE(durable[w]) << "writer " << w << " returned before its change was in the file";
   }
+}
+
+// A change joins the one open on its thread: a refusal of the outer rolls
+// back the inner, and a refused inner leaves the outer's own changes.
+TEST(StateWrites, ChangesWithinOneTransactionStandOrFallTogether) {
+  State state;
+  EXPECT_TRUE(state.AsOne([&] {
+    state.Update([](Records& doc) { doc.At("t", "s", "inner") = 1; });
+    return false;
+  }));
+  EXPECT_EQ(state.Snapshot(), json::object());
+  EXPECT_TRUE(state.AsOne([&] {
+    state.Update([](Records& doc) { doc.At("t", "s", "outer") = 1; });
+    EXPECT_TRUE(state.Change([](Records& doc) {
+      doc.At("t", "s", "refused") = 1;
+      return false;
+    }));
+    bool seen = false;
+    state.Read([&](const Records& doc) { seen = doc.Find("t", "s", "outer") != nullptr; });
+    EXPECT_TRUE(seen) << "a read within the transaction sees its changes";
+    return true;
+  }));
+  EXPECT_EQ(state.Snapshot(), json({{"t", {{"s", {{"outer", 1}}}}}}));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ constexpr int64_t kNowMs = 1'800'000'000'000;
 class TranslationRoutesTest : public ::testing::Test {
  protected:
   TranslationRoutesTest() {
-    RegisterTranslationRoutes(fixture_.server(), nullptr, {.nowMs = [this] { return now_.load(); }});
+    RegisterTranslationRoutes(fixture_.server(), RegisterRoadRoutes(fixture_.server()), {.nowMs = [this] { return now_.load(); }});
   }
 
   using Answer = RouteAnswer;

@@ -48,7 +48,7 @@ class TrashRoutesTest : public ::testing::Test {
   std::string Cash() {
     std::string out;
     fixture_->state().Update(
-        [&](json& doc) { out = CurrencyBalance(AppAccountRecordIn(doc, "u1", kApp), "cash").ToString(); });
+        [&](Records& doc) { out = CurrencyBalance(AppAccountRecordIn(doc, "u1", kApp), "cash").ToString(); });
     return out;
   }
   static std::string Iso(int64_t ms) { return eng::DateTime::FromUnixMs(ms).ToIso8601(); }
@@ -74,11 +74,11 @@ TEST_F(TrashRoutesTest, TheCountIsHandedOutOncePerSpawnPeriod) {
 
   // The first call hands the same count and check time on, so a restart does not ask again.
   json appUser;
-  fixture_->state().Read([&](const json& doc) { AddTrashFieldsToAppUser(doc, "u1", appUser); });
+  fixture_->state().Read([&](const Records& doc) { AddTrashFieldsToAppUser(doc, "u1", appUser); });
   EXPECT_EQ(appUser["pellowvarne_user"][wire::kTrashCountKey], wire::kTrashPerSpawn);
   EXPECT_EQ(appUser["pellowvarne_user"][wire::kSpawnCheckedKey], Iso(kStartMs + 5 * kHourMs));
   json none;
-  fixture_->state().Read([&](const json& doc) { AddTrashFieldsToAppUser(doc, "someone-else", none); });
+  fixture_->state().Read([&](const Records& doc) { AddTrashFieldsToAppUser(doc, "someone-else", none); });
   EXPECT_TRUE(none.is_null()) << "nothing before the first count";
 }
 
