@@ -71,6 +71,7 @@ class Stand {
     });
     server_ = std::make_unique<server::LocalServer>(state);
     server_->SetLogSink([](std::string_view) {});
+    server_->SetAppIds({protocol::kClientAppId, "com.bench"});
     server::RegisterAllRoutes(*server_);
     server_->Start(0);
     Burst();  // the server's threads are made here, not while the clock runs

@@ -21,6 +21,9 @@ inline constexpr const char* kFieldRequestId = "request_id";
 // The user check's and the first call's.
 inline constexpr const char* kFieldLanguage = "language";
 
+// The client's app id, the one the local server serves unless told others.
+inline constexpr const char* kClientAppId = "com.tolvern.sheepflock";
+
 // {"result":"success"}: an answer that carries no record of its own.
 inline constexpr const char* kSuccessPath = "result";
 inline constexpr const char* kSuccessMarker = "success";
@@ -46,6 +49,10 @@ inline constexpr const char* kCodeNotFound = "not_found";
 inline constexpr const char* kCodeMethodNotAllowed = "method_not_allowed";
 // A form whose names or values are not UTF-8 text.
 inline constexpr const char* kCodeInvalidText = "invalid_text";
+// A form field whose name or value is longer than the server takes for it.
+inline constexpr const char* kCodeFieldTooLong = "field_too_long";
+// An app_id that is not one of the apps the server serves.
+inline constexpr const char* kCodeUnknownAppId = "unknown_app_id";
 // A request id already used by the same caller for a request with other fields.
 inline constexpr const char* kCodeRequestIdReused = "request_id_reused";
 // A request id that is not 1 to kMaxRequestIdLength characters of

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 
@@ -104,6 +105,14 @@ bool FormIsText(const Fields& form) {
   return true;
 }
 
+// Every app_id of the form, not only the first that routes read.
+bool AppIdsServed(const std::set<std::string, std::less<>>& served, const Fields& form) {
+  for (const auto& [name, value] : form) {
+    if (name == protocol::kFieldAppId && !served.contains(value)) return false;
+  }
+  return true;
+}
+
 std::string FindIn(const Fields& fields, std::string_view name) {
   for (const auto& [key, value] : fields) {
     if (key == name) return value;
@@ -155,7 +164,9 @@ std::string HtmlEscaped(std::string_view text) {
 Reply NotKeptAnswer() { return ErrorAnswer(500, protocol::kCodeDatabaseError, "the change could not be kept"); }
 
 LocalServer::LocalServer(std::shared_ptr<State> state)
-    : state_(state ? std::move(state) : std::make_shared<State>()), log_(StderrLog()) {}
+    : state_(state ? std::move(state) : std::make_shared<State>()),
+      door_(std::make_shared<const Door>(Door{StandardFieldLimits(), {protocol::kClientAppId}})),
+      log_(StderrLog()) {}
 
 LocalServer::~LocalServer() { Stop(); }
 
@@ -182,8 +193,8 @@ void LocalServer::Configure(httplib::Server& http) {
       reply.contentType = "text/plain";
     } else {
       Request request = ToRequest(in, std::move(*body));
-      reply = FormIsText(request.form) ? Answer(request, in.path)
-                                       : ErrorAnswer(400, protocol::kCodeInvalidText, "form fields must be UTF-8 text");
+      std::optional<Reply> refused = RefusedForm(request, in.path);
+      reply = refused ? std::move(*refused) : Answer(request, in.path);
     }
     if (reply.status < 100 || reply.status > 599) {
       LogLine("handler for " + ForLog(in.path) + " gave status " + std::to_string(reply.status));
@@ -208,6 +219,17 @@ void LocalServer::Configure(httplib::Server& http) {
   http.Options(any, plain);
 }
 
+std::optional<Reply> LocalServer::RefusedForm(const Request& request, std::string_view path) const {
+  if (!FormIsText(request.form)) return ErrorAnswer(400, protocol::kCodeInvalidText, "form fields must be UTF-8 text");
+  std::optional<FieldPastLimit> past = FirstFieldPastLimit(CurrentDoor()->limits, request.form);
+  if (!past) return std::nullopt;
+  // The name only: the value may be a token, and is long anyway.
+  const std::string what = past->nameTooLong ? "a field name" : "field " + ForLog(past->name);
+  const std::string limit = std::to_string(past->limit) + " bytes";
+  LogLine("refused " + request.method + " " + ForLog(path) + ": " + what + " is longer than " + limit);
+  return ErrorAnswer(400, protocol::kCodeFieldTooLong, what + " is longer than " + limit);
+}
+
 Reply LocalServer::Answer(Request& request, const std::string& path) const {
   if (path == "/health") {
     return request.method == "GET" || request.method == "HEAD"
@@ -229,7 +251,7 @@ Reply LocalServer::Answer(Request& request, const std::string& path) const {
     if (!rest.empty() && rest.front() != '/') continue;
     request.serverIndex = base.index;
     request.path = rest.empty() ? "/" : std::string(rest);
-    return Dispatch(request, base.kind);
+    return Dispatch(request, base.kind, path);
   }
   return ErrorAnswer(404, protocol::kCodeNotFound, "no such address");
 }
@@ -355,18 +377,55 @@ void LocalServer::AddRoute(Kind kind, std::string path, Handler handler, RouteOp
   routes_[{kind, std::move(path)}] = std::make_shared<const Route>(Route{std::move(handler), options});
 }
 
-Reply LocalServer::Dispatch(const Request& request, Kind kind) const {
+void LocalServer::SetAppIds(std::vector<std::string> appIds) {
+  if (appIds.empty()) throw std::invalid_argument("the server serves at least one app id");
+  ChangeDoor([&appIds](Door& door) {
+    const size_t limit = door.limits.ValueLimit(protocol::kFieldAppId);
+    for (const std::string& id : appIds) {
+      if (id.empty() || id.size() > limit)
+        throw std::invalid_argument("an app id is 1 to " + std::to_string(limit) + " bytes: " + ForLog(id));
+    }
+    door.appIds = {std::make_move_iterator(appIds.begin()), std::make_move_iterator(appIds.end())};
+  });
+}
+
+void LocalServer::SetFieldLimits(FieldLimits limits) {
+  ChangeDoor([&limits](Door& door) { door.limits = std::move(limits); });
+}
+
+std::shared_ptr<const LocalServer::Door> LocalServer::CurrentDoor() const {
+  std::shared_lock lock(routesMutex_);
+  return door_;
+}
+
+// Requests being served keep the door they started with.
+void LocalServer::ChangeDoor(const std::function<void(Door&)>& change) {
+  std::unique_lock lock(routesMutex_);
+  auto next = std::make_shared<Door>(*door_);
+  change(*next);
+  door_ = std::move(next);
+}
+
+Reply LocalServer::Dispatch(const Request& request, Kind kind, std::string_view fullPath) const {
   std::shared_ptr<const Route> route;
+  std::shared_ptr<const Door> door;
   {
     std::shared_lock lock(routesMutex_);
     auto it = routes_.find({kind, request.path});
     if (it != routes_.end()) route = it->second;
+    door = door_;
   }
   if (!route) return ErrorAnswer(404, protocol::kCodeNotFound, "no such call");
   if (route->options.postOnly && request.method != "POST") {
     Reply refused = ErrorAnswer(405, protocol::kCodeMethodNotAllowed, "use POST");
     refused.headers.emplace_back("Allow", "POST");
     return refused;
+  }
+  // After the address and the method, which say more; before the route, so
+  // that no app of another id gets an account, a balance or a record.
+  if (!AppIdsServed(door->appIds, request.form)) {
+    LogLine("refused " + request.method + " " + ForLog(fullPath) + ": an app id not served");
+    return ErrorAnswer(400, protocol::kCodeUnknownAppId, "this server does not serve that app");
   }
   try {
     return route->handler(request);

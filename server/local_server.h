@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/input_limits.h"
 #include "server/log.h"
 #include "server/state.h"
 
@@ -116,6 +119,15 @@ class LocalServer {
   void AddAppRoute(std::string path, Handler handler, RouteOptions options = {});
   void AddIdentityRoute(std::string path, Handler handler, RouteOptions options = {});
 
+  // The apps served: a request whose form has an app_id that is none of these
+  // is refused before its route runs. Default: the client's, protocol::kClientAppId.
+  // Throws std::invalid_argument for no ids, or an id that is empty or longer
+  // than the app_id field may be.
+  void SetAppIds(std::vector<std::string> appIds);
+  // How long form fields may be; a request with one past its limit is refused
+  // before its route runs. Default: StandardFieldLimits().
+  void SetFieldLimits(FieldLimits limits);
+
   // One line per request: method, path, status, milliseconds. Default: stderr.
   void SetLogSink(LogSink sink);
   State& state() { return *state_; }
@@ -126,6 +138,11 @@ class LocalServer {
   struct Route {
     Handler handler;
     RouteOptions options;
+  };
+  // What every request passes before its route.
+  struct Door {
+    FieldLimits limits;
+    std::set<std::string, std::less<>> appIds;
   };
   struct Listener {
     std::unique_ptr<httplib::Server> http;
@@ -138,13 +155,17 @@ class LocalServer {
 
   void AddRoute(Kind kind, std::string path, Handler handler, RouteOptions options);
   void Configure(httplib::Server& http);
+  std::shared_ptr<const Door> CurrentDoor() const;
+  void ChangeDoor(const std::function<void(Door&)>& change);
+  std::optional<Reply> RefusedForm(const Request& request, std::string_view path) const;
   Reply Answer(Request& request, const std::string& path) const;
-  Reply Dispatch(const Request& request, Kind kind) const;
+  Reply Dispatch(const Request& request, Kind kind, std::string_view fullPath) const;
   void LogLine(std::string_view line) const;
 
   std::shared_ptr<State> state_;
   mutable std::shared_mutex routesMutex_;
   std::map<std::pair<Kind, std::string>, std::shared_ptr<const Route>> routes_;
+  std::shared_ptr<const Door> door_;  // under routesMutex_
   mutable std::mutex logMutex_;
   LogSink log_;
 

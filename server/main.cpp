@@ -1,5 +1,5 @@
 // sheep_server: the local stand-in of the game's servers.
-//   sheep_server [--port N] [--state FILE] [--log FILE] [--control]
+//   sheep_server [--port N] [--state FILE] [--log FILE] [--control] [--app-id ID]...
 //                [--ca-dir DIR [--https-port N] [--tls-name NAME]...]
 // The first line on stdout is "listening on http://127.0.0.1:PORT"; with
 // --ca-dir the second is "listening on https://127.0.0.1:PORT", whose
@@ -8,7 +8,9 @@
 // --state names the SQLite database the server keeps its data in (made when
 // absent; a file in the former JSON form is imported and moved aside); without
 // it the data live in memory. --control opens the test-only control path
-// (server/road_routes.h).
+// (server/road_routes.h). --app-id names an app served, once for each; a
+// request with another app_id is refused. Without it the server serves the
+// client's, com.tolvern.sheepflock.
 #include <pthread.h>
 #include <signal.h>
 
@@ -29,7 +31,7 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: sheep_server [--port N] [--state FILE] [--log FILE] [--control]\n"
+  std::cerr << "usage: sheep_server [--port N] [--state FILE] [--log FILE] [--control] [--app-id ID]...\n"
                "                    [--ca-dir DIR [--https-port N] [--tls-name NAME]...]\n";
   return 2;
 }
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
   int httpsPort = 0;
   std::filesystem::path caDir;
   std::vector<std::string> tlsNames;
+  std::vector<std::string> appIds;
   std::string stateFile;
   std::string logFile;
   bool control = false;
@@ -73,6 +76,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       tlsNames.emplace_back(value);
+    } else if (arg == "--app-id") {
+      appIds.emplace_back(value);
     } else if (arg == "--state") {
       stateFile = value;
     } else if (arg == "--log") {
@@ -104,6 +109,7 @@ int main(int argc, char** argv) {
                                    : std::make_shared<sheep::server::State>(stateFile, log);
     sheep::server::LocalServer server(state);
     server.SetLogSink(log);
+    if (!appIds.empty()) server.SetAppIds(appIds);
     sheep::server::RegisterAllRoutes(server, {.control = control});
     if (control) log("control path open (for tests only)");
     server.Start(port);

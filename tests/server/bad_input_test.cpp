@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "protocol/application.h"
 #include "protocol/common.h"
@@ -122,6 +123,10 @@ TEST(RequestBodies, ArriveWholeUpTo256Kilobytes) {
   fixture->AddAppRoute("/size", [](const Request& r) { return JsonReply({{"size", r.Field("v").size()}}); });
   auto client = fixture.Client(30);
   constexpr size_t kLimit = 256 * 1024;
+  // Here only the body limit bounds the field.
+  FieldLimits limits = StandardFieldLimits();
+  limits.defaultBytes = kLimit;
+  fixture->SetFieldLimits(std::move(limits));
   for (size_t size : {size_t{100'000}, kLimit - 2}) {
     auto r = client.Post("/app1/size", "v=" + std::string(size, 'x'), kForm);
     ASSERT_TRUE(r) << size;

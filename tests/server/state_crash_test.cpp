@@ -79,7 +79,7 @@ class Writers {
     client.set_read_timeout(5);
     for (;;) {
       auto r = client.Post(std::string("/web1") + protocol::website::kGuestSignInPath,
-                           httplib::Params{{protocol::kFieldAppId, "com.tolvern.sheepflock"}});
+                           httplib::Params{{protocol::kFieldAppId, protocol::kClientAppId}});
       if (!r || r->status != 200) break;
       std::string token = json::parse(r->body, nullptr, false).value(protocol::website::kFieldGuestRefreshToken, "");
       std::lock_guard lock(m_);

@@ -10,8 +10,17 @@
 #include "protocol/website.h"
 #include "server/road_routes.h"
 
+namespace {
+
+// The client's, and those the tests use.
+const std::vector<std::string> kAppIds{protocol::kClientAppId, "com.test", "com.test.app", "com.sheep.test", "com.app",
+                                       "com.other", "com.load", "app-test", "app"};
+
+}  // namespace
+
 LocalServerFixture::LocalServerFixture(std::shared_ptr<sheep::server::State> state, LocalServerOptions options)
     : server_(std::move(state)) {
+  server_.SetAppIds(kAppIds);
   server_.SetLogSink([log = log_](std::string_view line) {
     std::lock_guard lock(log->mutex);
     log->lines.emplace_back(line);

@@ -1,7 +1,8 @@
 #pragma once
 // The local server stand-in on a free loopback port (and, asked for, HTTPS on
 // another) for the life of a test.
-// Its request log is kept in memory instead of going to stderr.
+// Its request log is kept in memory instead of going to stderr. It serves the
+// client's app id and those the tests use.
 #include <httplib.h>
 
 #include <filesystem>
