@@ -12,6 +12,7 @@
 #include "engine/base/date_time.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
+#include "protocol/common.h"
 
 namespace sheep {
 
@@ -98,7 +99,7 @@ class MainScript : public eng::Component {
       signInPanelSocialButtons_ios;
 
   // Configuration texts of the build.
-  std::string appid = "com.tolvern.sheepflock";
+  std::string appid = protocol::kClientAppId;
   std::string app_visibility_code = "public";
   std::string app_custom_link = "sheepflock://app";
   std::vector<std::string> websiteserverurl_array_predifined_live;
