@@ -24,6 +24,7 @@
 #include "engine/ui/graphic.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/localization_start_helper.h"
+#include "ui/localized_text.h"
 #include "ui/localized_text_paragraph.h"
 #include "ui/other_app_settings_script.h"
 
@@ -49,6 +50,8 @@ constexpr const char* kTicketsPage = "{website}/support/tickets";
 
 constexpr eng::Color kBadgeRed{0.86f, 0.18f, 0.16f, 1};
 
+constexpr const char* kSettingsButtonKey = "settings_button_label";
+constexpr const char* kMainMenuTitleKey = "main_menu_title";
 
 // A red dot at the top right corner of its parent, hidden until a badge refresh shows it.
 eng::Node& Badge(eng::SceneBuilder& b, eng::Node& parent, const char* name = "Badge") {
@@ -64,7 +67,9 @@ eng::Node& Badge(eng::SceneBuilder& b, eng::Node& parent, const char* name = "Ba
 // The button in the top bar that opens the settings panel, with its badge and maintenance icons.
 void BuildSettingsButton(eng::SceneBuilder& b, UserBaseFunctionsScript& account, eng::Node& topBar) {
   eng::Node& button = Box(b, topBar, "SettingsButton", {460, 0}, {130, 130}, {0.22f, 0.34f, 0.19f, 1});
-  Label(b, button, "Label", "Settings", 28, {0, 0}, {126, 60}).color = eng::Color::White();
+  eng::ui::Text& label = Label(b, button, "Label", "Settings", 28, {0, 0}, {126, 60});
+  label.color = eng::Color::White();
+  b.Add<LocalizedText>(label.node()).LocalizationKey = kSettingsButtonKey;
   b.Add<eng::ui::Button>(button).onClick.AddPersistent(account, [](UserBaseFunctionsScript& a) {
     if (MainScript* hub = a.mainscript.get())
       if (eng::Node* panel = hub->SettingsPanelTransform.get()) panel->SetActive(true);
@@ -320,7 +325,8 @@ void BuildTopBar(SceneContext& ctx) {
 // The main menu's title and the strip along its foot.
 void BuildMainMenu(SceneContext& ctx) {
   eng::Node& menu = ctx.Need(ctx.hub.MainPanelTransform, "MainPanelTransform");
-  Label(ctx.b, menu, "Farm", "Your farm", 72, {0, 200}, {900, 140});
+  eng::ui::Text& title = Label(ctx.b, menu, "Farm", "Your farm", 72, {0, 200}, {900, 140});
+  ctx.b.Add<LocalizedText>(title.node()).LocalizationKey = kMainMenuTitleKey;
   Bar(ctx.b, menu, "Menu", 220, false, {0.95f, 0.93f, 0.85f, 1});
 }
 

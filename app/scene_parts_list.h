@@ -49,6 +49,7 @@ void BuildScreenSize(SceneContext& ctx);
 void BuildTextInput(SceneContext& ctx);
 void BuildGestureHints(SceneContext& ctx);
 void BuildTranslationSuggestions(SceneContext& ctx);
+void BuildLanguagePage(SceneContext& ctx);           // language_page_scene.cpp
 
 // Sibling order is draw order, and creation order is the order of the
 // components' steps, so the list's order is the scene's.
@@ -88,6 +89,7 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"text input", BuildTextInput},
     {"gesture hints", BuildGestureHints},
     {"translation suggestions", BuildTranslationSuggestions},
+    {"language page", BuildLanguagePage},
 };
 
 }  // namespace sheep::app

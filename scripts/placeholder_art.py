@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the stand-in farm pictures: one flat picture with a border and a short label for every picture row
+"""Writes the stand-in pictures: one flat picture with a border and a short label for every picture row
 of the asset catalogue (farm/buildings_database_script.cpp), at its address under assets/. Each is square, one
 world unit at 100 pixels per unit, because the row's scale gives the drawn size and proportions; the label is
-drawn narrower or wider so that it reads upright once stretched. Run by hand when rows change; the pictures are
-kept in the repository.
+drawn narrower or wider so that it reads upright once stretched. Then one simplified flag for every language
+of the language list (ui/localization_start_helper.cpp), at assets/flags/<language in lower case>.png. Run by
+hand when rows or languages change; the pictures are kept in the repository.
 Usage: placeholder_art.py [REPO]"""
-import colorsys, os, re, struct, sys, zlib
+import colorsys, math, os, re, struct, sys, zlib
 
 repo = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
 ROW = re.compile(r'Picture\(k(\w+), (\d+), (\d+), \d+, "([^"]+)", \{[^}]*\}, \{(-?[\d.]+)f?, (-?[\d.]+)f?\}')
@@ -64,13 +65,174 @@ def pixels(w, h, text, stretch):
     return rows
 
 
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+
+
 def png(w, h, palette, rows):
-    def chunk(kind, data):
-        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
     raw = b''.join(b'\x00' + bytes(r) for r in rows)
     return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 3, 0, 0, 0)) +
             chunk(b'PLTE', b''.join(bytes(c) for c in palette)) + chunk(b'IDAT', zlib.compress(raw, 9)) +
             chunk(b'IEND', b''))
+
+
+# ---- flags -------------------------------------------------------------------------------------------
+# Drawn on a 3:2 field in units of its height: x from 0 to 1.5, y from 0 (top) to 1.
+
+FLAG_W, FLAG_H = 150, 100
+WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+LANGUAGE_LIST = re.compile(r'LanguageList\(\) \{\s*static const std::array<[^>]*> list\{([^}]*)\};')
+
+
+def disc(x, y, cx, cy, r):
+    return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def star(x, y, cx, cy, r, turn=0.0):
+    """A five-pointed star with its first point `turn` radians clockwise from straight up."""
+    corners = []
+    for i in range(10):
+        a = turn + i * math.pi / 5
+        rr = r if i % 2 == 0 else r * 0.382
+        corners.append((cx + rr * math.sin(a), cy - rr * math.cos(a)))
+    inside = False
+    for (x1, y1), (x2, y2) in zip(corners, corners[1:] + corners[:1]):
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            inside = not inside
+    return inside
+
+
+def bands(t, colours):
+    return colours[min(int(t * len(colours)), len(colours) - 1)]
+
+
+def nordic(x, y, field, cross, inner=None, at=0.45, arm=0.2, inner_arm=0.1):
+    """A cross shifted towards the hoist: `at` is the vertical bar's centre, `arm` the bar widths."""
+    if inner and (abs(x - at) < inner_arm / 2 or abs(y - 0.5) < inner_arm / 2):
+        return inner
+    if abs(x - at) < arm / 2 or abs(y - 0.5) < arm / 2:
+        return cross
+    return field
+
+
+def union(x, y):
+    red, blue = (200, 16, 46), (1, 33, 105)
+    if abs(x - 0.75) < 0.1 or abs(y - 0.5) < 0.1:
+        return red
+    if abs(x - 0.75) < 0.167 or abs(y - 0.5) < 0.167:
+        return WHITE
+    for sign in (1, -1):  # the diagonals, at a distance from the line through opposite corners
+        d = abs((y - 0.5) - sign * (x - 0.75) / 1.5) / math.hypot(1, 1 / 1.5)
+        if d < 0.035:
+            return red
+        if d < 0.1:
+            return WHITE
+    return blue
+
+
+def taegeuk(x, y):
+    red, blue = (205, 46, 58), (0, 71, 160)
+    if disc(x, y, 0.75, 0.5, 0.25):
+        if disc(x, y, 0.625, 0.5, 0.125):
+            return red
+        if disc(x, y, 0.875, 0.5, 0.125):
+            return blue
+        return red if y < 0.5 else blue
+    for cx, cy in ((0.3, 0.2), (1.2, 0.2), (0.3, 0.8), (1.2, 0.8)):
+        for bar in range(3):
+            if abs(x - cx) < 0.1 and abs(y - (cy - 0.06 + bar * 0.06)) < 0.018:
+                return BLACK
+    return WHITE
+
+
+def greek(x, y):
+    blue = (13, 94, 175)
+    if x < 5 / 9 and y < 5 / 9:
+        return WHITE if abs(x - 5 / 18) < 1 / 18 or abs(y - 5 / 18) < 1 / 18 else blue
+    return blue if int(y * 9) % 2 == 0 else WHITE
+
+
+def portugal(x, y):
+    if disc(x, y, 0.6, 0.5, 0.2) and not disc(x, y, 0.6, 0.5, 0.15):
+        return (255, 221, 0)
+    if abs(x - 0.6) < 0.08 and abs(y - 0.5) < 0.1:
+        return WHITE
+    return (0, 102, 0) if x < 0.6 else (255, 0, 0)
+
+
+def saudi(x, y):
+    green = (0, 108, 53)
+    script = 0.35 < x < 1.15 and 0.3 < y < 0.44 and (int(x * 40) % 3 != 0 or y > 0.39)
+    sword = (0.4 < x < 1.1 and 0.6 < y < 0.64) or (0.95 < x < 0.99 and 0.56 < y < 0.68)
+    return WHITE if script or sword else green
+
+
+FLAGS = {
+    'Turkish': lambda x, y: WHITE if (disc(x, y, 0.5, 0.5, 0.25) and not disc(x, y, 0.5625, 0.5, 0.2)) or
+    star(x, y, 0.8, 0.5, 0.125, -math.pi / 2) else (227, 10, 23),
+    'English': union,
+    'German': lambda x, y: bands(y, [BLACK, (221, 0, 0), (255, 206, 0)]),
+    'French': lambda x, y: bands(x / 1.5, [(0, 35, 149), WHITE, (237, 41, 57)]),
+    'Chinese': lambda x, y: (255, 222, 0) if star(x, y, 0.25, 0.25, 0.15) or any(
+        star(x, y, cx, cy, 0.05, t) for cx, cy, t in ((0.5, 0.1, 2.2), (0.6, 0.2, 2.6), (0.6, 0.35, 3.3),
+                                                      (0.5, 0.45, 3.9))) else (238, 28, 37),
+    'Spanish': lambda x, y: bands(y, [(170, 21, 27), (241, 191, 0), (241, 191, 0), (170, 21, 27)]),
+    'Italian': lambda x, y: bands(x / 1.5, [(0, 146, 70), WHITE, (206, 43, 55)]),
+    'Portuguese': portugal,
+    'Russian': lambda x, y: bands(y, [WHITE, (0, 57, 166), (213, 43, 30)]),
+    'Japanese': lambda x, y: (188, 0, 45) if disc(x, y, 0.75, 0.5, 0.3) else WHITE,
+    'Korean': taegeuk,
+    'Arabic': saudi,
+    'Dutch': lambda x, y: bands(y, [(174, 28, 40), WHITE, (33, 70, 139)]),
+    'Polish': lambda x, y: bands(y, [WHITE, (220, 20, 60)]),
+    'Swedish': lambda x, y: nordic(x, y, (0, 106, 167), (254, 204, 0)),
+    'Norwegian': lambda x, y: nordic(x, y, (186, 12, 47), WHITE, (0, 32, 91), 0.55, 0.25, 0.125),
+    'Danish': lambda x, y: nordic(x, y, (200, 16, 46), WHITE, None, 0.55, 0.14),
+    'Finnish': lambda x, y: nordic(x, y, WHITE, (0, 47, 108), None, 0.55, 0.27),
+    'Greek': greek,
+    'Czech': lambda x, y: (17, 69, 126) if x < 0.75 * (1 - abs(2 * y - 1)) else bands(y, [WHITE, (215, 20, 26)]),
+    'Hungarian': lambda x, y: bands(y, [(205, 42, 62), WHITE, (67, 111, 77)]),
+    'Romanian': lambda x, y: bands(x / 1.5, [(0, 43, 127), (252, 209, 22), (206, 17, 38)]),
+    'Ukrainian': lambda x, y: bands(y, [(0, 87, 183), (255, 215, 0)]),
+    'Indonesian': lambda x, y: bands(y, [(255, 0, 0), WHITE]),
+    'Vietnamese': lambda x, y: (255, 255, 0) if star(x, y, 0.75, 0.52, 0.3) else (218, 37, 29),
+}
+
+
+def flag_png(paint):
+    """Each pixel is the mean of four samples, so edges are softened."""
+    raw = bytearray()
+    for py in range(FLAG_H):
+        raw.append(0)
+        for px in range(FLAG_W):
+            total = [0, 0, 0]
+            for sx, sy in ((0.25, 0.25), (0.75, 0.25), (0.25, 0.75), (0.75, 0.75)):
+                c = paint((px + sx) / FLAG_H, (py + sy) / FLAG_H)
+                for i in range(3):
+                    total[i] += c[i]
+            raw.extend(round(t / 4) for t in total)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', FLAG_W, FLAG_H, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
+def write_flags():
+    source = open(os.path.join(repo, 'ui', 'localization_start_helper.cpp'), encoding='utf-8').read()
+    found = LANGUAGE_LIST.search(source)
+    if not found:
+        sys.exit('the language list was not found in ui/localization_start_helper.cpp')
+    languages = re.findall(r'"(\w+)"', found.group(1))
+    missing = [name for name in languages if name not in FLAGS]
+    if missing:
+        sys.exit('no flag drawn for: ' + ', '.join(missing))
+    folder = os.path.join(repo, 'assets', 'flags')
+    os.makedirs(folder, exist_ok=True)
+    total = 0
+    for name in languages:
+        data = flag_png(FLAGS[name])
+        with open(os.path.join(folder, name.lower() + '.png'), 'wb') as f:
+            f.write(data)
+        total += len(data)
+    print('%d flags, %d bytes' % (len(languages), total))
 
 
 def main():
@@ -86,6 +248,7 @@ def main():
         total += len(data)
         count += 1
     print('%d pictures, %d bytes' % (count, total))
+    write_flags()
 
 
 main()

@@ -449,7 +449,10 @@ void LocalizationStartHelper::ApplyOnAirAnswer(const AppCallResult& answer,
   MainScript* hub = mainscript.get();
   std::optional<OnAirLocalizationCallResult> read = hub ? answer.Read<OnAirLocalizationCallResult>() : std::nullopt;
   if (!read) {
-    Note("the translations answer is not readable; the keys are asked for with the next batch");
+    // A success whose body is no JSON (a captive portal's page) names no texts: its keys wait like
+    // keys the server lacks, or every batch would ask for them again at once.
+    Note("the translations answer is not readable; its keys wait before they are asked for again");
+    NoteFailedKeys(requestKeys);
     return;
   }
   OnAirLocalizationCallResult& texts = *read;

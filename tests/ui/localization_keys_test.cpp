@@ -1,11 +1,17 @@
-// Every localization key the game code names has its English row in the shipped sheet.
+// Every localization key the game code names has a text in every offered language of the
+// shipped sheet, and every offered language has its flag picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,8 +19,11 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/gfx/image.h"
+#include "engine/ui/sprite.h"
 #include "support/engine_fixture.h"
 #include "ui/localization_manager.h"
+#include "ui/localization_start_helper.h"
 
 namespace {
 
@@ -229,13 +238,8 @@ TEST(LocalizationKeyScan, FindsEveryFormTheCodeWritesKeysIn) {
   EXPECT_EQ(uses[0].where, "core/x.cpp:3");
 }
 
-class ShippedSheetTest : public testing_support::EngineTest {};
-
-TEST_F(ShippedSheetTest, EveryKeyTheGameCodeUsesHasAnEnglishRow) {
-  const char* source = std::getenv("SHEEP_SOURCE_DIR");
-  if (!source) GTEST_SKIP() << "SHEEP_SOURCE_DIR not set";
-  const std::filesystem::path root(source);
-
+// Every key the game code names, with where it is named.
+std::vector<KeyUse> ScanGameCode(const std::filesystem::path& root) {
   std::vector<KeyUse> uses;
   for (const char* folder : kGameFolders) {
     if (!std::filesystem::is_directory(root / folder)) continue;
@@ -249,13 +253,46 @@ TEST_F(ShippedSheetTest, EveryKeyTheGameCodeUsesHasAnEnglishRow) {
       for (KeyUse& u : FindKeyUses(text.str(), file)) uses.push_back(std::move(u));
     }
   }
+  return uses;
+}
+
+// The {name} placeholders of a text, in order of their names.
+std::vector<std::string> PlaceholdersOf(const std::string& text) {
+  static const std::regex placeholder(R"(\{[a-z_]+\})");
+  std::vector<std::string> out;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it)
+    out.push_back(it->str());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The sheets and pictures the app ships, read from the source folder.
+class ShippedSheetTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    const char* source = std::getenv("SHEEP_SOURCE_DIR");
+    if (!source) GTEST_SKIP() << "SHEEP_SOURCE_DIR not set";
+    root = source;
+    saved_ = LocalizationManager::AssetsFolder();
+    LocalizationManager::SetAssetsFolder(root / "assets");
+  }
+  void TearDown() override {
+    if (!root.empty()) LocalizationManager::SetAssetsFolder(saved_);
+  }
+  std::filesystem::path root;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST_F(ShippedSheetTest, EveryKeyTheGameCodeUsesHasAnEnglishRow) {
+  const std::vector<KeyUse> uses = ScanGameCode(root);
   // A scan that found none of these is looking in the wrong place.
   const std::set<std::string> found = KeysOf(uses);
   for (const char* known : {"road_server_problem", "preset_guest_offer_header", "dialog_text_input_placeholder",
                             "currency_name_cash", "dialog_button_close"})
     EXPECT_TRUE(found.contains(known)) << known << " not found in the game code";
 
-  LocalizationManager::SetAssetsFolder(root / "assets");
   eng::LogCapture log;
   LocalizationManager::Read();
   EXPECT_EQ(log.Count(eng::LogLevel::Error), 0) << log.All();
@@ -263,6 +300,39 @@ TEST_F(ShippedSheetTest, EveryKeyTheGameCodeUsesHasAnEnglishRow) {
   for (const KeyUse& u : uses)
     if (!LocalizationManager::SheetText(LocalizationManager::kBaseLanguage, u.key) && reported.insert(u.key).second)
       ADD_FAILURE() << "localization key '" << u.key << "' (" << u.where << ") has no English row in the sheet";
+}
+
+TEST_F(ShippedSheetTest, EveryKeyTheGameCodeUsesHasATextInEveryOfferedLanguageWithTheEnglishPlaceholders) {
+  std::map<std::string, std::string> keys;  // key -> where it is first named
+  for (const KeyUse& u : ScanGameCode(root)) keys.try_emplace(u.key, u.where);
+  ASSERT_FALSE(keys.empty());
+  LocalizationManager::Read();
+  for (const char* language : sheep::LocalizationStartHelper::LanguageList()) {
+    std::string missing, mismatched;
+    for (const auto& [key, where] : keys) {
+      const std::optional<std::string> english =
+          LocalizationManager::SheetText(LocalizationManager::kBaseLanguage, key);
+      const std::optional<std::string> text = LocalizationManager::SheetText(language, key);
+      if (!text)
+        missing += "\n  " + key + " (" + where + ")";
+      else if (english && PlaceholdersOf(*text) != PlaceholdersOf(*english))
+        mismatched += "\n  " + key + ": " + *text;
+    }
+    EXPECT_TRUE(missing.empty()) << language << " has no text for:" << missing;
+    EXPECT_TRUE(mismatched.empty()) << language << " texts whose placeholders differ from the English ones:"
+                                    << mismatched;
+  }
+}
+
+TEST_F(ShippedSheetTest, EveryOfferedLanguageHasAFlagPictureOfItsOwn) {
+  std::set<std::vector<uint8_t>> pictures;
+  for (const char* language : sheep::LocalizationStartHelper::LanguageList()) {
+    std::shared_ptr<const eng::ui::Sprite> flag = sheep::LocalizationStartHelper::GetLanguageFlagSprite(language);
+    ASSERT_NE(flag, nullptr) << language;
+    ASSERT_NE(flag->image, nullptr) << flag->path << " is missing or cannot be read";
+    EXPECT_GT(flag->image->width, flag->image->height) << flag->path;
+    EXPECT_TRUE(pictures.insert(flag->image->pixels).second) << flag->path << " repeats another language's flag";
+  }
 }
 
 }  // namespace

@@ -437,6 +437,36 @@ TEST_F(StartHelperTest, WithoutAUsableAnswerNothingIsKeptOrCountedAndTheKeysGoWi
   EXPECT_EQ(Shown(next), "Uc");
 }
 
+TEST_F(StartHelperTest, ASuccessThatIsNoJsonCountsItsKeysFailedAndTheyWaitTheirGrowingTime) {
+  // A captive portal answers every request with 200 and its own page. Each
+  // step is a new run of the app, so only the stored wait holds the key back.
+  struct Step {
+    double minutesSinceStart;
+    bool asked;
+    int askCount;  // after the step
+  } steps[] = {
+      {0, true, 1},  {1.5, false, 1},  // within 2 minutes of the first failure
+      {2.5, true, 2}, {11, false, 2},  // within 10 minutes of the second
+      {13, true, 3},
+  };
+  for (const Step& s : steps) {
+    Restart();
+    clock->Advance(s.minutesSinceStart * 60);  // a new manual clock starts where the first one did
+    Open();
+    hub().SetChosenLanguage("Turkish");
+    net->On("POST", std::string("*") + translations::kTranslationsPath)
+        .Reply(200, "<html><body>Sign in to the hotel network</body></html>");
+    LocalizedText& text = Localized("k1");
+    engine->RunFor(10);
+    EXPECT_EQ(Asked().size(), s.asked ? 1u : 0u) << s.minutesSinceStart;
+    EXPECT_EQ(Shown(text), "One") << s.minutesSinceStart;  // from the base language
+    ASSERT_TRUE(data().returnedNullTranslationObjectsList.contains("k1")) << s.minutesSinceStart;
+    EXPECT_EQ(data().returnedNullTranslationObjectsList.at("k1").ask_count, s.askCount) << s.minutesSinceStart;
+    EXPECT_FALSE(helper().fetchRunning()) << s.minutesSinceStart;
+    hub().SavePlayerDataNow();
+  }
+}
+
 TEST_F(StartHelperTest, AFailedKeyWaitsLongerTheMoreOftenItFailed) {
   Open();
   hub().SetChosenLanguage("Turkish");
