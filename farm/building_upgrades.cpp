@@ -234,6 +234,25 @@ double FarmManagerScript::GetFinishUpgradeGemCost(double s) {
   return std::floor((s - 46800) / 3600) + 35;
 }
 
+namespace {
+// An extra building place that the farm house opened after the last fetch has
+// no record here yet; the server holds it at level 0, and so does this copy
+// from its first purchase on.
+UserBuildingsInfoResult_UserBuildingInfoObject* OpenedExtraPlace(const FarmManagerScript& farm,
+                                                                 UserBuildingsInfoResult& buildings, int slot) {
+  const int level = buildings.FarmHouseLevel();
+  const double slots =
+      farm.GetBuildingStatValue(building_kind::FarmHouse, level, farm_wire::kStatExtraBuildingSlots).first;
+  if (slot < 0 || slots < static_cast<double>(slot + 1)) return nullptr;
+  UserBuildingsInfoResult_UserBuildingInfoObject place;
+  place.building_type = building_kind::ExtraBuilding;
+  place.building_slot_index = slot;
+  place.building_skin_id = wire::kDefaultBuildingSkinId;
+  buildings.user_buildings_info.push_back(place);
+  return &buildings.user_buildings_info.back();
+}
+}  // namespace
+
 eng::RoutineHandle FarmManagerScript::BuyUpgradeBuildingCall(int building_type, int building_slot_index) {
   MainScript* hub = mainscript.get();
   PlayerData* data = hub ? &hub->GetPlayerData() : nullptr;
@@ -241,6 +260,8 @@ eng::RoutineHandle FarmManagerScript::BuyUpgradeBuildingCall(int building_type, 
       data && data->saved_user_buildings_info
           ? data->saved_user_buildings_info->FindBuilding(building_type, building_slot_index)
           : nullptr;
+  if (!record && data && data->saved_user_buildings_info && building_type == building_kind::ExtraBuilding)
+    record = OpenedExtraPlace(*this, *data->saved_user_buildings_info, building_slot_index);
   if (!record) {
     eng::Log::Warn("farm: no building record to upgrade at kind " + std::to_string(building_type) + " slot " +
                    std::to_string(building_slot_index));

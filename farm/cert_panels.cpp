@@ -289,9 +289,8 @@ void FarmCertStarsScript::ApplyStarPurchaseAnswer(const std::string& cert_name, 
                                                   const Price& price) {
   MainScript& hub = *mainscript;
   if (r.ok()) {
-    if (!CertificatePurchaseTutorialFinished(hub.GetPlayerData())) {
-      // calls SetUserFinishedTutorialStateRequestToServer(kCertificatePurchaseTutorialState, true) once it is in
-    }
+    if (!CertificatePurchaseTutorialFinished(hub.GetPlayerData()) && hub.tutorialManagerScript)
+      hub.tutorialManagerScript->SetUserFinishedTutorialStateRequestToServer(kCertificatePurchaseTutorialState, true);
     return;
   }
   // An empty code (no answer, or kept for a later retry): the optimistic star stays.

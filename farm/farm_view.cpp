@@ -137,7 +137,8 @@ void FarmManagerScript::OpenFarmWorldView(bool open) {
   MainScript* hub = mainscript.get();
   SlideablePanelScript* view = worldSlideablePanelScript.get();
   if (open) {
-    // The check for finished upgrades joins here with the building upgrades.
+    // Constructions that ended while the player was away take their level first.
+    CheckIfBuildingUpgradesHasFinished();
     if (view) view->draggable = view->zoomable = true;
     if (!firstFarmOpenHappened) FocusFarmViewCamera();
     firstFarmOpenHappened = true;

@@ -9,7 +9,10 @@ namespace protocol::building_economy {
 
 // ---- upgrades and constructions ---------------------------------------------------
 // Starts the construction of the next level, priced from the level table and
-// timed on the server's clock. Answer: buildings_state_save_counter,
+// timed on the server's clock; from level 0 it builds the building. Every
+// place the farm has holds a record from the start: slot 0 of kinds 1 to 5
+// and 8 to 10, and the extra building slots the farm house's
+// ExtraBuildingSlots stat opens. Answer: buildings_state_save_counter,
 // updated_building_info and updated_currency_info.
 inline constexpr const char* kBuyUpgradeBuildingPath = "/farm/buildings/upgrade";
 // Ends the running construction at once for gems; the server prices the time
@@ -21,6 +24,8 @@ inline constexpr const char* kCodeFarmHouseLevelTooLow = "farm_house_level_too_l
 inline constexpr const char* kCodeAlreadyTopLevel = "already_top_level";
 inline constexpr const char* kCodeNotUnderConstruction = "not_under_construction";
 inline constexpr const char* kCodeNoBuildingRecord = "no_building_record";
+// A gem mine, toll booth or hotel takes one level for each certificate award of its kind.
+inline constexpr const char* kCodeAwardCapReached = "building_award_cap_reached";
 // ---- end of upgrades and constructions --------------------------------------------
 
 // ---- revenue ------------------------------------------------------------------------

@@ -16,6 +16,8 @@ inline constexpr const char* kFieldCertName = "cert_name";
 // Refusals; a short balance is protocol::kCodeNotEnoughCurrency.
 inline constexpr const char* kCodeUnknownCertificate = "unknown_certificate";
 inline constexpr const char* kCodeCertAtTopLevel = "cert_at_top_level";
+// The farm does not reach what the next star's level needs (needed_stats).
+inline constexpr const char* kCodeCertNeedsNotMet = "cert_needs_not_met";
 // ---- end of the star purchase -----------------------------------------------------
 
 // ---- decoration skin awards -------------------------------------------------------

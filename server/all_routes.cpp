@@ -23,6 +23,7 @@
 #include "server/road_batch_routes.h"
 #include "server/translation_routes.h"
 #include "server/trash_routes.h"
+#include "server/tutorial_routes.h"
 #include "server/translation_suggestion_routes.h"
 #include "server/web_pages_routes.h"
 #include "server/website_routes.h"
@@ -57,6 +58,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterRoadBatchRoutes(server, gate);
   RegisterTrashRoutes(server, gate);
   RegisterLightBulbCabinetRoutes(server, gate);
+  RegisterTutorialRoutes(server, gate);
   return gate;
 }
 

@@ -1,5 +1,6 @@
 #include "server/building_upgrade_routes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "server/clock.h"
 #include "server/farm_routes.h"
 #include "server/farm_state.h"
+#include "server/farm_tables.h"
 
 namespace sheep::server {
 
@@ -67,6 +69,39 @@ int64_t ParseMs(const json& building, const char* key) {
 }
 
 bool IsUpgradable(int kind) { return BuildingTableFor(kind) != nullptr; }
+
+constexpr int kFarmHouseKind = 1;
+constexpr int kExtraBuildingKind = 6;
+constexpr int kFixedPlaceKinds[] = {1, 2, 3, 4, 5, 8, 9, 10};
+// The farm view has no more extra building places than the stat that needs
+// them counts (slots 0 to 8).
+constexpr int kMostExtraSlots = 9;
+
+// The level of the first farm house record; 0 without one.
+int FarmHouseLevel(const json& farm) {
+  auto it = farm.find(kFarmBuildingsKey);
+  if (it == farm.end() || !it->is_array()) return 0;
+  for (const json& building : *it)
+    if (building.is_object() && IntOf(building, "building_type") == kFarmHouseKind) return IntOf(building, "level");
+  return 0;
+}
+
+// Extra building slots 0 to n-1 are open, n being the farm house's stat at its level.
+int OpenExtraSlots(const json& farm) {
+  const json* table = BuildingTableFor(kFarmHouseKind);
+  const double slots =
+      table ? BuildingStatValue(*table, FarmHouseLevel(farm), protocol::farm::kStatExtraBuildingSlots) : 0;
+  return std::clamp(static_cast<int>(std::floor(slots)), 0, kMostExtraSlots);
+}
+
+const char* AwardTypeOf(int kind) {
+  switch (kind) {
+    case 8: return protocol::farm::kAwardGemMine;
+    case 9: return protocol::farm::kAwardTollBooth;
+    case 10: return protocol::farm::kAwardHotel;
+    default: return nullptr;
+  }
+}
 // Kinds with one place use slot 0; extra buildings any slot from 0.
 bool SlotFits(int kind, int slot) {
   return kind == 6 ? slot >= 0 : slot == 0;
@@ -89,6 +124,7 @@ const Refusal kTop{409, wire::kCodeAlreadyTopLevel, "the building has no further
 const Refusal kFarmHouse{409, wire::kCodeFarmHouseLevelTooLow, "the farm house level is too low"};
 const Refusal kIdle{409, wire::kCodeNotUnderConstruction, "the building is not under construction"};
 const Refusal kShort{402, protocol::kCodeNotEnoughCurrency, "not enough currency"};
+const Refusal kCapped{409, wire::kCodeAwardCapReached, "each certificate award of the kind allows one level"};
 
 const char* RevenueTimeKey(int kind) {
   switch (kind) {
@@ -116,20 +152,22 @@ Reply ChangeBuilding(State& state, const Request& request, const RoadCaller& cal
   const std::string appId = request.Field(protocol::kFieldAppId);
   std::optional<Refusal> refusal;
   json answer;
-  bool kept = state.Update([&](Records& doc) {
+  // A refusal writes nothing, not even the settling.
+  bool kept = state.Change([&](Records& doc) {
     refusal.reset();
     json& farm = FarmUserRecordIn(doc, caller.user_id);
-    SettleFinishedConstructions(farm, now);
+    SettleFarm(farm, now);
     json* building = FindFarmBuilding(farm, target->kind, target->slot);
     if (!building) {
       refusal = kNoRecord;
-      return;
+      return false;
     }
     json& account = AppAccountRecordIn(doc, caller.user_id, appId);
     if (!account.is_object()) account = json::object();
     refusal = change(farm, *building, account, answer);
+    return !refusal;
   });
-  if (!kept) return NotKeptAnswer();
+  if (!kept && !refusal) return NotKeptAnswer();
   if (refusal) return ErrorAnswer(*refusal);
   return JsonReply(answer);
 }
@@ -139,9 +177,9 @@ std::optional<Refusal> StartConstruction(json& farm, json& building, json& accou
   const int kind = IntOf(building, "building_type");
   const UpgradeQuote quote = QuoteUpgrade(*BuildingTableFor(kind), IntOf(building, "level"));
   if (!quote.can_upgrade) return kTop;
-  int farmHouseLevel = 0;
-  if (const json* house = FindFarmBuilding(farm, 1, 0)) farmHouseLevel = IntOf(*house, "level");
-  if (quote.min_farm_house_level != 0 && farmHouseLevel < quote.min_farm_house_level) return kFarmHouse;
+  if (const char* award = AwardTypeOf(kind); award && IntOf(building, "level") >= EarnedCertAwards(farm, award))
+    return kCapped;
+  if (quote.min_farm_house_level != 0 && FarmHouseLevel(farm) < quote.min_farm_house_level) return kFarmHouse;
   json updated = json::array();
   if (!DebitCurrencies(account, quote.price, updated)) return kShort;
   building["in_construction"] = true;
@@ -239,16 +277,40 @@ double FinishUpgradeGemCost(double s) {
   return std::floor((s - 46800) / 3600) + 35;
 }
 
-void SettleFinishedConstructions(json& farm, int64_t nowMs) {
+bool SettleFinishedConstructions(json& farm, int64_t nowMs) {
   auto it = farm.find(kFarmBuildingsKey);
-  if (it == farm.end() || !it->is_array()) return;
+  if (it == farm.end() || !it->is_array()) return false;
+  bool settled = false;
   for (json& building : *it) {
     if (!building.is_object() || !building.value("in_construction", false)) continue;
     const int64_t end = ParseMs(building, "construction_end_time");
     if (end == 0 || end > nowMs) continue;
     building["in_construction"] = false;
     building["level"] = IntOf(building, "level") + 1;
+    settled = true;
   }
+  return settled;
+}
+
+bool AddFarmPlaces(json& farm) {
+  json& buildings = farm[kFarmBuildingsKey];
+  if (!buildings.is_array()) buildings = json::array();
+  bool added = false;
+  auto place = [&](int kind, int slot) {
+    if (FindFarmBuilding(farm, kind, slot)) return;
+    buildings.push_back(NewBuildingRecord(kind, slot, wire::kDefaultBuildingSkinId));
+    added = true;
+  };
+  for (int kind : kFixedPlaceKinds) place(kind, 0);
+  for (int slot = 0; slot < OpenExtraSlots(farm); ++slot) place(kExtraBuildingKind, slot);
+  return added;
+}
+
+bool SettleFarm(json& farm, int64_t nowMs) {
+  const bool settled = SettleFinishedConstructions(farm, nowMs);
+  if (!AddFarmPlaces(farm)) return settled;
+  RaiseFarmCounter(farm, kBuildingsStateSaveCounterKey);
+  return true;
 }
 
 void RegisterBuildingUpgradeRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate,

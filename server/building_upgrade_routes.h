@@ -38,7 +38,16 @@ UpgradeQuote QuoteUpgrade(const nlohmann::json& table, int level);
 double BuildingStatValue(const nlohmann::json& table, int level, const std::string& stat_name);
 // Gems that end a construction with that many seconds left.
 double FinishUpgradeGemCost(double remaining_seconds);
-// Constructions of a farm record whose end is not after now take their level.
-void SettleFinishedConstructions(nlohmann::json& farm, int64_t nowMs);
+// Constructions of a farm record whose end is not after now take their level;
+// true when one did.
+bool SettleFinishedConstructions(nlohmann::json& farm, int64_t nowMs);
+// Adds a level-0 record for every place of the farm that has none: slot 0 of
+// each upgradable kind but the extra building, and the extra building slots
+// the farm house opens. True when it added one.
+bool AddFarmPlaces(nlohmann::json& farm);
+// The farm as of now: finished constructions settled and opened places added
+// (which raises the buildings' save counter, so a copy without them is stale).
+// True when the record changed.
+bool SettleFarm(nlohmann::json& farm, int64_t nowMs);
 
 }  // namespace sheep::server

@@ -1,7 +1,9 @@
 #include "server/cert_routes.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
-#include <string_view>
+#include <string>
 #include <utility>
 
 #include "engine/base/date_time.h"
@@ -10,6 +12,7 @@
 #include "protocol/farm.h"
 #include "server/app_route_helpers.h"
 #include "server/app_routes.h"
+#include "server/building_upgrade_routes.h"
 #include "server/clock.h"
 #include "server/currency_ledger.h"
 #include "server/farm_state.h"
@@ -24,27 +27,7 @@ using nlohmann::json;
 namespace wire = protocol::certificates;
 namespace farm_wire = protocol::farm;
 
-constexpr const char* kStarsKey = "user_cert_stars_info";
 constexpr const char* kDecorationsCounterKey = "decorations_inventory_save_counter";
-
-struct CertStarsField {
-  const char* cert;
-  const char* stars;
-};
-constexpr CertStarsField kCertStarsFields[] = {
-    {farm_wire::kCertBeautifulFarmsComitee, "beautiful_farms_comitee_stars"},
-    {farm_wire::kCertGlobalSheepsFoundation, "global_sheeps_foundation_stars"},
-    {farm_wire::kCertWorkerRightsFoundation, "worker_rights_foundation_stars"},
-    {farm_wire::kCertGlobalFoodInstitute, "global_food_institute_stars"},
-    {farm_wire::kCertSheepEducationFund, "sheep_education_fund_stars"},
-    {farm_wire::kCertUniqueSheepsContest, "unique_sheeps_contest_stars"},
-};
-
-const char* StarsFieldOf(std::string_view cert) {
-  for (const CertStarsField& f : kCertStarsFields)
-    if (cert == f.cert) return f.stars;
-  return nullptr;
-}
 
 int IntOf(const json* j, const char* key) {
   if (!j || !j->is_object()) return 0;
@@ -52,17 +35,97 @@ int IntOf(const json* j, const char* key) {
   return it != j->end() && it->is_number_integer() ? it->get<int>() : 0;
 }
 
-const json& Table() {
-  static const json table = json::parse(FarmCertStarsTable().dump());
-  return table;
+// ---- what a star level needs, measured on the farm record as the clients measure it ----
+
+// A building whose stat counts: the first record of the kind, or of the kind and slot.
+struct Pick {
+  int kind;
+  int slot = -1;
+};
+
+const json* FindFirst(const json& buildings, Pick pick) {
+  for (const json& b : buildings)
+    if (b.is_object() && IntOf(&b, "building_type") == pick.kind &&
+        (pick.slot < 0 || IntOf(&b, "building_slot_index") == pick.slot))
+      return &b;
+  return nullptr;
 }
 
-const json* LevelsOf(const char* cert) {
-  auto c = Table().find(cert);
-  if (c == Table().end() || !c->is_object()) return nullptr;
-  auto levels = c->find("cert_star_levels");
-  return levels != c->end() && levels->is_array() ? &*levels : nullptr;
+struct Farm {
+  const json& record;
+  const json& buildings;
+  const std::string& need;  // also the building stat's name for stat needs
+
+  // A missing building measures 0.
+  double StatSum(std::initializer_list<Pick> picks) const {
+    double sum = 0;
+    for (Pick pick : picks)
+      if (const json* b = FindFirst(buildings, pick))
+        if (const json* table = BuildingTableFor(pick.kind)) sum += BuildingStatValue(*table, IntOf(b, "level"), need);
+    return sum;
+  }
+  double LevelOf(int kind) const {
+    const json* b = FindFirst(buildings, {kind});
+    return b ? IntOf(b, "level") : 0;
+  }
+};
+
+struct NeedMeasure {
+  const char* name;
+  double (*measure)(const Farm&);
+};
+
+const NeedMeasure kNeedMeasures[] = {
+    {farm_wire::kNeedBuildingsWithSpecialSkin,
+     [](const Farm& f) {
+       const auto special = [](const json& b) { return IntOf(&b, "building_skin_id") > 2; };
+       return static_cast<double>(std::count_if(f.buildings.begin(), f.buildings.end(), special));
+     }},
+    {farm_wire::kNeedOwnedBuildingSkins,
+     [](const Farm& f) {
+       auto skins = f.record.find(kFarmBuildingSkinsKey);
+       return skins != f.record.end() && skins->is_array() ? static_cast<double>(skins->size()) : 0.0;
+     }},
+    {farm_wire::kNeedFarmHouseLevel, [](const Farm& f) { return f.LevelOf(1); }},
+    {farm_wire::kNeedTotalBuildingLevels,
+     [](const Farm& f) {
+       double sum = 0;
+       for (const json& b : f.buildings) sum += IntOf(&b, "level");
+       return sum;
+     }},
+    {farm_wire::kNeedFarmStatA,
+     [](const Farm& f) {
+       return f.StatSum({{1}, {2}, {3}, {5}, {6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {6, 6}, {6, 7}, {6, 8}});
+     }},
+    {farm_wire::kNeedFarmStatB, [](const Farm& f) { return f.StatSum({{1}, {4}}); }},
+    {farm_wire::kNeedFoodProductionStat, [](const Farm& f) { return f.StatSum({{5}}); }},
+    {farm_wire::kNeedBarnLevel, [](const Farm& f) { return f.LevelOf(2); }},
+    {farm_wire::kNeedBarnSheepCapacity, [](const Farm& f) { return f.StatSum({{2}}); }},
+    // The server keeps no sheep skins: that need measures none here.
+    {farm_wire::kNeedOwnedSheepSkins, [](const Farm&) { return 0.0; }},
+};
+
+double NeedValue(const json& farm, const std::string& need) {
+  auto buildings = farm.find(kFarmBuildingsKey);
+  if (buildings == farm.end() || !buildings->is_array() || buildings->empty()) return 0;
+  for (const NeedMeasure& m : kNeedMeasures)
+    if (need == m.name) return m.measure(Farm{farm, *buildings, need});
+  return 0;
 }
+
+// Every need of the level is reached; a count that does not read is not.
+bool NeedsMet(const json& farm, const json& level) {
+  auto needs = level.find("needed_stats");
+  if (needs == level.end() || !needs->is_array()) return true;
+  for (const json& entry : *needs) {
+    if (!entry.is_object()) return false;
+    std::optional<eng::Decimal> needed = eng::Decimal::ParseAnyStyle(entry.value("count", std::string()));
+    if (!needed || NeedValue(farm, entry.value("name", std::string())) < needed->ToDouble()) return false;
+  }
+  return true;
+}
+
+// ---- the purchase ----
 
 // The price of one level; none when a count is not a number.
 std::optional<CurrencyAmounts> PriceOf(const json& level) {
@@ -78,61 +141,61 @@ std::optional<CurrencyAmounts> PriceOf(const json& level) {
 }
 
 json& StarsIn(json& farm) {
-  json& stars = farm[kStarsKey];
+  json& stars = farm[kCertStarsKey];
   if (!stars.is_object()) stars = json::object();
   for (const CertStarsField& f : kCertStarsFields)
     if (!stars[f.stars].is_number_integer()) stars[f.stars] = 0;
   return stars;
 }
 
-int TotalStars(const json* farm) {
-  const json* stars = farm && farm->contains(kStarsKey) ? &(*farm)[kStarsKey] : nullptr;
-  int total = 0;
-  for (const CertStarsField& f : kCertStarsFields) total += IntOf(stars, f.stars);
-  return total;
-}
-
 const Refusal kTop{409, wire::kCodeCertAtTopLevel, "the certificate has no further star"};
+const Refusal kNeeds{409, wire::kCodeCertNeedsNotMet, "the farm does not reach what the star needs"};
 const Refusal kShort{402, protocol::kCodeNotEnoughCurrency, "not enough currency"};
 
-Reply BuyStar(State& state, const Request& request, const RoadCaller& caller) {
+// Why the next star may not be had now, or none: then it is paid and added.
+std::optional<Refusal> TakeStar(json& farm, json& account, const char* starsField, const json& levels, json& answer) {
+  json& stars = StarsIn(farm);
+  const int owned = stars[starsField].get<int>();
+  if (owned < 0 || owned >= static_cast<int>(levels.size())) return kTop;
+  const json& level = levels[static_cast<size_t>(owned)];
+  if (!level.is_object() || !NeedsMet(farm, level)) return kNeeds;
+  std::optional<CurrencyAmounts> price = PriceOf(level);
+  json updated = json::array();
+  if (!price || !DebitCurrencies(account, *price, updated)) return kShort;
+  stars[starsField] = owned + 1;
+  answer = {{"updated_currency_info", std::move(updated)}, {kCertStarsKey, stars}};
+  return std::nullopt;
+}
+
+Reply BuyStar(State& state, const Request& request, const RoadCaller& caller, int64_t nowMs) {
   const std::string cert = request.Field(wire::kFieldCertName);
-  const char* starsField = StarsFieldOf(cert);
-  const json* levels = starsField ? LevelsOf(cert.c_str()) : nullptr;
-  if (!levels) return ErrorAnswer(400, wire::kCodeUnknownCertificate, "no certificate of that name");
+  const char* starsField = CertStarsFieldOf(cert);
+  const json* levels = CertStarLevels(cert);
+  if (!starsField || !levels) return ErrorAnswer(400, wire::kCodeUnknownCertificate, "no certificate of that name");
   const std::string appId = request.Field(protocol::kFieldAppId);
   std::optional<Refusal> refusal;
   json answer;
-  bool kept = state.Update([&](Records& doc) {
-    refusal.reset();
+  // A refusal writes nothing, not even the settling of the farm.
+  bool kept = state.Change([&](Records& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
-    json& stars = StarsIn(farm);
-    const int owned = stars[starsField].get<int>();
-    if (owned < 0 || owned >= static_cast<int>(levels->size())) {
-      refusal = kTop;
-      return;
-    }
-    std::optional<CurrencyAmounts> price = PriceOf((*levels)[static_cast<size_t>(owned)]);
+    // The needs are measured on the farm as of now, as the client measures them.
+    SettleFarm(farm, nowMs);
     json& account = AppAccountRecordIn(doc, caller.user_id, appId);
     if (!account.is_object()) account = json::object();
-    json updated = json::array();
-    if (!price || !DebitCurrencies(account, *price, updated)) {
-      refusal = kShort;
-      return;
-    }
-    stars[starsField] = owned + 1;
-    answer = {{"updated_currency_info", std::move(updated)}, {kStarsKey, stars}};
+    refusal = TakeStar(farm, account, starsField, *levels, answer);
+    return !refusal;
   });
-  if (!kept) return NotKeptAnswer();
   if (refusal) return ErrorAnswer(*refusal);
+  if (!kept) return NotKeptAnswer();
   return JsonReply(answer);
 }
 
 // The decoration skin award of that skin whose level the caller's stars
 // reach; none when no such award is earned.
 const json* EarnedSkinAward(int totalStars, int skinId) {
-  auto awards = Table().find("cert_rewards_for_levels");
-  if (awards == Table().end() || !awards->is_array()) return nullptr;
+  const json& table = CertStarsTable();
+  auto awards = table.find("cert_rewards_for_levels");
+  if (awards == table.end() || !awards->is_array()) return nullptr;
   for (const json& award : *awards)
     if (award.value("award_type", std::string()) == farm_wire::kAwardDecorationSkin &&
         award.value("secondary_type", -1) == skinId && award.value("for_level", 0) >= 1 &&
@@ -150,7 +213,7 @@ Reply ClaimSkin(State& state, const Request& request, const RoadCaller& caller, 
   bool kept = state.Update([&](Records& doc) {
     granted = false;
     json& farm = FarmUserRecordIn(doc, caller.user_id);
-    award = EarnedSkinAward(TotalStars(&farm), *skinId);
+    award = EarnedSkinAward(CertStarTotal(farm), *skinId);
     counter = IntOf(&farm, kDecorationsCounterKey);
     // Granted once: a claim for a skin already owned answers the list as it is.
     if (!award || OwnsDecorationSkin(farm, kFarmDecorationType, *skinId)) return;
@@ -174,18 +237,20 @@ Reply ClaimSkin(State& state, const Request& request, const RoadCaller& caller, 
 void AddCertFieldsToAppUser(const Records& doc, const std::string& userId, json& appUser) {
   const json* farm = FindFarmUserRecord(doc, userId);
   json stars = json::object();
-  const json* kept = farm && farm->contains(kStarsKey) ? &(*farm)[kStarsKey] : nullptr;
+  const json* kept = farm && farm->contains(kCertStarsKey) ? &(*farm)[kCertStarsKey] : nullptr;
   for (const CertStarsField& f : kCertStarsFields) stars[f.stars] = IntOf(kept, f.stars);
-  appUser[kStarsKey] = std::move(stars);
+  appUser[kCertStarsKey] = std::move(stars);
   appUser["pellowvarne_user"][kDecorationsCounterKey] = IntOf(farm, kDecorationsCounterKey);
 }
 
-void RegisterCertRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) {
+void RegisterCertRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, CertRouteOptions options) {
+  if (!options.nowMs) options.nowMs = UnixMsNow;
   State& state = server.state();
+  auto now = options.nowMs;
   AddSignedInAppRoute(server, gate, wire::kBuyCertStarPath,
-                      [&state](const Request& r, const RoadCaller& c) { return BuyStar(state, r, c); });
+                      [&state, now](const Request& r, const RoadCaller& c) { return BuyStar(state, r, c, now()); });
   AddSignedInAppRoute(server, gate, wire::kClaimDecorationSkinAwardPath,
-                      [&state](const Request& r, const RoadCaller& c) { return ClaimSkin(state, r, c, UnixMsNow()); });
+                      [&state, now](const Request& r, const RoadCaller& c) { return ClaimSkin(state, r, c, now()); });
 }
 
 }  // namespace sheep::server

@@ -25,7 +25,6 @@ namespace wire = protocol::decorations;
 constexpr const char* kPlacedKey = "placed_decorations";
 constexpr const char* kStateCounterKey = "decorations_state_save_counter";
 constexpr const char* kInventoryCounterKey = "decorations_inventory_save_counter";
-constexpr const char* kStarsKey = "user_cert_stars_info";
 // Where a new decoration starts, as the client places it.
 constexpr const char* kNewX = "-1749";
 constexpr const char* kNewY = "-782";
@@ -35,11 +34,6 @@ int IntOf(const json* j, const char* key) {
   if (!j || !j->is_object()) return 0;
   auto it = j->find(key);
   return it != j->end() && it->is_number_integer() ? it->get<int>() : 0;
-}
-
-const json& Table() {
-  static const json table = json::parse(FarmCertStarsTable().dump());
-  return table;
 }
 
 // A plainly written decimal number that is finite; none otherwise.
@@ -77,20 +71,7 @@ json PlacedOf(const json* farm) {
 }
 
 // The decoration awards the caller's stars have earned, as the star map counts them.
-int EarnedDecorations(const json& farm) {
-  int stars = 0;
-  if (auto s = farm.find(kStarsKey); s != farm.end() && s->is_object())
-    for (const auto& [name, value] : s->items())
-      if (value.is_number_integer()) stars += value.get<int>();
-  auto awards = Table().find("cert_rewards_for_levels");
-  if (awards == Table().end() || !awards->is_array()) return 0;
-  int earned = 0;
-  for (const json& a : *awards)
-    if (a.value("award_type", std::string()) == protocol::farm::kAwardDecoration && a.value("secondary_type", 0) == 0 &&
-        a.value("for_level", 0) >= 1 && a.value("for_level", 0) <= stars)
-      earned += a.value("award_count", 0);
-  return earned;
-}
+int EarnedDecorations(const json& farm) { return EarnedCertAwards(farm, protocol::farm::kAwardDecoration); }
 
 json* FindPlaced(json& farm, int index) {
   json& list = farm[kPlacedKey];

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "protocol/farm.h"
+#include "protocol/farm_roads.h"
 #include "server/app_route_helpers.h"
-#include "server/farm_state.h"
 #include "server/building_revenue_routes.h"
+#include "server/building_upgrade_routes.h"
+#include "server/clock.h"
+#include "server/farm_state.h"
 #include "server/farm_tables.h"
 #include "server/jumping_area_routes.h"
 
@@ -55,7 +58,11 @@ const std::vector<KindPlan>& KindPlans() {
        200,
        60,
        false,
-       {{farm::kNeedFarmStatA, 10, 5}, {farm::kNeedFarmStatB, 5, 3}, {farm::kStatExtraBuildingSlots, 1, 0, 1}}},
+       {{farm::kNeedFarmStatA, 10, 5},
+        {farm::kNeedFarmStatB, 5, 3},
+        {farm::kStatExtraBuildingSlots, 1, 0, 1},
+        // Opens the road map's areas one by one: one more every second level, all nine by level 18.
+        {protocol::road_batches::kStatFarmHouseRoadStat, 0, 0.5}}},
       {"barn",
        "cash",
        150,
@@ -120,17 +127,16 @@ json Stats(const KindPlan& plan, int range) {
 
 // ---- the fetches ----
 
-json BuildingRecord(int type, int slot, int skin) {
-  return {{"building_type", type},         {"building_slot_index", slot}, {"building_skin_id", skin}, {"level", 0},
-          {"construction_start_time", ""}, {"construction_end_time", ""}, {"in_construction", false}};
-}
-
+// The jumping area and a level-0 record for every place the farm has, so
+// that the first purchase builds each building.
 json NewFarmRecord() {
-  return {{kFarmBuildingsKey, json::array({BuildingRecord(kJumpingAreaBuildingType, 0, kJumpingAreaSkinId),
-                                           BuildingRecord(kJumpingAreaBuildingType, 1, kDefaultFenceSkinId)})},
-          {kBuildingsStateSaveCounterKey, 0},
-          {kFarmBuildingSkinsKey, json::array()},
-          {kBuildingsInventorySaveCounterKey, 0}};
+  json farm = {{kFarmBuildingsKey, json::array({NewBuildingRecord(kJumpingAreaBuildingType, 0, kJumpingAreaSkinId),
+                                                NewBuildingRecord(kJumpingAreaBuildingType, 1, kDefaultFenceSkinId)})},
+               {kBuildingsStateSaveCounterKey, 0},
+               {kFarmBuildingSkinsKey, json::array()},
+               {kBuildingsInventorySaveCounterKey, 0}};
+  AddFarmPlaces(farm);
+  return farm;
 }
 
 int Counter(const json* farm, const char* key) {
@@ -145,13 +151,19 @@ json ListOf(const json* farm, const char* key) {
   return it != farm->end() && it->is_array() ? *it : json::array();
 }
 
-Reply UserBuildings(State& state, const RoadCaller& caller) {
+Reply UserBuildings(State& state, const RoadCaller& caller, int64_t nowMs) {
   json farm;
   state.Read([&](const Records& doc) {
     if (const json* found = FindFarmUserRecord(doc, caller.user_id)) farm = *found;
   });
-  // The jumping area's records are there from the first fetch on.
-  if (!farm.is_object() && !state.Update([&](Records& doc) { farm = FarmUserRecordIn(doc, caller.user_id); }))
+  // The farm's places are there from the first fetch on, and the answer is the farm as of now.
+  json settled = farm;
+  const bool changes = !farm.is_object() || SettleFarm(settled, nowMs);
+  if (changes && !state.Update([&](Records& doc) {
+        json& mine = FarmUserRecordIn(doc, caller.user_id);
+        SettleFarm(mine, nowMs);
+        farm = mine;
+      }))
     return NotKeptAnswer();
   return JsonReply({{"user_buildings_info", ListOf(&farm, kFarmBuildingsKey)},
                     {"buildings_state_save_counter", Counter(&farm, kBuildingsStateSaveCounterKey)},
@@ -188,6 +200,16 @@ json BuildingLevelTable() {
     table[plan.field] = {{"construction_levels_info", std::move(constructions)}, {"building_stats", std::move(stats)}};
   }
   return table;
+}
+
+json NewBuildingRecord(int building_type, int building_slot_index, int building_skin_id) {
+  return {{"building_type", building_type},
+          {"building_slot_index", building_slot_index},
+          {"building_skin_id", building_skin_id},
+          {"level", 0},
+          {"construction_start_time", ""},
+          {"construction_end_time", ""},
+          {"in_construction", false}};
 }
 
 json& FarmUserRecordIn(Records& doc, const std::string& userId) {
@@ -230,10 +252,13 @@ void AddFarmFieldsToAppUser(const Records& doc, const std::string& userId, json&
   AddBuildingRevenueFieldsToAppUser(doc, userId, appUser);
 }
 
-void RegisterFarmRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) {
+void RegisterFarmRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, FarmRouteOptions options) {
+  if (!options.nowMs) options.nowMs = UnixMsNow;
   State& state = server.state();
   AddSignedInAppRoute(server, gate, farm::kUserBuildingsInfoPath,
-                      [&state](const Request&, const RoadCaller& c) { return UserBuildings(state, c); });
+                      [&state, now = options.nowMs](const Request&, const RoadCaller& c) {
+                        return UserBuildings(state, c, now());
+                      });
   AddSignedInAppRoute(server, gate, farm::kGeneralBuildingLevelInfoPath,
                       [](const Request&, const RoadCaller&) { return GeneralTables(); });
   AddSignedInAppRoute(server, gate, farm::kUserBuildingSkinsInventoryPath,

@@ -11,7 +11,9 @@
 //                                     header_text_localization_key
 //   buildings_inventory_save_counter  raised by one with every change of building_skins
 // A new record holds the jumping area (kind 11): the area in slot 0 and its
-// default fence in slot 1.
+// default fence in slot 1; then a level-0 record of every place the farm has
+// (AddFarmPlaces in server/building_upgrade_routes.h), whose first purchase
+// builds it.
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -30,6 +32,8 @@ inline constexpr int kDefaultFenceSkinId = 2;
 nlohmann::json& FarmUserRecordIn(Records& doc, const std::string& userId);
 // Read only: the user's farm record, or none before the first farm call.
 const nlohmann::json* FindFarmUserRecord(const Records& doc, const std::string& userId);
+// A building record of that kind, slot and skin, not built yet (level 0).
+nlohmann::json NewBuildingRecord(int building_type, int building_slot_index, int building_skin_id);
 // The building of that kind and slot in a farm record; none when absent.
 nlohmann::json* FindFarmBuilding(nlohmann::json& farm, int building_type, int building_slot_index);
 // Raises a counter of a farm record by one; returns the new value.

@@ -95,7 +95,55 @@ Json Awards() {
   return awards;
 }
 
+int WholeField(const nlohmann::json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
 }  // namespace
+
+const nlohmann::json& CertStarsTable() {
+  static const nlohmann::json table = nlohmann::json::parse(FarmCertStarsTable().dump());
+  return table;
+}
+
+const char* CertStarsFieldOf(std::string_view cert) {
+  for (const CertStarsField& f : kCertStarsFields)
+    if (cert == f.cert) return f.stars;
+  return nullptr;
+}
+
+const nlohmann::json* CertStarLevels(std::string_view cert) {
+  if (!CertStarsFieldOf(cert)) return nullptr;
+  auto found = CertStarsTable().find(cert);
+  if (found == CertStarsTable().end() || !found->is_object()) return nullptr;
+  auto levels = found->find("cert_star_levels");
+  return levels != found->end() && levels->is_array() ? &*levels : nullptr;
+}
+
+int CertStarTotal(const nlohmann::json& farm) {
+  if (!farm.is_object()) return 0;
+  auto stars = farm.find(kCertStarsKey);
+  if (stars == farm.end() || !stars->is_object()) return 0;
+  int total = 0;
+  for (const CertStarsField& f : kCertStarsFields) total += WholeField(*stars, f.stars);
+  return total;
+}
+
+int EarnedCertAwards(const nlohmann::json& farm, std::string_view awardType, int secondaryType) {
+  auto awards = CertStarsTable().find("cert_rewards_for_levels");
+  if (awards == CertStarsTable().end() || !awards->is_array()) return 0;
+  const int total = CertStarTotal(farm);
+  int sum = 0;
+  for (const nlohmann::json& award : *awards) {
+    if (!award.is_object()) continue;
+    const int level = WholeField(award, "for_level");
+    if (level >= 1 && level <= total && award.value("award_type", std::string()) == awardType &&
+        WholeField(award, "secondary_type") == secondaryType)
+      sum += WholeField(award, "award_count");
+  }
+  return sum;
+}
 
 Json FarmCertStarsTable() {
   Json table = {{"farm_cert_stars_info_version_counter", kFarmCertStarsTableVersion}};

@@ -18,6 +18,7 @@
 #include "server/currency_ledger.h"
 #include "server/farm_tables.h"
 #include "server/game_client_routes.h"
+#include "server/game_score_caps.h"
 #include "server/tokens.h"
 
 namespace sheep::server {
@@ -40,14 +41,10 @@ constexpr size_t kMaxSessionsPerUser = 32;
 // The play time is the total time less pauses, so it cannot exceed it; the
 // slack covers the rounding of the two texts.
 constexpr double kPlayTimeSlackSeconds = 0.5;
-// The game starts a little after its session opens, but a session call may
-// also be answered late (retries, renewed credentials), and the clocks of the
-// two ends run apart a little.
-constexpr double kSessionTimeSlackSeconds = 30;
-constexpr double kSessionTimeSlackShare = 0.05;
-// More than this is no score a person plays.
-constexpr double kMaxScorePerPlaySecond = 1000;
-constexpr double kScoreHeadroom = 1000;
+// The game starts after its session opens (the session call goes out before
+// the countdown), so the session lasts the whole game; a few seconds cover a
+// session call that reached the server late and the two clocks' steps.
+constexpr double kSessionTimeSlackSeconds = 5;
 // League points of one counted game that reaches the league's least score:
 // from the least, rising with the score to the most at the league's top score.
 constexpr int kLeastGamePoints = 5;
@@ -225,33 +222,29 @@ std::optional<SubmittedGame> ReadGame(const GameClientForm& form) {
   return SubmittedGame{*type, *score, *play, *total, form.Field(wire::kFieldGameTempRandomKey)};
 }
 
-// Takes the session of the key; its opening time when it was the caller's,
-// of this type, unexpired and not taken before.
-std::optional<Refusal> TakeSession(Records& doc, const std::string& userId, const SubmittedGame& game, int64_t nowMs,
-                                   int64_t& openedMs) {
+// The session of the key when it is the caller's, of this type, unexpired
+// and not taken before; the refusal otherwise.
+std::optional<Refusal> FindUntakenSession(Records& doc, const std::string& userId, const SubmittedGame& game,
+                                          int64_t nowMs, json*& session) {
   const Refusal invalid{403, wire::kCodeGameSessionInvalid, "the game session is not valid"};
-  if (game.sessionKey.empty()) return invalid;
-  const json* found = doc.Find(kRoot, kSessions, userId);
-  if (!found || !found->is_object()) return invalid;
-  json& mine = doc.At(kRoot, kSessions, userId);
-  auto it = mine.find(Digest(game.sessionKey));
-  if (it == mine.end() || !it->is_object()) return invalid;
-  json& session = *it;
-  openedMs = Whole(session, "opened_ms");
-  if (Whole(session, "game_type") != game.type || nowMs - openedMs > kGameSessionLifetimeMs) return invalid;
-  auto used = session.find("used");
-  if (used != session.end() && used->is_boolean() && used->get<bool>())
+  session = FindOpenGameSession(doc, userId, game.sessionKey, nowMs);
+  if (!session || GameSessionType(*session) != game.type) return invalid;
+  auto used = session->find("used");
+  if (used != session->end() && used->is_boolean() && used->get<bool>())
     return Refusal{409, wire::kCodeGameSessionUsed, "the game session was used"};
-  session["used"] = true;
   return std::nullopt;
 }
 
+// The game fits the session: it was played within the time the server
+// measured since the session opened, and scored no more than its type's
+// rules allow in its play time.
 std::optional<Refusal> CheckPlay(const SubmittedGame& game, int64_t openedMs, int64_t nowMs) {
   const double sessionSeconds = static_cast<double>(std::max<int64_t>(nowMs - openedMs, 0)) / 1000;
   if (game.playTime > game.totalTime + kPlayTimeSlackSeconds ||
-      game.totalTime > sessionSeconds * (1 + kSessionTimeSlackShare) + kSessionTimeSlackSeconds)
+      game.playTime > sessionSeconds + kSessionTimeSlackSeconds ||
+      game.totalTime > sessionSeconds + kSessionTimeSlackSeconds)
     return Refusal{409, wire::kCodeGamePlayTimeMismatch, "the play time does not match the server time"};
-  if (static_cast<double>(game.score) > game.playTime * kMaxScorePerPlaySecond + kScoreHeadroom)
+  if (game.score > MostGameScore(game.type, game.playTime))
     return Refusal{409, wire::kCodeGameScoreTooHigh, "the score is too high for the play time"};
   return std::nullopt;
 }
@@ -350,9 +343,11 @@ struct Submission {
 
 Submission ApplySubmission(Records& doc, const RoadCaller& caller, const std::string& appId, const SubmittedGame& game,
                            int64_t nowMs) {
-  int64_t openedMs = 0;
-  if (auto refused = TakeSession(doc, caller.user_id, game, nowMs, openedMs)) return {refused, {}};
-  if (auto refused = CheckPlay(game, openedMs, nowMs)) return {refused, {}};
+  json* session = nullptr;
+  if (auto refused = FindUntakenSession(doc, caller.user_id, game, nowMs, session)) return {refused, {}};
+  // A refused game leaves its session to a submission that fits it.
+  if (auto refused = CheckPlay(game, Whole(*session, "opened_ms"), nowMs)) return {refused, {}};
+  (*session)["used"] = true;
 
   const eng::DateTime now = Now(nowMs);
   json& scores = doc.At(kRoot, kScores, caller.user_id);
@@ -381,9 +376,14 @@ Reply SubmitScore(State& state, const Request& request, const RoadCaller& caller
   if (!game) return ErrorAnswer(400, wire::kCodeInvalidGameForm, "the game form is not valid");
   const std::string appId = request.Field(protocol::kFieldAppId);
   Submission done;
-  bool kept = state.Update([&](Records& doc) { done = ApplySubmission(doc, caller, appId, *game, nowMs); });
+  // A refusal writes nothing.
+  bool kept = state.Change([&](Records& doc) {
+    done = ApplySubmission(doc, caller, appId, *game, nowMs);
+    return !done.refusal;
+  });
+  if (done.refusal) return ErrorAnswer(*done.refusal);
   if (!kept) return NotKeptAnswer();
-  return done.refusal ? ErrorAnswer(*done.refusal) : JsonReply(done.answer);
+  return JsonReply(done.answer);
 }
 
 // ---- the session and the fetch ----

@@ -7,7 +7,9 @@
 //   - the submission: the wrapped form opens through OpenGameClientForm; the
 //     key must be the caller's, of the same type, unexpired and untaken; the
 //     times must fit the time the server measured since the session opened
-//     and the score what the play time allows. A game of enough play time and
+//     and the score what the type's rules allow in the play time
+//     (server/game_score_caps.h); a refused submission changes nothing, its
+//     session included. A game of enough play time and
 //     score counts: it changes the type's score record, its league points and
 //     the save counter; the first counted game of a league type on a score
 //     day also pays cash into the caller's app account;

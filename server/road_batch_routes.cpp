@@ -9,6 +9,7 @@
 #include "server/app_route_helpers.h"
 #include "server/app_routes.h"
 #include "server/building_upgrade_routes.h"
+#include "server/clock.h"
 #include "server/farm_state.h"
 #include "server/farm_tables.h"
 
@@ -20,11 +21,7 @@ using nlohmann::json;
 namespace wire = protocol::road_batches;
 namespace farm_wire = protocol::farm;
 
-constexpr const char* kStarsKey = "user_cert_stars_info";
 constexpr int kFarmHouseKind = 1;
-constexpr const char* kStarFields[] = {"beautiful_farms_comitee_stars", "global_sheeps_foundation_stars",
-                                       "worker_rights_foundation_stars", "global_food_institute_stars",
-                                       "sheep_education_fund_stars",    "unique_sheeps_contest_stars"};
 
 int IntOf(const json& j, const char* key) {
   if (!j.is_object()) return 0;
@@ -42,29 +39,6 @@ std::vector<bool> BlobOf(const json* farm) {
   return blob;
 }
 
-int TotalStars(const json& farm) {
-  auto stars = farm.find(kStarsKey);
-  if (stars == farm.end()) return 0;
-  int total = 0;
-  for (const char* field : kStarFields) total += IntOf(*stars, field);
-  return total;
-}
-
-// The award count of that type over the points the stars reach.
-int EarnedAwards(int totalStars, const char* type) {
-  static const json table = json::parse(FarmCertStarsTable().dump());
-  auto awards = table.find("cert_rewards_for_levels");
-  if (awards == table.end() || !awards->is_array()) return 0;
-  int sum = 0;
-  for (const json& award : *awards) {
-    const int level = award.value("for_level", 0);
-    if (award.value("award_type", std::string()) == type && award.value("secondary_type", -1) == 0 && level >= 1 &&
-        level <= totalStars)
-      sum += award.value("award_count", 0);
-  }
-  return sum;
-}
-
 // The level of the first farm house record; none without one.
 std::optional<int> FarmHouseLevel(const json& farm) {
   auto buildings = farm.find(kFarmBuildingsKey);
@@ -77,7 +51,7 @@ std::optional<int> FarmHouseLevel(const json& farm) {
 bool Has(const std::vector<int>& list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
 
 // Batch k joins the farm's road or a built batch, and no closed area holds it.
-bool OpenToBuild(const json& farm, const std::vector<bool>& blob, int k, int totalStars) {
+bool OpenToBuild(const json& farm, const std::vector<bool>& blob, int k) {
   std::vector<int> closed;
   if (std::optional<int> level = FarmHouseLevel(farm)) {
     const json* table = BuildingTableFor(kFarmHouseKind);
@@ -85,9 +59,9 @@ bool OpenToBuild(const json& farm, const std::vector<bool>& blob, int k, int tot
     for (size_t row = 0; row < wire::kClosedBelowRoadStat.size(); ++row)
       if (stat < static_cast<double>(row + 1)) closed.insert(closed.end(), wire::kClosedBelowRoadStat[row]);
   }
-  if (EarnedAwards(totalStars, farm_wire::kAwardHotel) == 0)
+  if (EarnedCertAwards(farm, farm_wire::kAwardHotel) == 0)
     closed.insert(closed.end(), wire::kClosedWithoutHotel.begin(), wire::kClosedWithoutHotel.end());
-  if (EarnedAwards(totalStars, farm_wire::kAwardGemMine) == 0)
+  if (EarnedCertAwards(farm, farm_wire::kAwardGemMine) == 0)
     closed.insert(closed.end(), wire::kClosedWithoutGemMine.begin(), wire::kClosedWithoutGemMine.end());
   if (Has(closed, k)) return false;
   const auto& joins = wire::kRoadBatchConnections[static_cast<size_t>(k)];
@@ -103,45 +77,50 @@ const Refusal kNoAward{409, wire::kCodeNoRoadBatchAward, "no road batch award is
 // Why the batch may not be built; none when it may.
 std::optional<Refusal> CheckBuild(const json& farm, const std::vector<bool>& blob, int k) {
   if (blob[static_cast<size_t>(k)]) return kBuilt;
-  const int totalStars = TotalStars(farm);
   const int built = static_cast<int>(std::count(blob.begin(), blob.end(), true));
-  if (built >= EarnedAwards(totalStars, farm_wire::kAwardRoadBatch)) return kNoAward;
-  if (!OpenToBuild(farm, blob, k, totalStars)) return kNotOpen;
+  if (built >= EarnedCertAwards(farm, farm_wire::kAwardRoadBatch)) return kNoAward;
+  if (!OpenToBuild(farm, blob, k)) return kNotOpen;
   return std::nullopt;
 }
 
-Reply BuildRoadBatch(State& state, const Request& request, const RoadCaller& caller) {
+Reply BuildRoadBatch(State& state, const Request& request, const RoadCaller& caller, int64_t nowMs) {
   const std::optional<int> index = WholeNumber(request.Field(wire::kFieldRoadBatchIndex));
   if (!index || *index < 0 || *index >= wire::kRoadBatchCount)
     return ErrorAnswer(400, wire::kCodeUnknownRoadBatch, "no road batch of that index");
   std::optional<Refusal> refusal;
   json answer;
-  bool kept = state.Update([&](Records& doc) {
+  bool kept = state.Change([&](Records& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
+    // The farm house's road stat is read at its level as of now.
+    SettleFarm(farm, nowMs);
     std::vector<bool> blob = BlobOf(&farm);
     refusal = CheckBuild(farm, blob, *index);
-    if (refusal) return;
+    if (refusal) return false;
     blob[static_cast<size_t>(*index)] = true;
     farm[wire::kOpenedRoadBatchesBlobPath] = blob;
     answer = {{wire::kOpenedRoadBatchesBlobPath, blob}};
+    return true;
   });
-  if (!kept) return NotKeptAnswer();
   if (refusal) return ErrorAnswer(*refusal);
+  if (!kept) return NotKeptAnswer();
   return JsonReply(answer);
 }
 
 }  // namespace
 
 void AddRoadBatchFieldsToAppUser(const Records& doc, const std::string& userId, json& appUser) {
-  json& stars = appUser[kStarsKey];
+  json& stars = appUser[kCertStarsKey];
   if (!stars.is_object()) stars = json::object();
   stars[wire::kOpenedRoadBatchesBlobPath] = BlobOf(FindFarmUserRecord(doc, userId));
 }
 
-void RegisterRoadBatchRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) {
+void RegisterRoadBatchRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate, RoadBatchRouteOptions options) {
+  if (!options.nowMs) options.nowMs = UnixMsNow;
   State& state = server.state();
   AddSignedInAppRoute(server, gate, wire::kBuildRoadBatchPath,
-                      [&state](const Request& r, const RoadCaller& c) { return BuildRoadBatch(state, r, c); });
+                      [&state, now = options.nowMs](const Request& r, const RoadCaller& c) {
+                        return BuildRoadBatch(state, r, c, now());
+                      });
 }
 
 }  // namespace sheep::server

@@ -1,7 +1,12 @@
 #pragma once
 // The tutorials: here what a game needs of them, the game-type tutorial's
 // done check, its page start, closing the tutorial view and finishing a
-// game-type tutorial.
+// game-type tutorial; and the report of a finished feature tutorial to the
+// server (tutorial_states.cpp).
+#include <optional>
+#include <string>
+
+#include "engine/async/task.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
 #include "gameplay/gameplay_records.h"
@@ -25,7 +30,18 @@ class TutorialManagerScript : public eng::Component {
   void FinishGameTypeTutorial(GamePlayType type);
   void CheckToShowAnyTutorial(bool disable_recheck);
 
+  // Sets the tutorial's state in the saved states, sends it and takes the
+  // server's states from the answer; the same name finished again within
+  // 30 s of game time is not sent. Runs on without a result.
+  void SetUserFinishedTutorialStateRequestToServer(const std::string& tutorial_name, bool set_state);
+  // The last name sent as finished, and when (game time; 0 = never).
+  std::optional<std::string> lastSentFinishedTutorialName;
+  float lastSentFinishedTutorialTime = 0;
+
   void VisitRefs(eng::RefVisitor& v) override;
+
+ private:
+  eng::Task<> SetFinishedStateRoutine(std::string tutorial_name, bool set_state);
 };
 
 }  // namespace sheep

@@ -185,6 +185,31 @@ TEST_F(BuildingUpgradesTest, APurchaseIsPaidAndStartedBeforeItIsSentAndTakesTheS
   EXPECT_FALSE(data().appUser->pellowvarne_user.last_time_gem_mine_collected.empty());
 }
 
+// The farm house opens extra places by its stat; one opened since the last
+// fetch has no record here yet, and its first purchase builds it from level 0
+// as the server's record of it stands. A place not opened buys nothing.
+TEST_F(BuildingUpgradesTest, AnExtraPlaceTheFarmHouseOpenedIsBoughtFromLevelZero) {
+  Load({});
+  auto& table = data().general_building_level_info->building_level_info;
+  table.extra_building = testing_support::TwoRangeTable();
+  table.farm_house.building_stats.emplace_back().to_level = 10;
+  table.farm_house.building_stats.back().base_stats = {{farm_wire::kStatExtraBuildingSlots, 2}};
+  Answer(wire::kBuyUpgradeBuildingPath, 200, R"({"buildings_state_save_counter":8})");
+
+  EXPECT_FALSE(farm().BuyUpgradeBuildingCall(building_kind::ExtraBuilding, 2)) << "a third place is not open";
+  EXPECT_EQ(data().saved_user_buildings_info->FindBuilding(building_kind::ExtraBuilding, 2), nullptr);
+  eng::RoutineHandle call = farm().BuyUpgradeBuildingCall(building_kind::ExtraBuilding, 1);
+  ASSERT_TRUE(call.Running());
+  const Record& place = RecordOf(building_kind::ExtraBuilding, 1);
+  EXPECT_EQ(place.level, 0);
+  EXPECT_TRUE(place.in_construction);
+  EXPECT_EQ(place.building_skin_id, wire::kDefaultBuildingSkinId);
+  EXPECT_TRUE(engine->RunUntil([&] { return !call.Running(); }, 5));
+  ASSERT_EQ(Sent(wire::kBuyUpgradeBuildingPath), 1);
+  EXPECT_EQ(testing_support::FieldOf(LastSent(wire::kBuyUpgradeBuildingPath)->form, farm_wire::kFieldBuildingSlotIndex),
+            "1");
+}
+
 TEST_F(BuildingUpgradesTest, ChecksBeforeThePurchaseStopItBeforeAnythingChanges) {
   struct Case {
     const char* name;

@@ -245,7 +245,12 @@ class CertPurchaseLoopbackTest : public testing_support::EngineTest {
     engine->world().LoadSceneNow("CertLoopback");
     testing_support::RestoreSignedInGuest(data(), "refresh-secret-9", "w-u9", "u9");
     server->state().Update([&](sheep::server::Records& doc) {
-      server::AppAccountRecordIn(doc, "u9", hub().appid) = {{"currencies", {{"cash", "5000"}, {"gem", "50"}}}};
+      server::AppAccountRecordIn(doc, "u9", hub().appid) = {
+          {"currencies", {{"cash", "5000"}, {"gem", "50"}, {"light_bulb", "5"}}}};
+      // What the sheep education fund's first star needs: 10 building levels and an owned building skin.
+      nlohmann::json& farm = server::FarmUserRecordIn(doc, "u9");
+      (*server::FindFarmBuilding(farm, 1, 0))["level"] = 10;
+      farm[server::kFarmBuildingSkinsKey] = {{{"building_type", 1}, {"building_skin_id", 3}}};
     });
     engine->Frame();
   }
@@ -264,7 +269,7 @@ class CertPurchaseLoopbackTest : public testing_support::EngineTest {
     server->state().Read([&](const sheep::server::Records& doc) {
       const nlohmann::json* farm = server::FindFarmUserRecord(doc, "u9");
       stars = farm ? farm->value("user_cert_stars_info", nlohmann::json::object())
-                         .value("unique_sheeps_contest_stars", 0)
+                         .value("sheep_education_fund_stars", 0)
                    : 0;
     });
     return stars;
@@ -281,18 +286,18 @@ TEST_F(CertPurchaseLoopbackTest, ALostAnswerIsRetriedWithTheSameRequestIdAndChar
   ASSERT_TRUE(engine->RunUntil(
       [&] { return data().farm_cert_stars_info && !data().appUser->user_currency_info.cash.empty(); }, 30))
       << log.All();
-  // The server's table, the contest's first star without needs on this
-  // client (the server prices it, the needs are the client's own check).
-  data().farm_cert_stars_info->unique_sheeps_contest_cert.cert_star_levels.at(0).needed_stats.clear();
+  // The server's table; the client's own check of the needs is passed here
+  // (this scene fetches no owned skins), the server checks them itself.
+  data().farm_cert_stars_info->sheep_education_fund_certificate.cert_star_levels.at(0).needed_stats.clear();
 
   gate->SetScript(server::LocalServer::Kind::App, wire::kBuyCertStarPath,
                   {.drop = true, .dropAfterApply = true, .times = 1});
-  eng::RoutineHandle call = certs().BuyFarmCertNextLevelCall(farm_wire::kCertUniqueSheepsContest);
+  eng::RoutineHandle call = certs().BuyFarmCertNextLevelCall(farm_wire::kCertSheepEducationFund);
   ASSERT_TRUE(engine->RunUntil([&] { return !call.Running(); }, 60)) << log.All();
-  EXPECT_EQ(ServerCash(), "3000") << "applied once, not twice";
+  EXPECT_EQ(ServerCash(), "2000") << "applied once, not twice";
   EXPECT_EQ(ServerStars(), 1);
-  EXPECT_EQ(data().appUser->user_currency_info.cash, "3000");
-  EXPECT_EQ(data().appUser->user_cert_stars_info.unique_sheeps_contest_stars, 1);
+  EXPECT_EQ(data().appUser->user_currency_info.cash, "2000");
+  EXPECT_EQ(data().appUser->user_cert_stars_info.sheep_education_fund_stars, 1);
 }
 
 }  // namespace

@@ -389,7 +389,9 @@ TEST_F(FarmRecordsLoopbackTest, TheStartFetchesANewFarmAndTablesThatTheFirstCall
       30))
       << log.All();
   const UserBuildingsInfoResult& buildings = *data().saved_user_buildings_info;
-  ASSERT_EQ(buildings.user_buildings_info.size(), 2u);
+  // The jumping area and a place for the first building, not built yet.
+  ASSERT_TRUE(buildings.FindBuilding(building_kind::FarmHouse, 0));
+  EXPECT_EQ(buildings.FindBuilding(building_kind::FarmHouse, 0)->level, 0);
   ASSERT_TRUE(buildings.FindBuilding(building_kind::JumpingArea, 1));
   EXPECT_EQ(buildings.FindBuilding(building_kind::JumpingArea, 1)->building_skin_id, farm::kDefaultFenceSkinId);
   const auto& table = data().general_building_level_info->building_level_info;

@@ -336,6 +336,25 @@ TEST_F(FarmViewTest, OpeningAndClosingTheFarmViewSwitchesTheMapAndItsControls) {
   EXPECT_TRUE(view->draggable);
 }
 
+// A construction that ended while the farm was out of view takes its level
+// when the view opens; one still running keeps building.
+TEST_F(FarmViewTest, OpeningTheFarmViewSettlesTheConstructionsThatEnded) {
+  Record house = Building(1, 0, 2), barn = Building(2, 0, 4);
+  house.in_construction = barn.in_construction = true;
+  house.construction_end_time = sheep::FarmDateTimeText(hub->GetServerCorrectedNow().AddSeconds(-1));
+  barn.construction_end_time = sheep::FarmDateTimeText(hub->GetServerCorrectedNow().AddSeconds(3600));
+  SetBuildings({house, barn});
+  farm->OpenFarmWorldView(false);
+  EXPECT_EQ(data().saved_user_buildings_info->FindBuilding(1, 0)->level, 2) << "leaving the view settles nothing";
+
+  farm->OpenFarmWorldView(true);
+  const Record& settled = *data().saved_user_buildings_info->FindBuilding(1, 0);
+  EXPECT_EQ(settled.level, 3);
+  EXPECT_FALSE(settled.in_construction);
+  EXPECT_EQ(data().saved_user_buildings_info->FindBuilding(2, 0)->level, 4);
+  EXPECT_TRUE(data().saved_user_buildings_info->FindBuilding(2, 0)->in_construction);
+}
+
 TEST_F(FarmViewTest, TileTapsOpenTheirBuildingsBoxOnly) {
   int stale = 0;
   Node& extra = farm->extraBuildingBottomTileScriptsList[1]->node();

@@ -412,14 +412,15 @@ TEST_F(GameSessionCallsLoopbackTest, ASessionKeyIsTakenByOneSubmissionAndTheScor
   ASSERT_TRUE(engine->RunUntil([&] { return !game().gameClientBasic_game_temp_random_key.empty(); }, 30));
   const std::string key = game().gameClientBasic_game_temp_random_key;
 
-  // Too short to count, but the server takes it (and its key).
-  game().SubmitNewGameScoreCall(GamePlayType::Jump, 400, 20, 20.5f, key);
+  // Too short to count, but the server takes it (and its key): a few
+  // seconds, which the session opened just now can have lasted.
+  game().SubmitNewGameScoreCall(GamePlayType::Jump, 400, 4, 4.5f, key);
   ASSERT_TRUE(engine->RunUntil([&] { return !game().lastSubmitResult.waitingForAnswer; }, 30));
   EXPECT_TRUE(game().lastSubmitResult.tooShort);
   EXPECT_FALSE(game().lastSubmitResult.sessionError) << log.All();
   EXPECT_FALSE(game().lastSubmitResult.offlineError);
 
-  game().SubmitNewGameScoreCall(GamePlayType::Jump, 400, 20, 20.5f, key);
+  game().SubmitNewGameScoreCall(GamePlayType::Jump, 400, 4, 4.5f, key);
   ASSERT_TRUE(engine->RunUntil([&] { return !game().lastSubmitResult.waitingForAnswer; }, 30));
   EXPECT_TRUE(game().lastSubmitResult.sessionError) << "a key serves one submission";
   EXPECT_EQ(game().lastSubmitResult.warning, Result::Warning::Session);

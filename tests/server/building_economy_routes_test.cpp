@@ -38,7 +38,7 @@ class BuildingEconomyRoutesTest : public ::testing::Test {
  protected:
   BuildingEconomyRoutesTest() {
     auto gate = RegisterRoadRoutes(fixture_.server());
-    RegisterFarmRoutes(fixture_.server(), gate);
+    RegisterFarmRoutes(fixture_.server(), gate, {.nowMs = [now = now_] { return now->load(); }});
     BuildingEconomyRouteOptions options{.nowMs = [now = now_] { return now->load(); }};
     RegisterBuildingUpgradeRoutes(fixture_.server(), gate, options);
     RegisterBuildingRevenueRoutes(fixture_.server(), gate, options);
@@ -47,13 +47,28 @@ class BuildingEconomyRoutesTest : public ::testing::Test {
   }
   State& state() { return fixture_->state(); }
 
-  // The caller's farm holds these buildings and its app account these balances.
+  // The caller's farm holds these buildings (in place of its own records of
+  // their places) and its app account these balances.
   void Seed(const std::vector<json>& buildings, const json& currencies) {
     state().Update([&](Records& doc) {
       json& farmRecord = FarmUserRecordIn(doc, "u1");
-      for (const json& b : buildings) farmRecord[kFarmBuildingsKey].push_back(b);
+      for (const json& b : buildings) {
+        if (json* kept = FindFarmBuilding(farmRecord, b["building_type"], b["building_slot_index"])) *kept = b;
+        else farmRecord[kFarmBuildingsKey].push_back(b);
+      }
       AppAccountRecordIn(doc, "u1", kApp) = {{"currencies", currencies}};
     });
+  }
+  // The star map's awards come with the stars: a gem mine at 4, a toll booth at 7, a hotel at 10.
+  void SetStars(int stars) {
+    state().Update([&](Records& doc) {
+      FarmUserRecordIn(doc, "u1")["user_cert_stars_info"]["beautiful_farms_comitee_stars"] = stars;
+    });
+  }
+  json Fetched() {
+    return fixture_.PostForm(std::string("/app1") + farm::kUserBuildingsInfoPath,
+                             {{protocol::kFieldGuestToken, token_}, {protocol::kFieldAppId, kApp}})
+        .body;
   }
   static json Building(int kind, int level, int slot = 0) {
     return {{"building_type", kind},          {"building_slot_index", slot}, {"building_skin_id", 1},
@@ -131,7 +146,8 @@ TEST_F(BuildingEconomyRoutesTest, RefusedUpgradesChangeNothing) {
       {2, 0, 409, wire::kCodeFarmHouseLevelTooLow},   // the barn's next range needs farm house 5
       {3, 0, 409, wire::kCodeAlreadyTopLevel},        // the table ends at 20
       {4, 0, 402, protocol::kCodeNotEnoughCurrency},  // 100 cash is too little
-      {5, 0, 404, wire::kCodeNoBuildingRecord},       // no food production record
+      {6, 1, 404, wire::kCodeNoBuildingRecord},       // an extra place the farm house has not opened
+      {8, 0, 409, wire::kCodeAwardCapReached},        // no gem mine award yet
       {7, 0, 400, wire::kCodeNoBuildingRecord},       // not an upgradable kind
       {4, 1, 400, wire::kCodeNoBuildingRecord},       // a kind with one place
   };
@@ -143,6 +159,64 @@ TEST_F(BuildingEconomyRoutesTest, RefusedUpgradesChangeNothing) {
     EXPECT_EQ(a.code, c.code);
     EXPECT_EQ(Balance("cash"), "100");
     EXPECT_EQ(Stored(4)["in_construction"], false);
+  }
+}
+
+// A new player grows the farm from nothing: every place holds a level-0
+// record whose first purchase builds it, and the farm house opens the extra
+// building places one by one.
+TEST_F(BuildingEconomyRoutesTest, ANewFarmHasAPlaceForEachBuildingAndTheFarmHouseOpensMore) {
+  const json fresh = Fetched();
+  std::vector<std::pair<int, int>> places;
+  for (const json& b : fresh["user_buildings_info"]) {
+    places.emplace_back(b["building_type"], b["building_slot_index"]);
+    if (b["building_type"] != 11) {
+      EXPECT_EQ(b["level"], 0) << b.dump();
+    }
+  }
+  const std::vector<std::pair<int, int>> expected{{11, 0}, {11, 1}, {1, 0}, {2, 0}, {3, 0}, {4, 0},
+                                                  {5, 0},  {8, 0},  {9, 0}, {10, 0}, {6, 0}};
+  EXPECT_EQ(places, expected);
+
+  Seed({}, {{"cash", "100000"}, {"gem", "100"}});
+  Answer barn = Post(wire::kBuyUpgradeBuildingPath, 2, 0, "barn");
+  ASSERT_EQ(barn.status, 200) << barn.body.dump();
+  EXPECT_EQ(Stored(2)["in_construction"], true);
+  EXPECT_EQ(Post(wire::kBuyUpgradeBuildingPath, 6, 0, "extra-0").status, 200);
+  EXPECT_EQ(Post(wire::kBuyUpgradeBuildingPath, 6, 1, "extra-1").code, wire::kCodeNoBuildingRecord);
+
+  // The farm house's sixth level opens a second extra place; the fetch that
+  // sees it first raises the counter, so copies without it are stale.
+  Seed({Building(1, 6)}, {{"cash", "100000"}, {"gem", "100"}});
+  const int counter = Fetched()["buildings_state_save_counter"];
+  EXPECT_EQ(Stored(6, 1)["level"], 0);
+  EXPECT_EQ(Fetched()["buildings_state_save_counter"], counter) << "raised once, when the place opened";
+  EXPECT_EQ(Post(wire::kBuyUpgradeBuildingPath, 6, 1, "extra-1b").status, 200);
+  EXPECT_TRUE(Stored(6, 2).is_null());
+}
+
+// Each certificate award of a revenue kind allows that building one level.
+TEST_F(BuildingEconomyRoutesTest, ARevenueBuildingTakesOneLevelPerAwardOfItsKind) {
+  struct Case {
+    int kind, level, stars;
+    bool allowed;
+  } cases[] = {
+      {8, 0, 3, false}, {8, 0, 4, true},   {8, 1, 13, false}, {8, 1, 14, true},  // gem mine awards at 4, 14, 24
+      {9, 0, 6, false}, {9, 0, 7, true},   {9, 2, 27, true},  {9, 3, 30, false},  // toll booth at 7, 17, 27
+      {10, 0, 9, false}, {10, 2, 30, true},                                       // hotel at 10, 20, 30
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " level " << c.level << " stars " << c.stars);
+    Seed({Building(c.kind, c.level)}, {{"cash", "1000000"}, {"wooden_plank", "100"}});
+    SetStars(c.stars);
+    Answer a = Post(wire::kBuyUpgradeBuildingPath, c.kind, 0, "cap-" + std::to_string(n++));
+    EXPECT_EQ(a.status, c.allowed ? 200 : 409) << a.body.dump();
+    EXPECT_EQ(a.code, c.allowed ? "" : wire::kCodeAwardCapReached);
+    EXPECT_EQ(Stored(c.kind)["in_construction"], c.allowed);
+    if (!c.allowed) {
+      EXPECT_EQ(Balance("cash"), "1000000");
+    }
   }
 }
 
@@ -167,6 +241,7 @@ TEST_F(BuildingEconomyRoutesTest, FinishingForGemsPricesTheTimeLeftOnTheServerCl
 
 TEST_F(BuildingEconomyRoutesTest, RevenueIsPaidAtExactPeriodEndsUpToTheCapacityAndOnlyOnceTheClockStarted) {
   Seed({Building(8, 0)}, {{"cash", "100000"}, {"gem", "0"}});
+  SetStars(4);  // the gem mine's first award
   // Before the first purchase nothing waits and the clock stays unset.
   Answer early = Post(wire::kCollectBuildingRevenuePath, 8, 0, "c-0");
   ASSERT_EQ(early.status, 200);

@@ -33,9 +33,11 @@ class BuildingSkinRoutesTest : public ::testing::Test {
     // Two extra buildings, a farm house and a gem mine; skin 5 is owned for kind 6 only.
     state().Update([](Records& doc) {
       json& farm = FarmUserRecordIn(doc, "u1");
-      for (auto [kind, slot] : {std::pair{1, 0}, {6, 0}, {6, 1}, {8, 0}})
-        farm[kFarmBuildingsKey].push_back(
-            {{"building_type", kind}, {"building_slot_index", slot}, {"building_skin_id", 1}, {"level", 1}});
+      for (auto [kind, slot] : kPlaces) {
+        const json built{{"building_type", kind}, {"building_slot_index", slot}, {"building_skin_id", 1}, {"level", 1}};
+        if (json* kept = FindFarmBuilding(farm, kind, slot)) *kept = built;
+        else farm[kFarmBuildingsKey].push_back(built);
+      }
       farm[kFarmBuildingSkinsKey] = {{{"building_type", 6}, {"building_skin_id", 5}},
                                      {{"building_type", 8}, {"building_skin_id", 4}}};
     });
@@ -49,18 +51,20 @@ class BuildingSkinRoutesTest : public ::testing::Test {
     if (signedIn) form.emplace(protocol::kFieldGuestToken, token_);
     return fixture_.PostForm(std::string("/app1") + protocol::farm::kBuildingSkinChangePath, form);
   }
-  // The skin of every building and the buildings counter, as kept.
+  // The skin of each of the four buildings and the buildings counter, as kept.
   json Kept() {
     json kept;
     state().Read([&](const Records& doc) {
-      const json* farm = FindFarmUserRecord(doc, "u1");
-      if (!farm) return;
-      for (const json& b : (*farm)[kFarmBuildingsKey])
-        if (b.value("building_type", 0) != kJumpingAreaBuildingType) kept["skins"].push_back(b.value("building_skin_id", -1));
-      kept["counter"] = farm->value(kBuildingsStateSaveCounterKey, 0);
+      const json* found = FindFarmUserRecord(doc, "u1");
+      if (!found) return;
+      json farm = *found;
+      for (auto [kind, slot] : kPlaces)
+        kept["skins"].push_back(FindFarmBuilding(farm, kind, slot)->value("building_skin_id", -1));
+      kept["counter"] = farm.value(kBuildingsStateSaveCounterKey, 0);
     });
     return kept;
   }
+  static constexpr std::pair<int, int> kPlaces[] = {{1, 0}, {6, 0}, {6, 1}, {8, 0}};
 
   LocalServerFixture fixture_;
   std::string token_;

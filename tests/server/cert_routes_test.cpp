@@ -53,41 +53,98 @@ class CertRoutesTest : public SignedInRoutesTest {
     ASSERT_TRUE(fixture_->state().Update(
         [&](Records& doc) { FarmUserRecordIn(doc, "u1")["user_cert_stars_info"][field] = stars; }));
   }
+  // The farm's record of that place takes these fields.
+  void SetBuilding(int kind, const json& fields) {
+    ASSERT_TRUE(fixture_->state().Update([&](Records& doc) {
+      json* building = FindFarmBuilding(FarmUserRecordIn(doc, "u1"), kind, 0);
+      ASSERT_NE(building, nullptr);
+      building->update(fields);
+    }));
+  }
+  void SetOwnedBuildingSkins(int count) {
+    ASSERT_TRUE(fixture_->state().Update([&](Records& doc) {
+      json skins = json::array();
+      for (int i = 0; i < count; ++i) skins.push_back({{"building_type", 1}, {"building_skin_id", 3 + i}});
+      FarmUserRecordIn(doc, "u1")[kFarmBuildingSkinsKey] = skins;
+    }));
+  }
 };
 
-// The contest's star i costs 2000 + 3000 i cash and 10 + 10 i gems; five stars in all.
+// The sheep education fund's star i needs 10 + 10 i building levels and
+// 1 + i owned building skins, and costs 3000 + 3500 i cash and 1 + i light
+// bulbs; five stars in all.
 TEST_F(CertRoutesTest, EachStarIsPricedFromTheTableAndNonePastTheTop) {
-  SetBalances({{"cash", "100000"}, {"gem", "1000"}});
-  int cash = 100000, gems = 1000;
+  SetBuilding(1, {{"level", 20}});
+  SetBuilding(2, {{"level", 20}});
+  SetBuilding(3, {{"level", 10}});
+  SetOwnedBuildingSkins(5);
+  SetBalances({{"cash", "100000"}, {"light_bulb", "100"}});
+  int cash = 100000, bulbs = 100;
   for (int i = 0; i < 5; ++i) {
-    Answer a = Buy(farm::kCertUniqueSheepsContest);
+    Answer a = Buy(farm::kCertSheepEducationFund);
     ASSERT_EQ(a.status, 200) << a.body.dump();
-    cash -= 2000 + 3000 * i;
-    gems -= 10 + 10 * i;
-    EXPECT_EQ(a.body["user_cert_stars_info"].value("unique_sheeps_contest_stars", -1), i + 1);
+    cash -= 3000 + 3500 * i;
+    bulbs -= 1 + i;
+    EXPECT_EQ(a.body["user_cert_stars_info"].value("sheep_education_fund_stars", -1), i + 1);
     EXPECT_EQ(a.body["updated_currency_info"].size(), 2u);
   }
   EXPECT_EQ(Balance("cash"), std::to_string(cash));
-  EXPECT_EQ(Balance("gem"), std::to_string(gems));
+  EXPECT_EQ(Balance("light_bulb"), std::to_string(bulbs));
 
-  Answer top = Buy(farm::kCertUniqueSheepsContest);
+  Answer top = Buy(farm::kCertSheepEducationFund);
   EXPECT_EQ(top.status, 409);
   EXPECT_EQ(top.code, wire::kCodeCertAtTopLevel);
   EXPECT_EQ(Balance("cash"), std::to_string(cash)) << "nothing taken at the top";
   const json fields = AppUserFields();
-  EXPECT_EQ(fields["user_cert_stars_info"].value("unique_sheeps_contest_stars", -1), 5);
+  EXPECT_EQ(fields["user_cert_stars_info"].value("sheep_education_fund_stars", -1), 5);
   EXPECT_EQ(fields["user_cert_stars_info"].value("beautiful_farms_comitee_stars", -1), 0);
 }
 
+// The first star of the sheep education fund: 10 building levels and one
+// owned building skin. A construction whose end has passed counts its level.
+TEST_F(CertRoutesTest, AStarIsSoldOnlyWhenTheFarmMeetsItsNeeds) {
+  struct Case {
+    const char* name;
+    int barnLevel;
+    bool barnBuilding;  // a construction to the next level that ended in 2020
+    int skins;
+    bool sold;
+  } cases[] = {
+      {"an empty farm", 0, false, 0, false},
+      {"one level short", 9, false, 1, false},
+      {"no skin owned", 10, false, 0, false},
+      {"both met", 10, false, 1, true},
+      {"met by a construction that has ended", 9, true, 1, true},
+  };
+  SetBalances({{"cash", "100000"}, {"light_bulb", "100"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetStars("sheep_education_fund_stars", 0);
+    SetBuilding(2, {{"level", c.barnLevel},
+                    {"in_construction", c.barnBuilding},
+                    {"construction_end_time", c.barnBuilding ? "2020-01-01T00:00:00.0000000Z" : ""}});
+    SetOwnedBuildingSkins(c.skins);
+    const json before = fixture_->state().Snapshot();
+    Answer a = Buy(farm::kCertSheepEducationFund);
+    EXPECT_EQ(a.status, c.sold ? 200 : 409) << a.body.dump();
+    if (!c.sold) {
+      EXPECT_EQ(a.code, wire::kCodeCertNeedsNotMet);
+      EXPECT_EQ(fixture_->state().Snapshot(), before) << "a refusal changes nothing";
+    }
+  }
+}
+
 TEST_F(CertRoutesTest, AShortCurrencyOrAnUnknownNameChangesNothing) {
-  // Enough cash, one gem short of the first star's 10.
-  SetBalances({{"cash", "5000"}, {"gem", "9"}});
-  Answer shortGem = Buy(farm::kCertUniqueSheepsContest);
-  EXPECT_EQ(shortGem.status, 402);
-  EXPECT_EQ(shortGem.code, protocol::kCodeNotEnoughCurrency);
+  SetBuilding(1, {{"level", 10}});
+  SetOwnedBuildingSkins(1);
+  // Enough cash, no light bulb for the first star's one.
+  SetBalances({{"cash", "5000"}, {"light_bulb", "0"}});
+  Answer shortBulb = Buy(farm::kCertSheepEducationFund);
+  EXPECT_EQ(shortBulb.status, 402);
+  EXPECT_EQ(shortBulb.code, protocol::kCodeNotEnoughCurrency);
   EXPECT_EQ(Balance("cash"), "5000");
-  EXPECT_EQ(Balance("gem"), "9");
-  EXPECT_EQ(AppUserFields()["user_cert_stars_info"].value("unique_sheeps_contest_stars", -1), 0);
+  EXPECT_EQ(Balance("light_bulb"), "0");
+  EXPECT_EQ(AppUserFields()["user_cert_stars_info"].value("sheep_education_fund_stars", -1), 0);
 
   for (const char* name : {"", "unique_sheeps_contest_stars", "Unique_sheeps_contest_cert"}) {
     Answer unknown = Buy(name);
@@ -98,6 +155,9 @@ TEST_F(CertRoutesTest, AShortCurrencyOrAnUnknownNameChangesNothing) {
 }
 
 TEST_F(CertRoutesTest, ARepeatedRequestIdIsChargedOnce) {
+  // The food institute's first star: food production 30 (level 4) and 8 building levels.
+  SetBuilding(5, {{"level", 4}});
+  SetBuilding(1, {{"level", 4}});
   SetBalances({{"cash", "10000"}, {"gem", "100"}});
   Answer first = Buy(farm::kCertGlobalFoodInstitute, "req-cert-1");
   Answer again = Buy(farm::kCertGlobalFoodInstitute, "req-cert-1");

@@ -65,18 +65,23 @@ TEST_F(FarmRoutesTest, EveryFetchNeedsItsOwnCallerAndTakesNothingFromTheForm) {
   }
 }
 
-TEST_F(FarmRoutesTest, ANewFarmHoldsTheJumpingAreaAndItsDefaultFenceAndFarmsAreKeptPerUser) {
+TEST_F(FarmRoutesTest, ANewFarmHoldsTheJumpingAreaItsDefaultFenceAndItsPlacesAndFarmsAreKeptPerUser) {
   Answer first = Post(farm::kUserBuildingsInfoPath, "u1");
   ASSERT_EQ(first.status, 200);
   EXPECT_EQ(first.body["buildings_state_save_counter"], 0);
   EXPECT_EQ(first.body["general_building_level_info_version_counter"], kBuildingLevelInfoVersion);
   const json& buildings = first.body["user_buildings_info"];
-  ASSERT_EQ(buildings.size(), 2u);
-  for (int slot : {0, 1}) {
-    EXPECT_EQ(buildings[slot]["building_type"], kJumpingAreaBuildingType);
-    EXPECT_EQ(buildings[slot]["building_slot_index"], slot);
-    EXPECT_EQ(buildings[slot]["level"], 0);
-    EXPECT_EQ(buildings[slot]["in_construction"], false);
+  // The jumping area first, then a level-0 place for each building (their purchases are tested with them).
+  ASSERT_GT(buildings.size(), 2u);
+  for (size_t i = 0; i < buildings.size(); ++i) {
+    if (i < 2) {
+      EXPECT_EQ(buildings[i]["building_type"], kJumpingAreaBuildingType);
+      EXPECT_EQ(buildings[i]["building_slot_index"], i);
+    } else {
+      EXPECT_NE(buildings[i]["building_type"], kJumpingAreaBuildingType);
+    }
+    EXPECT_EQ(buildings[i]["level"], 0);
+    EXPECT_EQ(buildings[i]["in_construction"], false);
   }
   EXPECT_EQ(buildings[1]["building_skin_id"], farm::kDefaultFenceSkinId);
 

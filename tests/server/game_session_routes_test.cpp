@@ -13,6 +13,7 @@
 #include "protocol/website.h"
 #include "server/app_routes.h"
 #include "server/game_client_routes.h"
+#include "server/game_score_caps.h"
 #include "server/game_session_routes.h"
 #include "server/road_routes.h"
 #include "support/local_server_fixture.h"
@@ -178,6 +179,9 @@ TEST_F(GameSessionRoutesTest, GamesThatDoNotCountOrDoNotFitTheSessionChangeNothi
       {"score too low", 49, 40, 40, 43'000, 200, "", "score_too_low"},
       {"longer than the session", 500, 60, 120, 62'000, 409, games::kCodeGamePlayTimeMismatch, ""},
       {"more play than total time", 500, 70, 60, 62'000, 409, games::kCodeGamePlayTimeMismatch, ""},
+      {"opened and submitted at once", 31'000, 30, 30, 100, 409, games::kCodeGamePlayTimeMismatch, ""},
+      {"played more than a few seconds longer than the session", 500, 60, 60, 54'900, 409,
+       games::kCodeGamePlayTimeMismatch, ""},
       {"too high for the play time", 10'000'000, 60, 60, 62'000, 409, games::kCodeGameScoreTooHigh, ""},
       {"expired session", 500, 60, 60, 13 * kHourMs, 403, games::kCodeGameSessionInvalid, ""},
   };
@@ -194,6 +198,43 @@ TEST_F(GameSessionRoutesTest, GamesThatDoNotCountOrDoNotFitTheSessionChangeNothi
   }
   EXPECT_EQ(Entry(0).value("times_played", -1), 0);
   EXPECT_EQ(Post(games::kUserGameTypeScoresInfoPath, {}).body.value("game_scores_state_save_counter", -1), 0);
+}
+
+// The session lasts the game, less a few seconds for a session call that
+// reached the server late.
+TEST_F(GameSessionRoutesTest, AGameOfAFewSecondsMoreThanItsSessionStillCounts) {
+  std::string key = OpenSession(1);
+  now_ += 55'500;
+  Answer a = Post(games::kSubmitNewGameScorePath, Game(1, 500, 60, 60, key));
+  ASSERT_EQ(a.status, 200) << a.body.dump();
+  EXPECT_EQ(Entry(1).value("times_played", 0), 1);
+}
+
+// Each type's cap follows its scoring rules over the play time; a refused
+// score leaves the session to a submission that fits it.
+TEST_F(GameSessionRoutesTest, AScoreAboveWhatItsTypeCanEarnIsRefusedAndKeepsItsSession) {
+  for (int type = 0; type < games::kGameTypeCount; ++type) {
+    SCOPED_TRACE(type);
+    const int64_t most = MostGameScore(type, 60);
+    std::string key = OpenSession(type);
+    now_ += 61'000;
+    const json before = fixture_->state().Snapshot();
+    Answer tooHigh = Post(games::kSubmitNewGameScorePath, Game(type, most + 1, 60, 60, key));
+    EXPECT_EQ(tooHigh.code, games::kCodeGameScoreTooHigh);
+    EXPECT_EQ(fixture_->state().Snapshot(), before) << "a refusal changes nothing";
+    Answer fits = Post(games::kSubmitNewGameScorePath, Game(type, most, 60, 60, key));
+    EXPECT_EQ(fits.status, 200) << fits.body.dump();
+  }
+  // What the rules give in a minute: a Count game's sheep come slowly at
+  // first, a SheepRush tap scores one point, and a Jump release at most 25.
+  struct Bound {
+    int type;
+    int64_t below;
+  } bounds[] = {{0, 8'000}, {1, 31'000}, {2, 2'500}, {3, 6'000}, {4, 5'500}, {5, 2'000}};
+  for (const Bound& b : bounds) {
+    EXPECT_LT(MostGameScore(b.type, 60), b.below) << b.type;
+    EXPECT_LT(MostGameScore(b.type, 60), MostGameScore(b.type, 120)) << b.type;
+  }
 }
 
 TEST_F(GameSessionRoutesTest, ASessionKeyIsTakenOnceByItsOwnTypeAndARepeatedRequestIsAppliedOnce) {
@@ -237,14 +278,14 @@ TEST_F(GameSessionRoutesTest, ABadSealIsRefusedWithoutTakingTheSession) {
 TEST_F(GameSessionRoutesTest, LeaguePointsStopAtTheDailyLimitAndStartAgainTheNextDay) {
   int earned = 0;
   for (int game = 0; game < 8; ++game) {
-    Answer a = PlayGame(0, 20'000);
+    Answer a = PlayGame(0, 2'000);
     ASSERT_EQ(a.status, 200) << a.body.dump();
     earned += a.body.value("added_league_points", 0);
     EXPECT_EQ(a.body.value("earned_league_points_today", -1), earned);
   }
   EXPECT_EQ(earned, games::kDailyLeaguePointLimit);
   now_ = kMorningMs + 24 * kHourMs;
-  Answer nextDay = PlayGame(0, 20'000);
+  Answer nextDay = PlayGame(0, 2'000);
   EXPECT_GT(nextDay.body.value("added_league_points", 0), 0);
   EXPECT_EQ(nextDay.body.value("total_league_points", 0), earned + nextDay.body.value("added_league_points", 0));
 }

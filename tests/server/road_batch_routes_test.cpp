@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "protocol/common.h"
 #include "protocol/farm_roads.h"
@@ -80,13 +81,39 @@ TEST_F(RoadBatchRoutesTest, HotelAndGemMineAreasOpenWithTheirAwardsAndTheFarmHou
   EXPECT_EQ(Build("28").status, 200);
   EXPECT_EQ(Build("29").status, 200);
 
-  // A farm house whose road stat is 0 closes the first area, batch 19 among it.
-  ASSERT_TRUE(fixture_->state().Update([&](Records& doc) {
-    FarmUserRecordIn(doc, "u1")[kFarmBuildingsKey].push_back({{"building_type", 1}, {"building_slot_index", 0},
-                                                              {"building_skin_id", 0}, {"level", 1}});
-  }));
+  // A new farm's farm house (level 0, road stat 0) keeps the first area closed, batch 19 among it.
   EXPECT_EQ(Build("19").code, wire::kCodeRoadBatchNotOpen);
   EXPECT_EQ(Build("21").status, 200) << "outside the closed areas";
+}
+
+// The farm house's road stat (half its level) opens one area more at each whole number.
+TEST_F(RoadBatchRoutesTest, TheFarmHousesRoadStatOpensTheAreasOneByOne) {
+  struct Case {
+    int houseLevel;
+    int built;  // the one batch built before
+    const char* batch;
+    bool open;
+  } cases[] = {
+      {0, 1, "19", false}, {1, 1, "19", false}, {2, 1, "19", true},  // the first area: stat 1
+      {2, 19, "4", false}, {4, 19, "4", true},                       // 4 lies in the first two
+      {16, 11, "10", false}, {17, 11, "10", false}, {18, 11, "10", true},  // the last area: stat 9
+  };
+  SetStars(30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "farm house level " << c.houseLevel << ", batch " << c.batch);
+    ASSERT_TRUE(fixture_->state().Update([&](Records& doc) {
+      json& farm = FarmUserRecordIn(doc, "u1");
+      (*FindFarmBuilding(farm, 1, 0))["level"] = c.houseLevel;
+      std::vector<bool> blob(wire::kRoadBatchCount, false);
+      blob[static_cast<size_t>(c.built)] = true;
+      farm[wire::kOpenedRoadBatchesBlobPath] = blob;
+    }));
+    Answer a = Build(c.batch);
+    EXPECT_EQ(a.status, c.open ? 200 : 409) << a.body.dump();
+    if (!c.open) {
+      EXPECT_EQ(a.code, wire::kCodeRoadBatchNotOpen);
+    }
+  }
 }
 
 TEST_F(RoadBatchRoutesTest, ARetriedRequestBuildsOnceAndUsesOneAward) {
