@@ -49,6 +49,7 @@ constexpr const char* kNotificationsPage = "{website}/notifications";
 constexpr const char* kTicketsPage = "{website}/support/tickets";
 
 constexpr eng::Color kBadgeRed{0.86f, 0.18f, 0.16f, 1};
+constexpr const char* kNoProfilePicture = "account/no_profile_picture.png";
 
 constexpr const char* kSettingsButtonKey = "settings_button_label";
 constexpr const char* kMainMenuTitleKey = "main_menu_title";
@@ -88,7 +89,8 @@ void BuildProfileBlock(eng::SceneBuilder& b, UserBaseFunctionsScript& account, e
   picture.rect()->SetSizeDelta({260, 260});
   picture.rect()->SetAnchoredPosition({-330, 560});
   auto& raw = b.Add<eng::ui::RawImage>(picture);
-  raw.color = {0.85f, 0.85f, 0.85f, 1};
+  // Shown until the player's own picture arrives, and for a player without one.
+  raw.texture = ScenePicture(kNoProfilePicture)->image;
   account.currentUserProfileRawImageObjects = {&raw};
 
   eng::Node& names = b.Ui("NameBlock", &panel);

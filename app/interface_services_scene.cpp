@@ -10,9 +10,11 @@
 #include "app/sound_effects_list.h"
 #include "barn_audio/audio_common_sound_effects_script.h"
 #include "core/add_manager.h"
+#include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/webview_manager_script.h"
 #include "engine/anim/animator.h"
+#include "engine/text/text_icons.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
@@ -161,7 +163,9 @@ void BuildSuggestionForm(eng::SceneBuilder& b, TranslationsSuggestionManager& to
 }
 
 // The currency pictures of the market: flat shapes in each currency's colour.
+// Texts show them inline by the currency's key (<sprite name="gem">).
 void AddCurrencyPictures(MarketManagerScript& market) {
+  using Currency = CurrencyFunctionsScript;
   struct Picture {
     std::shared_ptr<const eng::ui::Sprite> MarketManagerScript::*field;
     const char* key;
@@ -169,13 +173,16 @@ void AddCurrencyPictures(MarketManagerScript& market) {
     eng::Color color;
   };
   const Picture pictures[] = {
-      {&MarketManagerScript::gem_sprite, "gem", FlatShape::Diamond, {0.30f, 0.75f, 0.95f, 1}},
-      {&MarketManagerScript::cash_sprite, "cash", FlatShape::Disc, {0.95f, 0.80f, 0.25f, 1}},
-      {&MarketManagerScript::simple_screw_sprite, "simple_screw", FlatShape::Ring, {0.65f, 0.65f, 0.70f, 1}},
-      {&MarketManagerScript::light_bulb_sprite, "light_bulb", FlatShape::Disc, {1.00f, 0.95f, 0.55f, 1}},
-      {&MarketManagerScript::wooden_plank_sprite, "wooden_plank", FlatShape::Square, {0.60f, 0.40f, 0.20f, 1}},
+      {&MarketManagerScript::gem_sprite, Currency::kGem, FlatShape::Diamond, {0.30f, 0.75f, 0.95f, 1}},
+      {&MarketManagerScript::cash_sprite, Currency::kCash, FlatShape::Disc, {0.95f, 0.80f, 0.25f, 1}},
+      {&MarketManagerScript::simple_screw_sprite, Currency::kSimpleScrew, FlatShape::Ring, {0.65f, 0.65f, 0.70f, 1}},
+      {&MarketManagerScript::light_bulb_sprite, Currency::kLightBulb, FlatShape::Disc, {1.00f, 0.95f, 0.55f, 1}},
+      {&MarketManagerScript::wooden_plank_sprite, Currency::kWoodenPlank, FlatShape::Square, {0.60f, 0.40f, 0.20f, 1}},
   };
-  for (const Picture& p : pictures) market.*p.field = FlatSprite(std::string("currency_") + p.key, p.shape, p.color);
+  for (const Picture& p : pictures) {
+    market.*p.field = FlatSprite(std::string("currency_") + p.key, p.shape, p.color);
+    eng::TextIcons::Current().Set(p.key, (market.*p.field)->image);
+  }
 }
 
 }  // namespace

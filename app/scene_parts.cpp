@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/gfx/image.h"
+#include "engine/platform/assets.h"
 #include "engine/scene/node.h"
 #include "ui/localized_text.h"
 
@@ -63,6 +64,13 @@ bool OnShape(FlatShape shape, float x, float y) {
 }
 
 }  // namespace
+
+std::shared_ptr<const eng::ui::Sprite> ScenePicture(const std::string& address) {
+  if (eng::assets::SpriteLoadResult loaded = eng::assets::LoadSpriteNow(address); loaded.ok()) return loaded.sprite;
+  auto missing = std::make_shared<eng::ui::Sprite>();
+  missing->path = address;
+  return missing;
+}
 
 std::shared_ptr<const eng::ui::Sprite> FlatSprite(const std::string& name, FlatShape shape, eng::Color color) {
   constexpr int kSide = 32;

@@ -28,6 +28,10 @@ eng::ui::Button& TextButton(eng::SceneBuilder& b, eng::Node& parent, const char*
 // Shows a text button's label in the player's language, from the sheet's key.
 void LocalizeLabel(eng::SceneBuilder& b, eng::ui::Button& button, const char* key);
 
+// A picture of the assets folder, read while the scene is built. One that
+// cannot be read keeps its address and shows as a missing picture.
+std::shared_ptr<const eng::ui::Sprite> ScenePicture(const std::string& address);
+
 // Stand-in pictures drawn in code: a filled or outlined disc or diamond (the
 // diamond stands for a star), or a filled square.
 enum class FlatShape { Disc, Ring, Diamond, DiamondOutline, Square };

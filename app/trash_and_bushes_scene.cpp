@@ -1,7 +1,10 @@
 // Trash props and scattered bushes on the farm map: the prop template, its
 // spawn area and effects on the farm manager, and one bush spawner.
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/scene_parts.h"
 #include "app/scene_parts_list.h"
 #include "core/main_script.h"
 #include "engine/anim/particle_emitter.h"
@@ -22,11 +25,13 @@ constexpr eng::Vec2 kMapArea{3000, 2000};
 constexpr eng::Vec2 kPropPictureSize{2, 2};  // grown by the picture's target scale
 constexpr eng::Vec2 kPropButtonSize{120, 120};
 constexpr eng::Vec2 kBushSize{60, 50};
-constexpr int kPictureKinds = 6;
+constexpr int kPropPictureKinds = 6;
+constexpr int kBushPictureKinds = 3;
 
-std::vector<std::shared_ptr<const eng::ui::Sprite>> Pictures(int n) {
+// "<folder>/<name>_1.png" and on: the list's order is the picture index the props' sizes go by.
+std::vector<std::shared_ptr<const eng::ui::Sprite>> Pictures(const std::string& folderAndName, int n) {
   std::vector<std::shared_ptr<const eng::ui::Sprite>> list;
-  for (int i = 0; i < n; ++i) list.push_back(std::make_shared<eng::ui::Sprite>());
+  for (int i = 1; i <= n; ++i) list.push_back(ScenePicture(folderAndName + "_" + std::to_string(i) + ".png"));
   return list;
 }
 
@@ -71,7 +76,7 @@ void AddBushSpawner(eng::SceneBuilder& b, eng::Node& world, eng::Node& camera, F
   sprite.size = kBushSize;
   sprite.sortingOrder = 1;
   bushes.bushPrototype = &bush;
-  bushes.sprites = Pictures(3);
+  bushes.sprites = Pictures("farm/bushes/bush", kBushPictureKinds);
   bushes.MinMaxScale = {0.8f, 1.3f};
   bushes.totalBushCount = 60;
   bushes.createPerFrameLimit = 10;
@@ -91,8 +96,8 @@ void BuildTrashAndBushes(SceneContext& ctx) {
   eng::Node& area = b.Ui("TrashSpawnArea", &world);
   area.rect()->SetSizeDelta(kMapArea);
   farm.trashSpawnAreaRectTransform = &area;
-  farm.trash_and_garbage_sprites_list = Pictures(kPictureKinds);
-  farm.gift_box_prop_sprites_list = Pictures(kPictureKinds);
+  farm.trash_and_garbage_sprites_list = Pictures("farm/trash/trash", kPropPictureKinds);
+  farm.gift_box_prop_sprites_list = Pictures("farm/gifts/gift", kPropPictureKinds);
   eng::Node& effects = b.Object("TrashEffects", &holder, false);
   farm.confettiParticlesAnimationTransform = &AddEffect(b, effects, "Confetti");
   farm.trashOpeningParticlesAnimationTransform = &AddEffect(b, effects, "TrashOpening");

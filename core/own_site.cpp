@@ -35,4 +35,16 @@ bool IsOwnSite(std::string_view link, std::span<const std::string> ownDomains) {
   return false;
 }
 
+bool IsOnConfiguredSite(std::string_view link, std::span<const std::string> siteAddresses) {
+  auto uri = eng::Uri::Parse(link);
+  if (!uri || uri->host.empty()) return false;
+  for (const std::string& address : siteAddresses) {
+    auto site = eng::Uri::Parse(address);
+    if (site && !site->host.empty() && site->scheme == uri->scheme && Lower(site->host) == Lower(uri->host) &&
+        site->port == uri->port)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace sheep

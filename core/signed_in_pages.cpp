@@ -1,6 +1,7 @@
 // Signed-in web pages: the web-view secret key buys a one-time pass from the
 // main website, and the website's sign-in address spends it and goes on to the
 // page. Neither the key nor the pass reaches the log.
+#include "core/external_page_buttons.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
@@ -21,11 +22,6 @@ constexpr const char* kNoPassText = "We could not open this page with your accou
 constexpr const char* kNoPassTextKey = "signed_in_page_failed_text";
 constexpr const char* kNoPassLower = "You can open it anyway and sign in on the website.";
 constexpr const char* kNoPassLowerKey = "signed_in_page_failed_lower";
-// The same rows as the web view's external-page dialog.
-constexpr const char* kOpenPageButton = "Open the page";
-constexpr const char* kOpenPageButtonKey = "external_page_open";
-constexpr const char* kCloseButton = "Close";
-constexpr const char* kCloseButtonKey = "external_page_close";
 
 }  // namespace
 
@@ -61,9 +57,8 @@ eng::Task<> UserBaseFunctionsScript::GetSnapSignInPassAndOpenURL(std::string red
       rows.emplace_back(Row(TextType::HeaderText, kNoPassHeader, kNoPassHeaderKey));
       rows.emplace_back(Row(TextType::NormalText, kNoPassText, kNoPassTextKey));
       rows.emplace_back(Row(TextType::LowerText, kNoPassLower, kNoPassLowerKey));
-      // The builder opens a row's address through the hub's link opener.
-      rows.emplace_back(Row(TextType::WhiteButton, kOpenPageButton, kOpenPageButtonKey, page, {}, true));
-      rows.emplace_back(Row(TextType::GrayButton, kCloseButton, kCloseButtonKey, {}, {}, true));
+      // The same buttons as the web view's external-page dialog; the page opens without the pass.
+      AddExternalPageButtons(rows, page);
       dialogs->OpenCustomWarning(std::move(rows), TolvernWarningManager::kStylePlain, false, {});
     }
     SetLoadingBox(false);

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "core/external_page_buttons.h"
 #include "core/main_script.h"
 #include "core/own_site.h"
 #include "core/player_data.h"
@@ -30,8 +31,6 @@ constexpr const char* kExternalHeader = "This page is outside the game";
 constexpr const char* kExternalHeaderKey = "webview_external_page_header";
 constexpr const char* kExternalText = "It can open in your browser instead.";
 constexpr const char* kExternalTextKey = "webview_external_page_text";
-constexpr const char* kCloseText = "Close";
-constexpr const char* kCloseKey = "dialog_button_close";
 constexpr const char* kPendingHeader = "The page did not open";
 constexpr const char* kPendingHeaderKey = "webview_page_not_opened_title";
 constexpr const char* kPendingText = "Please try again in a moment.";
@@ -108,13 +107,20 @@ void WebviewManagerScript::SetLoadingBox(bool open) const {
     banners->OpenLoadingBox(open);
 }
 
+std::span<const std::string> WebviewManagerScript::WebsiteAddresses() const {
+  if (const UserBaseFunctionsScript* account = Account()) return account->websiteurl_array_default;
+  if (const MainScript* hub = mainscript.get()) return hub->websiteserverurl_array_predifined_live;
+  return {};
+}
+
 std::string WebviewManagerScript::StartPageAddress() const {
-  const UserBaseFunctionsScript* account = Account();
-  const MainScript* hub = mainscript.get();
-  const std::vector<std::string>* sites = account ? &account->websiteurl_array_default
-                                                  : (hub ? &hub->websiteserverurl_array_predifined_live : nullptr);
-  if (!sites || sites->empty()) return {};
-  return sites->front() + pages::kStartPagePath;
+  std::span<const std::string> sites = WebsiteAddresses();
+  if (sites.empty()) return {};
+  return sites.front() + pages::kStartPagePath;
+}
+
+bool WebviewManagerScript::IsOwnPage(const std::string& address) const {
+  return IsOwnSite(address, MainScript::OwnDomains()) || IsOnConfiguredSite(address, WebsiteAddresses());
 }
 
 void WebviewManagerScript::Start() {
@@ -324,7 +330,7 @@ bool WebviewManagerScript::CheckWebviewPageUrl(bool showDialog) {
   if (!uri)
     Warn("the page address cannot be parsed; not allowed");
   else
-    allowed = IsOwnSite(address, MainScript::OwnDomains()) || uri->scheme == pages::kAppScheme;
+    allowed = IsOwnPage(address) || uri->scheme == pages::kAppScheme;
 
   MainScript* hub = mainscript.get();
   if (hub && hub->ParentalBlocksWebPages()) {
@@ -363,16 +369,12 @@ void WebviewManagerScript::OpenExternalPageDialog(const std::string& address) {
   rows.emplace_back(Row(TextType::HeaderText, kExternalHeader, kExternalHeaderKey));
   rows.emplace_back(Row(TextType::NormalText, kExternalText, kExternalTextKey));
   rows.emplace_back(Row(TextType::LowerText, address));
-  // The builder opens the row's address through the hub, which sends a
-  // foreign page to the browser.
-  rows.emplace_back(Row(TextType::WhiteButton, address, {}, address, {}, true));
-  rows.emplace_back(Row(TextType::GrayButton, kCloseText, kCloseKey, {}, {}, true));
+  // The hub's link opener sends a foreign page to the browser.
+  AddExternalPageButtons(rows, address);
   dialogs->OpenCustomWarning(std::move(rows), kDialogStyle, false, {});
 }
 
-bool WebviewManagerScript::OnOwnHttpsPage() const {
-  return current_webview && IsOwnSite(current_webview->CurrentUrl(), MainScript::OwnDomains());
-}
+bool WebviewManagerScript::OnOwnPage() const { return current_webview && IsOwnPage(current_webview->CurrentUrl()); }
 
 bool WebviewManagerScript::OnStartPage() const {
   return current_webview && current_webview->CurrentUrl() == StartPageAddress();

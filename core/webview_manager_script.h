@@ -8,6 +8,7 @@
 // the sign-in script, as string literals; neither the script nor they are logged.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/async/scheduler.h"
@@ -114,7 +115,10 @@ class WebviewManagerScript : public eng::Component {
   void OnLoadFinished(const eng::WebViewLoad& load);
   void BlockPage(const std::function<void()>& openDialog);
   void OpenExternalPageDialog(const std::string& address);
-  bool OnOwnHttpsPage() const;
+  // Our domains over https, or the website the game is configured with.
+  bool IsOwnPage(const std::string& address) const;
+  bool OnOwnPage() const;
+  std::span<const std::string> WebsiteAddresses() const;
   bool OnStartPage() const;
   bool HasUsableToken() const;
   void OpenPendingIfWithin(double seconds);

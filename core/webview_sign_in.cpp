@@ -152,8 +152,8 @@ eng::Task<> WebviewManagerScript::WebviewSignInRoutine(bool force) {
   }};
   co_await hasUser;
   // The page may have moved on while we waited: the key and tokens go only
-  // to our own start page, over https.
-  if (!OnStartPage() || !OnOwnHttpsPage()) {
+  // to our own start page.
+  if (!OnStartPage() || !OnOwnPage()) {
     Warn("the page is no longer our start page; the page sign-in starts over");
     RestartSignInOnStartPage(force);
     co_return;
@@ -238,7 +238,7 @@ void WebviewManagerScript::OnSignInState(const std::string& state) {
 void WebviewManagerScript::HandleWebviewMessage(const std::string& address) {
   Note("page message " + PageLogText(address));
   // Only our own pages speak for the app.
-  if (!OnOwnHttpsPage()) {
+  if (!OnOwnPage()) {
     Warn("a message from a page that is not ours is ignored");
     return;
   }

@@ -81,6 +81,7 @@ void KeepProportions(eng::Node& image, eng::Vec2 scale) {
 bool FarmManagerScript::PrepareBuildingSkinChooserPanelGrid() {
   if (!buildingSkinChooserPanelSkinsGrid || !buildingSkinChooserPanelSkinItemPrototype) return false;
   ClearBuildingSkinChooserPanelGrid();
+  skinChooserPanelHoldsBuildingSkins = false;
   eng::Node& templ = *buildingSkinChooserPanelSkinItemPrototype;
   templ.SetActive(false);
   if (const auto* parts = templ.Get<EasyFindInParent>(); parts && parts->Part(1)) parts->Part(1)->SetActive(false);
@@ -135,6 +136,7 @@ void FarmManagerScript::OpenBuildingSkinChooser(int building_type, int building_
     eng::Log::Warn("farm: no building skin chooser without its panel");
     return;
   }
+  skinChooserPanelHoldsBuildingSkins = true;
   eng::Ref<FarmManagerScript> self = this;
   for (const Skin& skin : ChooserSkins(hub->GetPlayerData(), building_type)) {
     const int skinId = skin.building_skin_id;
@@ -151,6 +153,7 @@ void FarmManagerScript::OpenBuildingSkinChooser(int building_type, int building_
 }
 
 void FarmManagerScript::ReopenBuildingSkinChooser() {
+  if (!skinChooserPanelHoldsBuildingSkins) return;
   OpenBuildingSkinChooser(skinChooserBuildingType, skinChooserBuildingSlotIndex);
 }
 

@@ -37,7 +37,7 @@ std::vector<Skin> ChooserSkins(const PlayerData& data) {
   std::vector<Skin> skins;
   if (data.user_decoration_skins_inventory_result)
     for (const Skin& s : data.user_decoration_skins_inventory_result->user_decoration_skins_inventory_info)
-      if (s.decoration_type == 0) skins.push_back(s);
+      if (s.decoration_type == kFarmDecorationType) skins.push_back(s);
   SortNewestPurchaseFirst(skins);
   return skins;
 }

@@ -269,7 +269,8 @@ class FarmManagerScript : public eng::Component {
   void OpenFinishUpgradeWithGemsPrompt(int building_type, int building_slot_index, double needed_gems);
   // The kind's owned skins, latest first, then its default skin.
   void OpenBuildingSkinChooser(int building_type, int building_slot_index);
-  // Rebuilds the chooser for the building it was opened for last (a fresh inventory arrived).
+  // Rebuilds the chooser for the building it was opened for last (a fresh
+  // inventory arrived); nothing when another chooser has the panel now.
   void ReopenBuildingSkinChooser();
   // Changes the local record first, then sends; the handle runs until the farm is redrawn.
   eng::RoutineHandle ChangeBuildingSkinCall(int building_type, int building_slot_index, int building_skin_id);
@@ -292,6 +293,9 @@ class FarmManagerScript : public eng::Component {
   eng::Task<> ChangeBuildingSkinRoutine(int building_type, int building_slot_index, int building_skin_id);
   int skinChooserBuildingType = 0;
   int skinChooserBuildingSlotIndex = 0;
+  // The panel's entries are the building chooser's: the fence, decoration and
+  // sheep choosers fill the same panel with lists of their own.
+  bool skinChooserPanelHoldsBuildingSkins = false;
 
  public:
   // ---- end of the building info box and building skin chooser ----

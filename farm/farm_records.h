@@ -202,6 +202,7 @@ inline std::array<int, kJumpingAreaPropKinds> ReadJumpingAreaAutoPropLevels(cons
 // ---- Decorations: owned skins and the placed decorations ----
 
 // decoration_type 0: a farm decoration; 1: a fence of the jumping area.
+inline constexpr int kFarmDecorationType = 0;
 struct UserDecorationSkinsInventoryResult_DecorationSkin {
   int decoration_skin_id = 0;
   int decoration_type = 0;

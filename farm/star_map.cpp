@@ -408,9 +408,11 @@ void FarmCertStarsScript::CheckForUnclaimedDecorationSkinAwards() {
   const PlayerData& data = hub->GetPlayerData();
   const auto& inventory = data.user_decoration_skins_inventory_result;
   if (!data.farm_cert_stars_info || !inventory) return;
+  // Fences share the owned list and their ids: only a farm decoration's skin counts.
   auto owns = [&](int id) {
-    return std::ranges::any_of(inventory->user_decoration_skins_inventory_info,
-                               [id](const auto& skin) { return skin.decoration_skin_id == id; });
+    return std::ranges::any_of(inventory->user_decoration_skins_inventory_info, [id](const auto& skin) {
+      return skin.decoration_type == kFarmDecorationType && skin.decoration_skin_id == id;
+    });
   };
   for (const FarmCertStarAward& a : data.farm_cert_stars_info->cert_rewards_for_levels)
     if (a.award_type == award::kAwardDecorationSkin && a.for_level <= lastCalculatedFarmCertStarCount &&
@@ -468,7 +470,8 @@ eng::Task<> FarmCertStarsScript::ClaimDecorationSkinAwardRoutine(int decoration_
   auto& inventory = hub->GetPlayerData().user_decoration_skins_inventory_result;
   if (!inventory) inventory.emplace();
   inventory->user_decoration_skins_inventory_info.emplace_back(
-      decoration_skin_id, FarmDateTimeText(hub->GetServerCorrectedNow()), header_text, header_text_localization_key, 0);
+      decoration_skin_id, FarmDateTimeText(hub->GetServerCorrectedNow()), header_text, header_text_localization_key,
+      kFarmDecorationType);
   inventory->decorations_inventory_save_counter += 1;
   if (auto* market = hub->marketManagerScript.get()) {
     WarningRows extra;

@@ -2,9 +2,11 @@
 """Writes the stand-in pictures: one flat picture with a border and a short label for every picture row
 of the asset catalogue (farm/buildings_database_script.cpp), at its address under assets/. Each is square, one
 world unit at 100 pixels per unit, because the row's scale gives the drawn size and proportions; the label is
-drawn narrower or wider so that it reads upright once stretched. Then one simplified flag for every language
-of the language list (ui/localization_start_helper.cpp), at assets/flags/<language in lower case>.png. Run by
-hand when rows or languages change; the pictures are kept in the repository.
+drawn narrower or wider so that it reads upright once stretched. Also the pictures the scene holds itself: the
+farm's bushes, trash and gift props, and the profile picture shown until the player's own arrives; these have
+transparent surroundings. Then one simplified flag for every language of the language list
+(ui/localization_start_helper.cpp), at assets/flags/<language in lower case>.png. Run by hand when rows or
+languages change; the pictures are kept in the repository.
 Usage: placeholder_art.py [REPO]"""
 import colorsys, math, os, re, struct, sys, zlib
 
@@ -235,19 +237,157 @@ def write_flags():
     print('%d flags, %d bytes' % (len(languages), total))
 
 
-def main():
+def write(address, data):
+    path = os.path.join(repo, 'assets', address)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as f:
+        f.write(data)
+    return len(data)
+
+
+def catalogue_pictures():
     source = open(os.path.join(repo, 'farm', 'buildings_database_script.cpp'), encoding='utf-8').read()
     total = count = 0
     for family, kind, skin, address, sx, sy in ROW.findall(source):
         kind, skin, sx, sy = int(kind), int(skin), float(sx), float(sy)
-        data = png(SIDE, SIDE, colours(family, kind, skin), pixels(SIDE, SIDE, label(family, kind, skin), sx / sy))
-        path = os.path.join(repo, 'assets', address)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, 'wb') as f:
-            f.write(data)
-        total += len(data)
+        total += write(address, png(SIDE, SIDE, colours(family, kind, skin),
+                                    pixels(SIDE, SIDE, label(family, kind, skin), sx / sy)))
         count += 1
-    print('%d pictures, %d bytes' % (count, total))
+    return count, total
+
+
+# ---- Pictures with transparent surroundings, painted from shapes ----
+
+def rgba_png(canvas):
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+    raw = b''.join(b'\x00' + bytes(v for px in row for v in px) for row in canvas.rows)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', canvas.w, canvas.h, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
+class Canvas:
+    """RGBA pixels, transparent at first; shapes are painted over in order with smoothed edges."""
+    SUB = 3  # samples per pixel side
+
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.rows = [[(0, 0, 0, 0)] * w for _ in range(h)]
+
+    def paint(self, inside, colour):
+        n = self.SUB
+        for y in range(self.h):
+            for x in range(self.w):
+                hits = sum(inside(x + (i + 0.5) / n, y + (j + 0.5) / n) for i in range(n) for j in range(n))
+                if hits:
+                    self.rows[y][x] = over(self.rows[y][x], colour, hits / (n * n))
+
+
+def over(under, colour, cover):
+    a = cover * (colour[3] if len(colour) > 3 else 255) / 255
+    ua = under[3] / 255
+    out = a + ua * (1 - a)
+    if out <= 0:
+        return (0, 0, 0, 0)
+    mix = [(colour[k] * a + under[k] * ua * (1 - a)) / out for k in range(3)]
+    return tuple(round(v) for v in mix) + (round(out * 255),)
+
+
+def ellipse(cx, cy, rx, ry):
+    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1
+
+
+def box(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def ring(cx, cy, outer, inner):
+    return lambda x, y: inner ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= outer ** 2
+
+
+def shade(rgb, k):
+    return tuple(min(255, max(0, round(c * k))) for c in rgb)
+
+
+def outlined(canvas, shape_at, grow, fill, edge):
+    """A shape with a darker rim: the grown shape in the rim colour, then the shape."""
+    canvas.paint(shape_at(grow), edge)
+    canvas.paint(shape_at(0), fill)
+
+
+def bush(variant):
+    c = Canvas(96, 80)
+    green = [(86, 150, 62), (64, 132, 70), (108, 160, 58)][variant % 3]
+    clumps = [[(30, 48, 22), (52, 36, 26), (70, 50, 20)], [(26, 52, 20), (48, 40, 28), (72, 46, 22), (50, 58, 22)],
+              [(34, 44, 24), (62, 42, 26)]][variant % 3]
+    for cx, cy, r in clumps:
+        c.paint(ellipse(cx, cy, r + 3, r * 0.85 + 3), shade(green, 0.55))
+    for cx, cy, r in clumps:
+        c.paint(ellipse(cx, cy, r, r * 0.85), green)
+        c.paint(ellipse(cx - r * 0.3, cy - r * 0.35, r * 0.35, r * 0.25), shade(green, 1.25))
+    return c
+
+
+def trash(variant):
+    c = Canvas(96, 96)
+    if variant == 0:  # a tied bin bag
+        outlined(c, lambda g: ellipse(48, 58, 32 + g, 30 + g), 3, (70, 74, 80), (36, 38, 42))
+        c.paint(lambda x, y: abs(x - 48) < (y - 14) * 0.5 and y < 32, (52, 55, 60))
+        c.paint(ellipse(38, 50, 8, 12), (98, 104, 112))
+    elif variant == 1:  # a tin can with its label
+        outlined(c, lambda g: box(28 - g, 22 - g, 68 + g, 82 + g), 3, (176, 180, 186), (88, 90, 96))
+        c.paint(box(28, 40, 68, 64), (196, 64, 56))
+        c.paint(ellipse(48, 22, 20, 6), (206, 210, 214))
+    elif variant == 2:  # a broken crate
+        outlined(c, lambda g: box(16 - g, 24 - g, 80 + g, 84 + g), 3, (168, 118, 66), (92, 60, 30))
+        for y0 in (38, 56, 72):
+            c.paint(box(16, y0, 80, y0 + 3), (120, 82, 42))
+        c.paint(lambda x, y: abs((x - 16) - (y - 24)) < 3 and 16 <= x <= 80, (120, 82, 42))
+    elif variant == 3:  # an old tyre
+        c.paint(ring(48, 50, 38, 14), (40, 40, 44))
+        c.paint(ring(48, 50, 30, 20), (70, 70, 76))
+    elif variant == 4:  # a bottle on its side
+        outlined(c, lambda g: box(14 - g, 38 - g, 66 + g, 66 + g), 3, (70, 150, 90), (34, 86, 48))
+        outlined(c, lambda g: box(66 - g, 46 - g, 84 + g, 58 + g), 2, (70, 150, 90), (34, 86, 48))
+        c.paint(box(20, 42, 60, 47), (150, 206, 162))
+    else:  # a heap of paper
+        for cx, cy, rx, ry in ((32, 62, 22, 16), (60, 60, 24, 18), (46, 44, 20, 16)):
+            outlined(c, lambda g, cx=cx, cy=cy, rx=rx, ry=ry: ellipse(cx, cy, rx + g, ry + g), 2, (236, 232, 218),
+                     (140, 136, 124))
+    return c
+
+
+def gift(variant):
+    c = Canvas(96, 96)
+    colour = [(206, 62, 72), (64, 120, 204), (72, 168, 92), (226, 164, 48), (150, 84, 190), (232, 110, 160)][variant % 6]
+    ribbon = [(250, 214, 90), (250, 250, 250), (230, 70, 70), (90, 60, 160), (250, 214, 90), (255, 255, 255)][variant % 6]
+    outlined(c, lambda g: box(18 - g, 40 - g, 78 + g, 86 + g), 3, colour, shade(colour, 0.55))
+    outlined(c, lambda g: box(12 - g, 30 - g, 84 + g, 42 + g), 3, shade(colour, 1.15), shade(colour, 0.55))
+    c.paint(box(43, 30, 53, 86), ribbon)
+    c.paint(ellipse(38, 24, 10, 7), ribbon)
+    c.paint(ellipse(58, 24, 10, 7), ribbon)
+    return c
+
+
+def profile_picture():
+    c = Canvas(128, 128)
+    c.paint(box(0, 0, 128, 128), (214, 220, 228))
+    c.paint(ellipse(64, 132, 46, 40), (150, 160, 174))
+    c.paint(ellipse(64, 52, 24, 26), (150, 160, 174))
+    return c
+
+
+def scene_pictures():
+    pictures = [('farm/bushes/bush_%d.png' % (i + 1), bush(i)) for i in range(3)]
+    pictures += [('farm/trash/trash_%d.png' % (i + 1), trash(i)) for i in range(6)]
+    pictures += [('farm/gifts/gift_%d.png' % (i + 1), gift(i)) for i in range(6)]
+    pictures.append(('account/no_profile_picture.png', profile_picture()))
+    return len(pictures), sum(write(address, rgba_png(canvas)) for address, canvas in pictures)
+
+
+def main():
+    for what, (count, total) in (('catalogue', catalogue_pictures()), ('scene', scene_pictures())):
+        print('%s: %d pictures, %d bytes' % (what, count, total))
     write_flags()
 
 

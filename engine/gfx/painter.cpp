@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/text/freetype_text_layout.h"
+#include "engine/text/text_icons.h"
 #include "engine/text/utf8.h"
 
 namespace eng {
@@ -299,7 +300,8 @@ void Painter::FillTriangles(std::span<const PaintTriangle> triangles) {
   cairo_restore(cr);
 }
 
-void Painter::DrawText(const Rect& rect, std::string_view text, const TextStyle& style, Color color) {
+void Painter::DrawText(const Rect& rect, std::string_view text, const TextStyle& style, Color color,
+                       const TextIcons* icons) {
   if (!Usable(rect)) return;
   FreeTypeTextLayout& fonts = FreeTypeTextLayout::Shared();
   const Layout layout = fonts.Measure(style, text, rect.width);
@@ -331,7 +333,15 @@ void Painter::DrawText(const Rect& rect, std::string_view text, const TextStyle&
     }
     impl_->SetSource(c);
 
-    if (run.icon) {  // no icon pictures at this level: an em-wide outlined box
+    if (run.icon) {
+      // The picture fills the icon's em square, in the text's alpha but not its colour.
+      if (const Image* picture = icons ? icons->Find(*run.icon) : nullptr) {
+        for (size_t k = i; k < j; ++k)
+          DrawImage({rect.x + layout.glyphs[k].x, baseline - kIconTop * size, size, size}, *picture,
+                    Color::White().WithAlpha(c.a), true);
+        i = j;
+        continue;
+      }
       const float lw = std::max(1.f, size / 10);
       cairo_set_line_width(cr, lw);
       for (size_t k = i; k < j; ++k)

@@ -16,6 +16,8 @@
 
 namespace eng {
 
+class TextIcons;
+
 // A triangle in painter pixels with a colour at each corner.
 struct PaintTriangle {
   std::array<Vec2, 3> points;
@@ -48,8 +50,10 @@ class Painter {
   // neighbours meet without a seam; corners of different colours blend across
   // the face. Triangles off the picture cost next to nothing.
   void FillTriangles(std::span<const PaintTriangle> triangles);
-  // Rich-text runs, alignment and wrapping as in style; clipped to rect.
-  void DrawText(const Rect& rect, std::string_view text, const TextStyle& style, Color color);
+  // Rich-text runs, alignment and wrapping as in style; clipped to rect. An
+  // inline icon shows its picture from `icons`, else an em-wide outlined box.
+  void DrawText(const Rect& rect, std::string_view text, const TextStyle& style, Color color,
+                const TextIcons* icons = nullptr);
 
   // Clips nest: each one narrows the previous.
   void PushClip(const Rect& rect);

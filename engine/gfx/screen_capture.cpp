@@ -12,11 +12,32 @@
 #include "engine/native/web_view.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/node.h"
+#include "engine/text/rich_text.h"
+#include "engine/text/text_icons.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/graphic.h"
 
 namespace eng {
 namespace {
+
+bool Decoded(const ui::Sprite& sprite) { return sprite.image && sprite.image->Valid(); }
+
+// A rich text's icon that the engine's icons have no picture for.
+bool HasIconWithoutPicture(const ui::Text& text) {
+  const TextStyle style = text.style();
+  if (!style.richText) return false;
+  const TextIcons& icons = TextIcons::Current();
+  for (const RichRun& run : ParseRichText(text.text(), {std::nullopt, style.fontSize, style.bold, style.italic}))
+    if (run.icon && !icons.Find(*run.icon)) return true;
+  return false;
+}
+
+bool MissingPicture(const ui::DrawItem& item) {
+  if (auto* text = dynamic_cast<ui::Text*>(item.graphic)) return HasIconWithoutPicture(*text);
+  if (auto* image = dynamic_cast<ui::Image*>(item.graphic)) return image->sprite && !Decoded(*image->sprite.get());
+  if (auto* raw = dynamic_cast<ui::RawImage*>(item.graphic)) return !(raw->texture && raw->texture->Valid());
+  return false;
+}
 
 // Screen pixels have y up; the painter's have y down.
 Rect ToPainter(const Rect& r, int height) { return {r.x, height - r.yMax(), r.width, r.height}; }
@@ -85,7 +106,7 @@ void PaintWorld(Painter& p, int w, int h) {
     if (s.xMax() <= 0 || s.x >= screen.x || s.yMax() <= 0 || s.y >= screen.y) continue;
     const Rect r = ToPainter(s, h);
     const SpriteRenderer& sr = *item.renderer;
-    if (sr.sprite && sr.sprite->image && sr.sprite->image->Valid())
+    if (sr.sprite && Decoded(*sr.sprite))
       p.DrawImage(r, *sr.sprite->image, sr.color, false, 1, item.mirrorX, item.mirrorY);
     else if (sr.sprite)
       p.DrawPlaceholder(r, sr.sprite->name.empty() ? sr.sprite->path : sr.sprite->name, sr.color);
@@ -112,9 +133,9 @@ std::unique_ptr<Painter> CaptureScreen() {
       TextStyle style = WithAlignment(text->style(), text->alignment);
       float scale = item.node->transform().lossyScale().x * item.pixelsPerUnit;
       if (scale > 0) style.fontSize *= scale;
-      p.DrawText(r, text->text(), style, item.color);
+      p.DrawText(r, text->text(), style, item.color, &TextIcons::Current());
     } else if (auto* image = dynamic_cast<ui::Image*>(item.graphic)) {
-      if (image->sprite && image->sprite->image && image->sprite->image->Valid())
+      if (image->sprite && Decoded(*image->sprite.get()))
         p.DrawImage(r, *image->sprite->image, item.color, image->preserveAspect, image->fillAmount());
       else if (image->sprite)
         p.DrawPlaceholder(r, image->sprite->name.empty() ? image->sprite->path : image->sprite->name, item.color);
@@ -131,6 +152,15 @@ std::unique_ptr<Painter> CaptureScreen() {
   // Native web views lie over the game's screens.
   if (auto kit = Natives::Get<WebViewKit>()) kit->PaintOverlays(p);
   return painter;
+}
+
+std::vector<std::string> FindMissingPictures() {
+  std::vector<std::string> missing;
+  for (const WorldDrawItem& item : CollectWorldDrawList())
+    if (!item.mesh && item.renderer->sprite && !Decoded(*item.renderer->sprite)) missing.push_back(item.node->Path());
+  for (const ui::DrawItem& item : ui::CollectDrawList())
+    if (item.visible && item.color.a > 0 && MissingPicture(item)) missing.push_back(item.node->Path());
+  return missing;
 }
 
 bool WriteScreenshot(const std::filesystem::path& file) {

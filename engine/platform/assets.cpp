@@ -143,6 +143,12 @@ void LoadSpriteAsync(std::string_view address, std::function<void(const SpriteLo
   Request<SpriteLoadResult>(address, std::move(done), &ResolveSprite);
 }
 
+SpriteLoadResult LoadSpriteNow(std::string_view address) {
+  SpriteLoadResult result = ResolveSprite(std::string(address));
+  if (!result.ok()) ReportOnce(std::string(address), result.error);
+  return result;
+}
+
 void LoadTemplateAsync(std::string_view address, std::function<void(const TemplateLoadResult&)> done) {
   Request<TemplateLoadResult>(address, std::move(done), &ResolveTemplate);
 }

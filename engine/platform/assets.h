@@ -3,8 +3,9 @@
 // under the assets folder (its path there, '/'-separated), or a template, a
 // scene object made by a builder function registered under that address.
 //
-// A load never completes inside the call that asked for it: its completion
-// runs on the main thread in a later frame, with the asset or with a failure.
+// An asynchronous load never completes inside the call that asked for it:
+// its completion runs on the main thread in a later frame, with the asset or
+// with a failure.
 // A load of an address that is already being loaded joins it, so the file is
 // read once and every waiting completion gets the same asset. Loaded assets
 // stay cached for the engine's run; a failure is not cached, so a later load
@@ -56,6 +57,10 @@ bool HasTemplate(std::string_view address);
 bool IsValidAddress(std::string_view address);
 
 void LoadSpriteAsync(std::string_view address, std::function<void(const SpriteLoadResult&)> done);
+// The picture at once, for the pictures a scene holds from its build on, as a
+// scene file's own references load with it. The same cache and the same
+// one warning for a failure as the asynchronous loads.
+SpriteLoadResult LoadSpriteNow(std::string_view address);
 void LoadTemplateAsync(std::string_view address, std::function<void(const TemplateLoadResult&)> done);
 
 }  // namespace assets

@@ -59,6 +59,28 @@ TEST(OwnSiteTest, OnlyHttpsOnAnOwnDomainOrItsSubdomainsIsOwn) {
   for (const auto& c : cases) EXPECT_EQ(IsOwnSite(c.link, own), c.own) << c.link;
 }
 
+TEST(OwnSiteTest, TheConfiguredWebsiteIsOursByItsSchemeHostAndPortAlone) {
+  const std::vector<std::string> sites{"http://127.0.0.1:8080/web1", "https://site.test/web2"};
+  struct Case {
+    const char* link;
+    bool ours;
+  } cases[] = {
+      {"http://127.0.0.1:8080/web1/app", true},
+      {"http://127.0.0.1:8080/elsewhere?x=1", true},  // the whole server, not only its prefix
+      {"https://SITE.test/", true},
+      {"https://site.test:443/web2", true},  // the scheme's own port
+      {"http://127.0.0.1:8081/web1/app", false},
+      {"https://127.0.0.1:8080/web1/app", false},
+      {"http://localhost:8080/web1/app", false},
+      {"http://site.test/web2", false},
+      {"http://127.0.0.1:8080@evil.net/", false},
+      {"sheepflock-web://message?action=log", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsOnConfiguredSite(c.link, sites), c.ours) << c.link;
+  EXPECT_FALSE(IsOnConfiguredSite("http://127.0.0.1:8080/", std::vector<std::string>{"not an address", ""}));
+}
+
 class SignedInPagesTest : public EngineTest {
  protected:
   void SetUp() override {

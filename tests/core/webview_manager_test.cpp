@@ -24,6 +24,7 @@
 #include "support/engine_fixture.h"
 #include "support/scripted_transport.h"
 #include "ui/dialog_templates.h"
+#include "ui/localized_text_paragraph.h"
 #include "ui/display_notification_manager.h"
 #include "ui/tolvern_warning_manager.h"
 
@@ -359,14 +360,41 @@ TEST_F(WebviewManagerTest, TheWatcherTakesThePlayerOutOfForeignAndBarredPages) {
   }
 }
 
-TEST_F(WebviewManagerTest, TheExternalPageDialogSendsTheAddressToTheBrowser) {
+// Each button of a dialog: its label and the label's key.
+std::vector<std::pair<std::string, std::string>> ButtonsOf(const eng::Node* node) {
+  std::vector<std::pair<std::string, std::string>> found;
+  if (!node) return found;
+  if (node->Get<eng::ui::Button>()) {
+    if (const auto* label = node->GetInChildren<LocalizedTextParagraph>(true))
+      found.emplace_back(label->node().Get<eng::ui::Text>()->text(),
+                         label->LocalizationKeys.empty() ? std::string() : label->LocalizationKeys.front());
+    return found;
+  }
+  for (const eng::Node* child : node->Children())
+    for (auto& button : ButtonsOf(child)) found.push_back(std::move(button));
+  return found;
+}
+
+TEST_F(WebviewManagerTest, TheExternalPageDialogSendsTheAddressToTheBrowserWithTheSignedInPagesButtons) {
   net->On("GET", "https://evil.example/*").Reply(200, PageHtml("Elsewhere"));
+  net->On("POST", std::string("*") + protocol::website::kSnapPassPath).Reply(403, R"({"errors":{"code":"x"}})");
   StartSignedInPage();
   view().NavigateFromPage("https://evil.example/x");
   engine->RunFor(0.5);
   ASSERT_FALSE(dialogs().allCreatedCurrentWarnings.empty());
-  eng::ui::Button* open =
-      testing_support::ButtonWithText(dialogs().allCreatedCurrentWarnings.back().get(), "https://evil.example/x");
+  eng::Node* external = dialogs().allCreatedCurrentWarnings.back().get();
+  EXPECT_NE(TextsUnder(external).find("https://evil.example/x"), std::string::npos) << "the address, verbatim";
+  const auto buttons = ButtonsOf(external);
+
+  // A signed-in page whose pass is refused offers the same two buttons.
+  account().OpenURLOnBrowserWithAutoSignIn("{website}/app/news");
+  engine->RunFor(1);
+  ASSERT_EQ(dialogs().allCreatedCurrentWarnings.size(), 2u);
+  EXPECT_EQ(ButtonsOf(dialogs().allCreatedCurrentWarnings.back().get()), buttons);
+  EXPECT_EQ(buttons, (std::vector<std::pair<std::string, std::string>>{{"Open the page", "external_page_open"},
+                                                                         {"Close", "external_page_close"}}));
+
+  eng::ui::Button* open = testing_support::ButtonWithText(external, "Open the page");
   ASSERT_NE(open, nullptr);
   open->onClick.Invoke();
   engine->Step();

@@ -12,6 +12,7 @@
 #include "engine/gfx/image.h"
 #include "engine/gfx/painter.h"
 #include "engine/text/freetype_text_layout.h"
+#include "engine/text/text_icons.h"
 
 namespace eng {
 namespace {
@@ -221,6 +222,35 @@ TEST_F(PainterTest, RichTextColoursTheirRuns) {
   EXPECT_LT(red.maxX, blue.minX);
   EXPECT_LT(blue.maxX, black.maxX);
   EXPECT_EQ(Find(p, [](Rgba8 c) { return c.g > 200 && c.r < 60 && c.b < 60; }, all).count, 0);
+}
+
+TEST_F(PainterTest, InlineIconsShowTheirPicturesAndAnIconWithoutOneAnOutlinedBox) {
+  TextIcons icons;
+  icons.Set("gem", std::make_shared<const Image>(Solid(4, 4, {{255, 0, 0, 255}})));
+  icons.Set("cash", std::make_shared<const Image>(Solid(4, 4, {{0, 0, 255, 255}})));
+  TextStyle style;
+  style.fontSize = 40;
+  const Rect all{0, 0, 200, 60};
+  const auto red = [](Rgba8 c) { return c.r > 200 && c.g < 60 && c.b < 60; };
+  const auto blue = [](Rgba8 c) { return c.b > 200 && c.r < 60 && c.g < 60; };
+  Painter p(200, 60);
+  p.Clear(Color::White());
+  // By name, by index, and a name the set does not hold: one em each.
+  p.DrawText(all, "<sprite name=\"gem\"><sprite=1><sprite name=\"moon\">", style, Color::Black(), &icons);
+  const Box gem = Find(p, red, all), cash = Find(p, blue, all), box = Find(p, IsDark, all);
+  EXPECT_GT(gem.count, 30 * 30);
+  EXPECT_LE(gem.maxX, 40);
+  EXPECT_GT(cash.count, 30 * 30);
+  EXPECT_GE(cash.minX, 39);
+  EXPECT_LE(cash.maxX, 80);
+  ASSERT_GT(box.count, 0);
+  EXPECT_GE(box.minX, 79);
+  EXPECT_TRUE(IsWhite(p.PixelAt(100, (box.minY + box.maxY) / 2))) << "only the outline of the box is drawn";
+
+  p.Clear(Color::White());
+  p.DrawText(all, "<sprite name=\"gem\">", style, Color::Black());
+  EXPECT_EQ(Find(p, red, all).count, 0) << "no pictures without a set";
+  EXPECT_GT(Find(p, IsDark, all).count, 0);
 }
 
 TEST_F(PainterTest, ImageFitFillTintAndOpacity) {

@@ -11,6 +11,7 @@
 #include "engine/gfx/world_draw_list.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/world.h"
+#include "engine/text/text_icons.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "support/engine_fixture.h"
@@ -241,6 +242,47 @@ TEST_F(WorldCameraTest, ScreenshotShowsTheWorldBehindTransparentCanvasAreas) {
 
   cam.SetEnabled(false);
   EXPECT_NE(CaptureScreen()->PixelAt(220, 400), yellow) << "no camera, no world";
+}
+
+TEST_F(WorldCameraTest, MissingPicturesAreListedWhereTheCaptureDrawsTheirStandIns) {
+  MakeCamera({0, 0, -10}, 4);
+  auto art = ColumnsSprite({{0, 255, 0, 255}});
+  auto undecoded = std::make_shared<ui::Sprite>();
+  undecoded->path = "farm/missing.png";
+  Sprite("Loaded", {0, 0, 0}).sprite = art;
+  Sprite("Undecoded", {1, 0, 0}).sprite = undecoded;
+  Sprite("FarOff", {100, 0, 0}).sprite = undecoded;  // off the screen, still a missing picture
+  Sprite("Plain", {-1, 0, 0});                       // a plain shape asks for no picture
+  auto gem = std::make_shared<Image>(*art->image);
+
+  Node& canvas = NewUiObject("Overlay");
+  canvas.Add<ui::Canvas>();
+  auto image = [&canvas](const char* name, std::shared_ptr<const ui::Sprite> sprite, float alpha = 1) {
+    auto& i = NewUiObject(name, &canvas).Add<ui::Image>();
+    i.sprite = std::move(sprite);
+    i.color = {1, 1, 1, alpha};
+  };
+  image("Picture", art);
+  image("Box", undecoded);
+  image("Tint", nullptr);
+  image("Hidden", undecoded, 0);
+  NewUiObject("Photo", &canvas).Add<ui::RawImage>();
+  NewUiObject("Shown", &canvas).Add<ui::RawImage>().texture = gem;
+  auto text = [&canvas](const char* name, const char* shown, bool rich) {
+    auto& t = NewUiObject(name, &canvas).Add<ui::Text>();
+    t.SetText(shown);
+    t.richText = rich;
+  };
+  text("Prices", "3 <sprite name=\"gem\"> 4 <sprite name=\"cash\">", true);
+  text("Gems", "3 <sprite name=\"gem\"> and <sprite=0>", true);
+  text("Markup", "3 <sprite name=\"cash\">", false);  // the tag shows as text
+  TextIcons::Current().Set("gem", gem);
+  engine->Step();
+
+  EXPECT_EQ(FindMissingPictures(),
+            (std::vector<std::string>{"Undecoded", "FarOff", "Overlay/Box", "Overlay/Photo", "Overlay/Prices"}));
+  TextIcons::Current().Set("cash", gem);
+  EXPECT_EQ(FindMissingPictures().back(), "Overlay/Photo");
 }
 
 TEST_F(WorldCameraTest, DrawListHoldsMeshesAmongSpritesInTheSameOrder) {

@@ -2,6 +2,7 @@
 // default skin, and the skin change that is made at once and then sent.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "farm/decorations_manager_script.h"
 #include "farm/farm_manager_script.h"
+#include "farm/jumping_area_manager_script.h"
 #include "farm/farm_test_parts.h"
 #include "protocol/building_economy.h"
 #include "protocol/farm.h"
@@ -42,6 +45,9 @@ void BuildScene(eng::SceneBuilder& b) {
   auto& hub = *b.world().FindRoot("Hub")->Get<MainScript>();
   auto& farm = AddManager<ManualFarm>(b.Object("Farm"), hub, &MainScript::farmManagerScript);
   BuildChooserPanel(b, *b.world().FindRoot("Canvas"), farm);
+  // Two more choosers that fill the same panel.
+  AddManager(b.Object("JumpingArea"), hub, &MainScript::jumpingAreaManagerScript);
+  AddManager(b.Object("Decorations"), hub, &MainScript::decorationsManagerScript);
 }
 
 class BuildingSkinChooserTest : public testing_support::ScriptedFarmSceneTest {
@@ -185,6 +191,40 @@ TEST_F(BuildingSkinChooserTest, AnInventoryFetchEndingWhileTheChooserIsOpenRebui
   EXPECT_EQ(Labels(), (std::vector<std::string>{"Stone shed", "Extra building"}));
   Entries()[0]->Get<eng::ui::Button>()->onClick();
   EXPECT_EQ(data().saved_user_buildings_info->FindBuilding(6, 1)->building_skin_id, 4) << "still slot 1";
+}
+
+TEST_F(BuildingSkinChooserTest, AnInventoryFetchLeavesTheListOfAnotherChooserThatHasThePanelNow) {
+  net->On("POST", std::string("*") + farm_wire::kUserBuildingSkinsInventoryPath)
+      .Reply(200, R"({"buildings_inventory_save_counter":0,"user_building_skins_inventory_info":[
+          {"building_type":6,"building_skin_id":4,"purchase_time":"2026-01-02T00:00:00Z","header_text":"Stone shed"}]})")
+      .After(1);
+  net->On("*", "*").Hang();
+  auto& skins = data().user_decoration_skins_inventory_result.emplace();
+  skins.user_decoration_skins_inventory_info = {{5, "2026-01-02T00:00:00Z", "Stone wall", "", 1},
+                                                {3, "2026-05-01T00:00:00Z", "Flower pot", "", kFarmDecorationType}};
+  JumpingAreaManagerScript& area = *hub().jumpingAreaManagerScript;
+  DecorationsManagerScript& decorations = *hub().decorationsManagerScript;
+  struct Case {
+    const char* chooser;
+    std::function<void()> open;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"fence", [&] { area.OpenFenceSkinChooser(); }, {"Stone wall", JumpingAreaManagerScript::kDefaultFenceName}},
+      {"decoration", [&] { decorations.OpenDecorationSkinChooser(true, 0); }, {"Flower pot"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chooser);
+    farm().OpenBuildingSkinChooser(6, 1);
+    c.open();
+    engine->Step();
+    ASSERT_EQ(Labels(), c.labels);
+    farm().FetchUserBuildingSkinsInventoryInfoFromServer();
+    engine->RunFor(3);
+    ASSERT_TRUE(data().user_building_skins_inventory_result);
+    EXPECT_EQ(owned().size(), 1u) << "the fetch has ended";
+    EXPECT_EQ(Labels(), c.labels) << "still the open chooser's list";
+    owned().clear();
+  }
 }
 
 }  // namespace

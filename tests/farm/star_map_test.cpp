@@ -236,6 +236,32 @@ TEST_F(StarMapTest, AnAwardsInfoSaysWhetherItIsReachedAndAnUnknownKindOpensNothi
   }
 }
 
+TEST_F(StarMapTest, OnlyAnOwnedFarmDecorationOfTheAwardsSkinIdStopsItsClaim) {
+  net->On("POST", std::string("*") + wire::kClaimDecorationSkinAwardPath)
+      .Reply(409, R"({"errors":{"code":"award_not_earned"}})");
+  using Skin = UserDecorationSkinsInventoryResult_DecorationSkin;
+  const char* bought = "2026-01-02T00:00:00Z";
+  struct Case {
+    const char* owned;
+    std::vector<Skin> skins;
+    bool claimed;
+  } cases[] = {
+      {"nothing", {}, true},
+      {"a fence of the same id", {Skin(7, bought, "Red fence", "", 1)}, true},
+      {"another decoration", {Skin(8, bought, "Flower pot", "", kFarmDecorationType)}, true},
+      {"the decoration itself", {Skin(7, bought, "Golden Fence", "", kFarmDecorationType)}, false},
+  };
+  SetTotal(5);  // the skin 7 of point 3 is earned, the skin 8 of point 8 is not
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owned);
+    data().user_decoration_skins_inventory_result->user_decoration_skins_inventory_info = c.skins;
+    const int before = SentClaims();
+    Draw();
+    engine->RunFor(1);
+    EXPECT_EQ(SentClaims() - before, c.claimed ? 1 : 0);
+  }
+}
+
 TEST_F(StarMapTest, AFailedClaimKeepsNothingAndTheNextDrawTriesAgain) {
   net->On("POST", std::string("*") + wire::kClaimDecorationSkinAwardPath)
       .Reply(409, R"({"errors":{"code":"award_not_earned"}})");
