@@ -254,7 +254,11 @@ void BuildCamera(SceneContext& ctx) {
   ctx.Keep(Anchor::Camera, camera);
 }
 
-// The safe area with the panels' holder, and the top-level panels, all hidden until the hub shows them.
+// The safe area with the panels' holder, and the top-level panels, all hidden
+// until the hub shows them. A later panel draws over an earlier one, so they
+// come in the order the player meets them: the game view over the main menu,
+// the currency bar over both, and a game's ending screen, then the league
+// panel it leads to, over the rest.
 void BuildPanels(SceneContext& ctx) {
   eng::SceneBuilder& b = ctx.b;
   MainScript& hub = ctx.hub;
@@ -263,6 +267,7 @@ void BuildPanels(SceneContext& ctx) {
   hub.signInPanelSocialButtons_android = &Panel(b, *hub.SignInPanelTransform, "SocialButtonsAndroid", true);
   hub.signInPanelSocialButtons_ios = &Panel(b, *hub.SignInPanelTransform, "SocialButtonsIos", false);
   hub.MainPanelTransform = &Panel(b, holder, "MainPanel", false);
+  hub.GamePlayUITransform = &Panel(b, holder, "GamePlayUI", false);
   hub.TopPanelTransform = &Panel(b, holder, "TopPanel", false);
   hub.SettingsPanelTransform = &Panel(b, holder, "SettingsPanel", false);
   hub.MarketPanelTransform = &Panel(b, holder, "MarketPanel", false);
@@ -273,10 +278,9 @@ void BuildPanels(SceneContext& ctx) {
   hub.DecorationMovePanelBoxTransform = &Panel(b, holder, "DecorationMovePanelBox", false);
   hub.BuyRoadPanelBoxTransform = &Panel(b, holder, "BuyRoadPanelBox", false);
   hub.LightBulbCabinetHolderTransform = &Panel(b, holder, "LightBulbCabinetHolder", false);
-  hub.LeagueTiersPanelTransform = &Panel(b, holder, "LeagueTiersPanel", false);
   hub.TutorialScreenTransform = &Panel(b, holder, "TutorialScreen", false);
   hub.GameEndingScreenTransform = &Panel(b, holder, "GameEndingScreen", false);
-  hub.GamePlayUITransform = &Panel(b, holder, "GamePlayUI", false);
+  hub.LeagueTiersPanelTransform = &Panel(b, holder, "LeagueTiersPanel", false);
   hub.barnSheepsPanelTransform = &Panel(b, holder, "BarnSheepsPanel", false);
 }
 
@@ -312,7 +316,7 @@ void BuildTopBar(SceneContext& ctx) {
   eng::SceneBuilder& b = ctx.b;
   auto& account = ctx.Need(ctx.hub.userBaseScript, "userBaseScript");
   auto& currency = ctx.Need(account.currencyFunctionsScript, "currencyFunctionsScript");
-  eng::Node& top = Bar(b, ctx.Need(ctx.hub.TopPanelTransform, "TopPanelTransform"), "Bar", 170, true,
+  eng::Node& top = Bar(b, ctx.Need(ctx.hub.TopPanelTransform, "TopPanelTransform"), "Bar", kTopBarHeight, true,
                        {0.30f, 0.45f, 0.25f, 1});
   auto& cash = Label(b, top, "CashText", "0.00", 48, {-300, 0}, {300, 90});
   auto& gems = Label(b, top, "GemText", "0", 48, {0, 0}, {300, 90});
@@ -329,7 +333,7 @@ void BuildMainMenu(SceneContext& ctx) {
   eng::Node& menu = ctx.Need(ctx.hub.MainPanelTransform, "MainPanelTransform");
   eng::ui::Text& title = Label(ctx.b, menu, "Farm", "Your farm", 72, {0, 200}, {900, 140});
   ctx.b.Add<LocalizedText>(title.node()).LocalizationKey = kMainMenuTitleKey;
-  Bar(ctx.b, menu, "Menu", 220, false, {0.95f, 0.93f, 0.85f, 1});
+  Bar(ctx.b, menu, "Menu", kMainMenuBarHeight, false, {0.95f, 0.93f, 0.85f, 1});
 }
 
 void BuildSettingsPanel(SceneContext& ctx) {

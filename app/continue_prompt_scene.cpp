@@ -14,7 +14,7 @@ namespace {
 
 using G = GamePlayManagerScript;
 
-constexpr eng::Color kPromptBack{0.12f, 0.12f, 0.16f, 0.92f};
+constexpr eng::Color kPromptBack{0.12f, 0.12f, 0.16f, 1};  // opaque: the field stays behind it
 constexpr eng::Color kBarBack{0.30f, 0.30f, 0.34f, 1};
 constexpr eng::Color kBarFill{0.36f, 0.80f, 0.45f, 1};
 constexpr eng::Color kAcceptGreen{0.36f, 0.80f, 0.45f, 1};

@@ -68,7 +68,7 @@ void BuildGameButtons(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::No
   }
 }
 
-// Stop buttons along the top of the game view, below the currency bar.
+// Stop buttons along the top of the game view, below the counters' boxes.
 void BuildTopStopButtons(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
   eng::Node& top = b.Ui("TopStopButtons", &ui, false);
   top.rect()->SetAnchors({0, 1}, {1, 1});
@@ -83,8 +83,9 @@ void BuildTopStopButtons(eng::SceneBuilder& b, GamePlayManagerScript& game, eng:
 }
 
 // The type grid: a dimmed layer with one cell template (selection mark, icon).
-void BuildTypeGrid(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
-  eng::Node& holder = Panel(b, ui, "SwitchGameTypeGrid", false);
+// The ending screen opens it, so it lies over that screen.
+void BuildTypeGrid(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& endingScreen) {
+  eng::Node& holder = Panel(b, endingScreen, "SwitchGameTypeGrid", false);
   b.Add<eng::ui::Image>(holder).color = {0, 0, 0, 0.55f};
   b.Add<eng::ui::Button>(holder).onClick.AddPersistent(game, [](GamePlayManagerScript& g) { g.CloseSwitchGameTypeGrid(); });
   game.switchGameTypeGridHolder = &holder;
@@ -106,12 +107,13 @@ void BuildTypeGrid(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node&
 // The Watch toggles (auto mode, varying height, floating points) and the jump
 // frequency slider, each bound to what it switches.
 void BuildWatchControls(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
+  constexpr float kBelowScoreBox = 530;  // from the view's middle: clear of the score box above
   eng::Node& all = b.Ui("TopPanelButtonsAllTypes", &ui, false);
-  all.rect()->SetAnchoredPosition({0, 560});
+  all.rect()->SetAnchoredPosition({0, kBelowScoreBox});
   all.rect()->SetSizeDelta({1000, 160});
   game.topPanelButtonsAllTypes = &all;
   eng::Node& watch = b.Ui("TopPanelButtonsWatch", &ui, false);
-  watch.rect()->SetAnchoredPosition({0, 560});
+  watch.rect()->SetAnchoredPosition({0, kBelowScoreBox});
   watch.rect()->SetSizeDelta({1000, 300});
   game.topPanelButtonsWatch = &watch;
   using G = GamePlayManagerScript;
@@ -146,7 +148,6 @@ void BuildWatchControls(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::
 // Places of the per-type pieces that come with their mechanics; hidden until then.
 void BuildTypePlaceholders(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
   game.timeItRightClock = &Box(b, ui, "TimeItRightClock", {0, 300}, {360, 360}, {0.98f, 0.97f, 0.92f, 0.9f}, false);
-  game.countMapLines = &b.Ui("CountMapLines", &ui, false);
   game.countButtons = &b.Ui("CountButtons", &ui, false);
   game.howManyNumberButtonsBox = &Box(b, ui, "HowManyNumberButtonsBox", {0, -560}, {960, 260},
                                       {0.98f, 0.97f, 0.92f, 0.9f}, false);
@@ -169,18 +170,21 @@ void BuildPauseBox(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node&
   game.pauseBoxHolder = &box;
 }
 
-// One statistics row: the label on the left, the value on the right.
+// One statistics row: the label on the left, the value on the right. The
+// labels are the longer texts, so they get the wider part of the row and keep
+// to one line.
 eng::Node& BuildScoreDetailRowTemplate(eng::SceneBuilder& b, eng::Node& rows) {
   eng::Node& row = b.Ui("ScoreDetailRowTemplate", &rows, false);
   row.rect()->SetSizeDelta({820, 58});
   struct Part {
     const char* name;
     eng::Vec2 at;
+    float width;
     eng::ui::Alignment align;
   };
-  for (const Part& part : {Part{"Label", {-205, 0}, eng::ui::Alignment::MiddleLeft},
-                           Part{"Value", {205, 0}, eng::ui::Alignment::MiddleRight}}) {
-    eng::ui::Text& text = Label(b, row, part.name, "", 40, part.at, {410, 58});
+  for (const Part& part : {Part{"Label", {-120, 0}, 580, eng::ui::Alignment::MiddleLeft},
+                           Part{"Value", {290, 0}, 240, eng::ui::Alignment::MiddleRight}}) {
+    eng::ui::Text& text = Label(b, row, part.name, "", 40, part.at, {part.width, 58});
     text.alignment = part.align;
     text.color = eng::Color::White();
     b.Add<LocalizedTextParagraph>(text.node());
@@ -343,7 +347,8 @@ void BuildEndingScreenButtons(eng::SceneBuilder& b, GamePlayManagerScript& game,
 // The ending screen: header, type icon, score, the statistics, and the ways
 // on, all in one content that scales down to fit the screen's height.
 void BuildEndingScreen(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& screen) {
-  b.Add<eng::ui::Image>(screen).color = {0.20f, 0.30f, 0.22f, 0.94f};
+  // Opaque: no panel under the screen shows through it.
+  b.Add<eng::ui::Image>(screen).color = {0.20f, 0.30f, 0.22f, 1};
   b.Add<eng::ui::OpacityGroup>(screen);
   game.endingScreen = &screen;
   eng::Node& content = b.Ui("Content", &screen);
@@ -360,6 +365,10 @@ void BuildEndingScreen(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::N
   header.bold = true;
   game.gameEndingScreen_YourScoreHeaderText = &b.Add<LocalizedTextParagraph>(header.node());
   game.endingScreenTypeIcon = &Box(b, content, "GameTypeIcon", {0, 620}, {160, 160}, eng::Color::White());
+  eng::ui::Text& shadow = Label(b, content, "ScoreShadowText", "0", 140, {8, 422}, {900, 190});
+  shadow.bold = true;
+  shadow.color = {0, 0, 0, 0.35f};
+  game.endingScreenGameScoreShadowText = &shadow.node();
   eng::ui::Text& score = Label(b, content, "ScoreText", "0", 140, {0, 430}, {900, 190});
   score.bold = true;
   score.color = eng::Color::White();
@@ -386,7 +395,12 @@ void BuildGamePlay(SceneContext& ctx) {
   game.wideViewPoint = &ctx.At(Anchor::WideViewPoint);
 
   eng::Node& ui = ctx.Need(hub.GamePlayUITransform, "GamePlayUITransform");
+  // The game view lies under the currency bar, which stays in sight over it.
+  ui.rect()->SetSizeDelta({0, -kTopBarHeight});
+  ui.rect()->SetAnchoredPosition({0, -kTopBarHeight / 2});
   game.gamePlayUIRoot = &ui;
+  // The Count lines lie on the field, under every control and prompt of the view.
+  game.countMapLines = &b.Ui("CountMapLines", &ui, false);
   BuildTypeIcons(b, game, ui);
   eng::Node& layer = Panel(b, ui, "GameButtonLayer", false);
   game.gameButtonLayer = &layer;
@@ -395,10 +409,11 @@ void BuildGamePlay(SceneContext& ctx) {
   BuildTypePlaceholders(b, game, ui);
   BuildWatchControls(b, game, ui);
   BuildTopStopButtons(b, game, ui);
-  BuildTypeGrid(b, game, ui);
   BuildPauseBox(b, game, ui);
   BuildGameButtons(b, game, ctx.Need(hub.MainPanelTransform, "MainPanelTransform"));
-  BuildEndingScreen(b, game, ctx.Need(hub.GameEndingScreenTransform, "GameEndingScreenTransform"));
+  eng::Node& ending = ctx.Need(hub.GameEndingScreenTransform, "GameEndingScreenTransform");
+  BuildEndingScreen(b, game, ending);
+  BuildTypeGrid(b, game, ending);
 }
 
 }  // namespace sheep::app

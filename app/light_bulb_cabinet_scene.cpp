@@ -1,11 +1,14 @@
 // The light-bulb cabinet: its logo on the main panel, the control that opens
 // the view, and the hands-on repair view in the hub's cabinet holder.
 #include <string>
+#include <vector>
 
 #include "app/scene_parts.h"
 #include "app/scene_parts_list.h"
 #include "core/add_manager.h"
+#include "core/currency_functions_script.h"
 #include "core/main_script.h"
+#include "core/user_base_functions_script.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/sprite_renderer.h"
 #include "engine/ui/canvas.h"
@@ -24,6 +27,7 @@ using Cabinet = LightBulbCabinetScript;
 const eng::Color kCabinetColor{0.45f, 0.38f, 0.3f, 1};
 const eng::Color kScrewColor{0.7f, 0.7f, 0.72f, 1};
 const eng::Color kBulbColor{1, 0.92f, 0.55f, 1};
+const eng::Color kViewBackground{0.86f, 0.82f, 0.74f, 1};
 constexpr eng::Vec2 kWorldSignSize{360, 360};
 constexpr int kWorldSignOrder = 5;  // above the ground and roads, beside the decorations
 
@@ -54,8 +58,15 @@ eng::Node& Spot(eng::SceneBuilder& b, eng::Node& parent, const std::string& name
   return n;
 }
 
+// Places in the view, which is 1530 high: the screen between the currency
+// bar and the main menu's strip. The cabinet's middle stands a little above
+// the view's, over the inventories and the OK button.
+constexpr float kCabinetY = 60;
+constexpr eng::Vec2 kBulbInventoryAt{-400, -560}, kScrewInventoryAt{400, -560};
+
 void AddScrews(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet, eng::Node& screwInventory) {
-  const eng::Vec2 holes[] = {{-220, 420}, {220, 420}, {-220, -420}, {220, -420}};
+  const eng::Vec2 holes[] = {{-220, kCabinetY + 390}, {220, kCabinetY + 390}, {-220, kCabinetY - 390},
+                             {220, kCabinetY - 390}};
   auto inSprite = FlatSprite("cabinet_screw_in", FlatShape::Disc, kScrewColor);
   auto outSprite = FlatSprite("cabinet_screw_out", FlatShape::Ring, kScrewColor);
   for (int n = 1; n <= 4; ++n) {
@@ -75,34 +86,46 @@ void AddScrews(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet, eng::Nod
   }
 }
 
-void AddViewParts(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet) {
-  eng::Node& cabinetBox = Box(b, view, "Cabinet", {0, 0}, {700, 1100}, kCabinetColor);
+// An inventory spot with the count of what it holds, which the repair changes while the view is open.
+eng::Node& Inventory(eng::SceneBuilder& b, eng::Node& view, const char* name, eng::Vec2 at, eng::Color color,
+                     std::vector<eng::Ref<eng::ui::Text>>& counts) {
+  eng::Node& box = Box(b, view, name, at, {160, 160}, color);
+  eng::ui::Text& count = Label(b, box, "Count", "0", 48, {0, -120}, {200, 70});
+  count.bold = true;
+  counts.push_back(&count);
+  return box;
+}
+
+void AddViewParts(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet, CurrencyFunctionsScript& currency) {
+  eng::Node& cabinetBox = Box(b, view, "Cabinet", {0, kCabinetY}, {700, 1000}, kCabinetColor);
   cabinet.backPanelAnimator = &Animated(b, cabinetBox, {Cabinet::kBackClosedOldBulb, Cabinet::kBackOldBulb,
                                                         Cabinet::kBackNewBulb, Cabinet::kBackBulbLifted});
-  eng::Node& sleep = Label(b, view, "SleepText", "Zzz", 60, {0, 650}, {400, 100}).node();
+  eng::Node& sleep = Label(b, view, "SleepText", "Zzz", 60, {0, 660}, {400, 100}).node();
   b.Add<LocalizedText>(sleep).LocalizationKey = kSleepKey;
   cabinet.sleepTextAnimator = &Animated(b, sleep, {Cabinet::kSleepBroken, Cabinet::kSleepFixed, Cabinet::kSleepPanelOpen});
 
-  eng::Node& screwInventory = Box(b, view, "ScrewInventory", {450, -700}, {160, 160}, kScrewColor);
-  eng::Node& bulbInventory = Box(b, view, "BulbInventory", {-450, -700}, {160, 160}, kBulbColor);
+  eng::Node& screwInventory =
+      Inventory(b, view, "ScrewInventory", kScrewInventoryAt, kScrewColor, currency.simpleScrewCountTexts);
+  eng::Node& bulbInventory =
+      Inventory(b, view, "BulbInventory", kBulbInventoryAt, kBulbColor, currency.lightBulbCountTexts);
   cabinet.simpleScrewAmountMarketBackground = screwInventory.Get<eng::ui::Image>();
   cabinet.lightBulbAmountMarketBackground = bulbInventory.Get<eng::ui::Image>();
   AddScrews(b, view, cabinet, screwInventory);
 
-  auto& panel = AddPart<LightBulbCabinetFrontPanelMove>(b, view, cabinet, "FrontPanel", {0, 0}, {640, 760},
+  auto& panel = AddPart<LightBulbCabinetFrontPanelMove>(b, view, cabinet, "FrontPanel", {0, kCabinetY}, {640, 700},
                                                          {0.6f, 0.52f, 0.42f, 1});
   cabinet.frontPanel = &panel;
   cabinet.frontPanelAnimator = &Animated(b, panel.node(), {Cabinet::kFrontClosed});
 
-  eng::Node& socket = Spot(b, view, "BulbSocket", {0, 0});
-  auto& bulb = AddPart<LightBulbMoveScript>(b, view, cabinet, "Bulb", {0, 0}, {180, 240}, kBulbColor);
+  eng::Node& socket = Spot(b, view, "BulbSocket", {0, kCabinetY});
+  auto& bulb = AddPart<LightBulbMoveScript>(b, view, cabinet, "Bulb", {0, kCabinetY}, {180, 240}, kBulbColor);
   bulb.badSprite = FlatSprite("cabinet_bulb_old", FlatShape::Ring, kBulbColor);
   bulb.goodSprite = FlatSprite("cabinet_bulb_new", FlatShape::Disc, kBulbColor);
   bulb.socketSpot = &socket;
   bulb.inventorySpot = &bulbInventory;
   cabinet.movableBulb = &bulb;
 
-  auto& placeable = AddPart<PlaceableSimpleScrewScript>(b, view, cabinet, "PlaceableScrew", {450, -700},
+  auto& placeable = AddPart<PlaceableSimpleScrewScript>(b, view, cabinet, "PlaceableScrew", kScrewInventoryAt,
                                                        SimpleScrewMoveScript::kInSize, kScrewColor);
   placeable.inventorySpot = &screwInventory;
   placeable.screw1Anchor = cabinet.screws[0]->holeSpot;
@@ -110,14 +133,14 @@ void AddViewParts(eng::SceneBuilder& b, eng::Node& view, Cabinet& cabinet) {
   placeable.screw3Anchor = cabinet.screws[2]->holeSpot;
   placeable.screw4Anchor = cabinet.screws[3]->holeSpot;
   cabinet.placeableScrew = &placeable;
-  cabinet.placeableScrewAnchor = &Spot(b, view, "PlaceableScrewAnchor", {450, -700});
+  cabinet.placeableScrewAnchor = &Spot(b, view, "PlaceableScrewAnchor", kScrewInventoryAt);
 
-  eng::ui::Button& ok = TextButton(b, view, "OkButton", "OK", {0, -900}, {300, 120});
+  eng::ui::Button& ok = TextButton(b, view, "OkButton", "OK", {0, -680}, {300, 120});
   LocalizeLabel(b, ok, kOkKey);
   ok.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.CloseLighBulbCabinetPanelHolder(true); });
   cabinet.okButton = &ok.node();
   cabinet.okButtonImage = ok.node().Get<eng::ui::Image>();
-  eng::ui::Button& close = TextButton(b, view, "CloseButton", "X", {420, 900}, {120, 120});
+  eng::ui::Button& close = TextButton(b, view, "CloseButton", "X", {440, 680}, {120, 120});
   LocalizeLabel(b, close, kCloseKey);
   close.onClick.AddPersistent(cabinet, [](Cabinet& c) { c.CloseLighBulbCabinetPanelHolder(false); });
 }
@@ -130,7 +153,15 @@ void BuildLightBulbCabinet(SceneContext& ctx) {
   auto& cabinet = AddManager(holder, ctx.hub, &MainScript::lightBulbCabinetScript);
   cabinet.cabinetViewHolder = &holder;
   cabinet.canvas = ctx.At(Anchor::Canvas).Get<eng::ui::Canvas>();
-  AddViewParts(b, holder, cabinet);
+  // The view fills the screen between the currency bar and the main menu's
+  // strip, on a background of its own that takes the taps meant for it.
+  eng::Node& view = b.Ui("CabinetView", &holder);
+  view.rect()->Stretch();
+  view.rect()->SetSizeDelta({0, -(kTopBarHeight + kMainMenuBarHeight)});
+  view.rect()->SetAnchoredPosition({0, (kMainMenuBarHeight - kTopBarHeight) / 2});
+  b.Add<eng::ui::Image>(view).color = kViewBackground;
+  auto& account = ctx.Need(ctx.hub.userBaseScript, "userBaseScript");
+  AddViewParts(b, view, cabinet, ctx.Need(account.currencyFunctionsScript, "currencyFunctionsScript"));
 
   eng::Node& mainPanel = ctx.Need(ctx.hub.MainPanelTransform, "MainPanelTransform");
   eng::ui::Button& logo = TextButton(b, mainPanel, "CabinetLogo", "Zzz", {-400, 700}, {200, 200});

@@ -13,6 +13,10 @@
 namespace sheep::app {
 
 inline constexpr eng::Color kButtonCream{0.96f, 0.96f, 0.96f, 1};
+// The currency bar along the top of the panels and the menu strip along the
+// foot of the main menu; views shown with them keep clear of both.
+inline constexpr float kTopBarHeight = 170;
+inline constexpr float kMainMenuBarHeight = 220;
 
 // A coloured rectangle at a place in its parent.
 eng::Node& Box(eng::SceneBuilder& b, eng::Node& parent, const char* name, eng::Vec2 at, eng::Vec2 size,

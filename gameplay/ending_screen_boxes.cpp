@@ -72,4 +72,11 @@ void GamePlayManagerScript::DrawEndingScreenSubmitResult() {
   }
 }
 
+void GamePlayManagerScript::ClearEndingScreenSubmitResult() {
+  lastSubmitResult = {};
+  lastSubmitResult.type = currentGamePlayType;
+  DrawEndingScreenSubmitResult();
+  SetShown(gameEndingScreen_LeagueInfoPremiumInfoBoxesHolder, true);
+}
+
 }  // namespace sheep

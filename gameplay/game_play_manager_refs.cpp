@@ -11,7 +11,7 @@ void GamePlayManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(createdGameSheepObjects);
   for (eng::RefBase* r : std::initializer_list<eng::RefBase*>{
            &gamePlayUIRoot, &gameButtonLayer, &topStopButtons, &gameViewPoint, &wideViewPoint, &endingScreen,
-           &endingScreenScoreText, &endingScreenTypeIcon, &switchGameTypeGridButtonTemplate,
+           &endingScreenScoreText, &endingScreenGameScoreShadowText, &endingScreenTypeIcon, &switchGameTypeGridButtonTemplate,
            &topPanelButtonsAllTypes, &topPanelButtonsWatch, &countMapLines, &countButtons, &timeItRightClock,
            &howManyNumberButtonsBox, &watchJumpFrequencySlider, &switchGameTypeGridHolder, &pauseBoxHolder,
            &gameEndingScreen_YourScoreHeaderText, &gameEndingScreen_YourScoreHeaderTextBackground,

@@ -68,7 +68,7 @@ class GamePlayManagerScript : public eng::Component {
 
   // Scene references of the session.
   eng::Ref<eng::Node> gamePlayUIRoot, gameButtonLayer, topStopButtons, gameViewPoint, wideViewPoint;
-  eng::Ref<eng::Node> endingScreen, endingScreenScoreText, endingScreenTypeIcon;
+  eng::Ref<eng::Node> endingScreen, endingScreenScoreText, endingScreenGameScoreShadowText, endingScreenTypeIcon;
   eng::Ref<eng::Node> switchGameTypeGridButtonTemplate;
   eng::Ref<eng::Node> topPanelButtonsAllTypes, topPanelButtonsWatch;
   eng::Ref<eng::Node> countMapLines, countButtons, timeItRightClock, howManyNumberButtonsBox;
@@ -490,6 +490,9 @@ class GamePlayManagerScript : public eng::Component {
   void RefreshEndingScreenLeagueIcon();
   // Shows the boxes, warnings, awards and added points lastSubmitResult decided.
   void DrawEndingScreenSubmitResult();
+  // Leaving a game: no warning, award or note of the game before stays, and
+  // the box of the premium notes is shown for this game's submission to fill.
+  void ClearEndingScreenSubmitResult();
   eng::Task<> LeaguePointsCountUpRoutine(int from, int to);
   // Shows the first-reach award of the league those points stand in, once
   // the new-league view has had its moment.

@@ -52,6 +52,24 @@ LeagueTier TierOf(MainScript& hub, GamePlayType type) {
 
 bool IsLeagueType(GamePlayType type) { return type != GamePlayType::Watch; }
 
+// The server keeps an entry of every type from the start. Before the first
+// fetch the saved copy has none (a new player's first game): the game starts
+// a blank one there, as the server's, so the game's points and its tier are
+// drawn at once; the fetch after the answer brings the server's copy.
+UserGameTypeScoreInfo& SavedScoreInfo(PlayerData& data, GamePlayType type) {
+  if (UserGameTypeScoreInfo* saved = FindScoreInfo(data, type)) return *saved;
+  if (!data.user_game_type_scores_info_result) data.user_game_type_scores_info_result.emplace();
+  UserGameTypeScoreInfo blank;
+  blank.user_id = data.user ? data.user->user_id : std::string();
+  blank.game_type = static_cast<int>(type);
+  blank.total_score = "0";
+  return data.user_game_type_scores_info_result->user_game_scores_info.emplace_back(std::move(blank));
+}
+
+// Only a ranked tier is a league to announce: Unranked, or Null without a
+// league table, is where every player starts.
+bool IsAnnouncedTier(LeagueTier tier) { return static_cast<int>(tier) > static_cast<int>(LeagueTier::Unranked); }
+
 // The celebrating header; the fireworks start once per submission.
 void Celebrate(GamePlayManagerScript& game, const char* mode, bool& fireworksStarted) {
   game.SetEndingScreenScoreHeader(mode);
@@ -86,8 +104,9 @@ void ApplyCountedGameLocally(GamePlayManagerScript& game, MainScript& hub, UserG
   hub.GetPlayerData().user_game_type_scores_info_result->game_scores_state_save_counter += 1;
 }
 
-// Which note about double league points shows.
+// Which note about double league points shows; Watch has no league, so none.
 Result::DoublePointsNote PickDoublePointsNote(bool premium, const Result& out, bool belowLimit) {
+  if (!IsLeagueType(out.type)) return Result::DoublePointsNote::None;
   const bool master = out.oldTier == LeagueTier::MasterLeague;
   if (!premium) return master ? Result::DoublePointsNote::None : Result::DoublePointsNote::GetPremium;
   if (master) return Result::DoublePointsNote::None;
@@ -104,15 +123,15 @@ SubmitStart PrepareSubmission(GamePlayManagerScript& game, MainScript& hub, Game
   game.RefreshEndingScreenLeagueIcon();
   out.oldTier = TierOf(hub, type);
   SubmitStart start;
-  UserGameTypeScoreInfo* saved = FindScoreInfo(data, type);
-  start.hadEntry = saved != nullptr;
-  const UserGameTypeScoreInfo info = saved ? *saved : UserGameTypeScoreInfo{};
+  start.hadEntry = FindScoreInfo(data, type) != nullptr;
+  UserGameTypeScoreInfo& saved = SavedScoreInfo(data, type);
+  const UserGameTypeScoreInfo info = saved;
   start.oldHighest = info.highest_league_point_reached;
   out.oldPoints = out.leaguePoints = info.league_point;
   out.scoreTooLow = score < wire::kMinCountedScore;
   out.tooShort = playTime < wire::kMinCountedPlayTimeSeconds;
   out.counted = !out.tooShort && !out.scoreTooLow;
-  if (out.counted && saved) ApplyCountedGameLocally(game, hub, *saved, score, out, start.fireworksStarted);
+  if (out.counted) ApplyCountedGameLocally(game, hub, saved, score, out, start.fireworksStarted);
 
   if (!(out.counted && (out.newBest || out.newTodayBest))) {
     if (AudioCommonSoundEffectsScript* sounds = game.soundEffects()) {
@@ -134,7 +153,7 @@ SubmitStart PrepareSubmission(GamePlayManagerScript& game, MainScript& hub, Game
     }
   }
   const bool belowLimit = start.hasLimit && score < start.minRequiredScore;
-  if (out.counted && !master) {
+  if (out.counted && !master && IsLeagueType(type)) {
     if (info.earned_league_points_today >= wire::kDailyLeaguePointLimit) out.mildWarning = out.dailyLimitReached = true;
     if (belowLimit) {
       out.mildWarning = true;
@@ -213,14 +232,16 @@ void FinishSubmission(GamePlayManagerScript& game, MainScript& hub, GamePlayType
   out.waitingForAnswer = false;
   const UserGameTypeScoreInfo* info = FindScoreInfo(hub.GetPlayerData(), type);
   const bool master = out.oldTier == LeagueTier::MasterLeague;
-  if (!out.scoreTooLow && !out.tooShort && info && info->earned_league_points_today >= wire::kDailyLeaguePointLimit &&
-      !master)
+  const bool league = IsLeagueType(type);
+  if (league && !out.scoreTooLow && !out.tooShort && info &&
+      info->earned_league_points_today >= wire::kDailyLeaguePointLimit && !master)
     out.mildWarning = out.dailyLimitReached = true;
-  out.warning = out.sessionError   ? Result::Warning::Session
-                : out.offlineError ? Result::Warning::Offline
-                : out.tooShort     ? Result::Warning::GameTooShort
-                : out.scoreTooLow  ? Result::Warning::ScoreTooLow
-                                   : Result::Warning::None;
+  // The too-short and too-low notes tell of league points, which Watch has none of.
+  out.warning = out.sessionError              ? Result::Warning::Session
+                : out.offlineError            ? Result::Warning::Offline
+                : league && out.tooShort      ? Result::Warning::GameTooShort
+                : league && out.scoreTooLow   ? Result::Warning::ScoreTooLow
+                                              : Result::Warning::None;
   const bool errorShown = out.playTimeMismatch || out.scoreTooHigh;
   if (out.warning != Result::Warning::None || errorShown || out.mildWarning) game.sessionWarningsShown = true;
   if (out.warning != Result::Warning::None || errorShown)
@@ -242,7 +263,7 @@ void FinishSubmission(GamePlayManagerScript& game, MainScript& hub, GamePlayType
   CalculateLeagueTiersOf(hub, true);
   out.newTier = TierOf(hub, type);
   info = FindScoreInfo(hub.GetPlayerData(), type);
-  if (IsLeagueType(type) && (out.newHighestLeague || out.newTier != out.oldTier)) {
+  if (league && IsAnnouncedTier(out.newTier) && (out.newHighestLeague || out.newTier != out.oldTier)) {
     out.newLeagueResult = true;
     out.highestEverLeague = out.newHighestLeague || (info && info->highest_league_point_reached > start.oldHighest &&
                                                      info->league_point == info->highest_league_point_reached);

@@ -205,7 +205,7 @@ void GamePlayManagerScript::SetupGameModeScreen(bool entering) {
   } else {
     SetShown(endingScreen, false);
   }
-  continuePromptOpen = false;
+  SetContinuePromptOpen(false);
   pauseBoxOpen = false;
   SetShown(pauseBoxHolder, false);
 }
@@ -295,18 +295,19 @@ void GamePlayManagerScript::ExitGameMode() {
 
 void GamePlayManagerScript::LeaveToEndingScreen() {
   MainScript* hub = mainscript.get();
-  // The ending screen's warnings and awards boxes are reset here once the submission fills them.
+  ClearEndingScreenSubmitResult();
   StopTimeWarningSound(0.1f);
   SetEndingScreenScoreHeader();
   if (TutorialManagerScript* tutorial = hub ? hub->tutorialManagerScript.get() : nullptr) tutorial->CloseTutorialView();
-  continuePromptOpen = pauseBoxOpen = false;
+  SetContinuePromptOpen(false);
+  pauseBoxOpen = false;
   SetShown(pauseBoxHolder, false);
 
   ShowTypeIcon(playTypeIcons, endingScreenTypeIcon.get(), currentGamePlayType);
   // The rows of this type, the score and its shadow, and the review for all but Watch.
   DrawEndingScreenScoreDetails(currentGamePlayType);
-  if (eng::ui::Text* score = endingScreenScoreText ? endingScreenScoreText->Get<eng::ui::Text>() : nullptr)
-    score->SetText(std::to_string(gameScore));
+  for (const eng::Ref<eng::Node>& n : {endingScreenScoreText, endingScreenGameScoreShadowText})
+    if (eng::ui::Text* score = n ? n->Get<eng::ui::Text>() : nullptr) score->SetText(std::to_string(gameScore));
   if (!inTutorial)
     SubmitNewGameScoreCall(currentGamePlayType, gameScore, gameEndTime - gameStartTime - gamePausedTotalTimeLost,
                            gameEndTime - gameStartTime, gameClientBasic_game_temp_random_key);

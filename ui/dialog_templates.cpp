@@ -1,16 +1,23 @@
 #include "ui/dialog_templates.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/gfx/image.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/sprite.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/localized_text.h"
 #include "ui/localized_text_paragraph.h"
+#include "ui/make_items_dimension_same_as_another.h"
 #include "ui/tolvern_warning_manager.h"
 #include "ui/vertical_layout_refresh.h"
 
@@ -26,6 +33,7 @@ constexpr float kPanelWidth = 900;
 constexpr float kSidePadding = 60;
 constexpr float kRowWidth = kPanelWidth - 2 * kSidePadding;
 constexpr float kButtonMinHeight = 140;
+constexpr float kHeaderStripHeight = 18;
 
 constexpr eng::Color Rgb(int r, int g, int b, int a = 255) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
 
@@ -118,9 +126,17 @@ Node& BuildFrame(Node& parent) {
   // Dims what lies behind and takes its taps: the dialog is modal.
   AddImage(frame, Rgb(0, 0, 0, 140));
 
+  // The body is opaque whatever the style, so nothing behind the dialog shows
+  // through it; it keeps the content's size (below).
+  Node& body = Ui("Body", frame);
+  Size(body, {kPanelWidth, 400});
+  AddImage(body, Rgb(250, 247, 240));
+
+  // The content's own image is the panel image the styles recolour: clear as
+  // designed, a tint over the body when styled.
   Node& content = Ui("Content", frame);
   Size(content, {kPanelWidth, 400});
-  AddImage(content, Rgb(250, 247, 240));
+  AddImage(content, Rgb(0, 0, 0, 0));
   auto& list = content.Add<ui::LinearLayout>();
   list.vertical = true;
   list.padding = {kSidePadding, kSidePadding, 120, 60};
@@ -129,13 +145,18 @@ Node& BuildFrame(Node& parent) {
   list.childAlignment = ui::Alignment::UpperCenter;
   content.Add<ui::ContentSizeFitter>().verticalFit = ui::ContentSizeFitter::Fit::Preferred;
   content.Add<VerticalLayoutRefresh>();
+  auto& bodySize = content.Add<MakeItemsDimensionSameAsAnother>();
+  bodySize.targetObject = &content;
+  bodySize.items = {&body};
 
+  // A slim band along the top edge that the styles recolour; the rows keep
+  // clear of it and of the close button below it.
   Node& header = Ui("HeaderStrip", content);
   IgnoreLayout(header);
   header.rect()->SetAnchors({0, 1}, {1, 1});
   header.rect()->SetPivot({0.5f, 1});
-  Size(header, {0, 90});
-  AddImage(header, Rgb(96, 96, 96));
+  Size(header, {0, kHeaderStripHeight});
+  AddImage(header, Rgb(214, 196, 150)).raycastTarget = false;
 
   Node& ornament = Ui("Ornament", content, false);
   IgnoreLayout(ornament);
@@ -230,6 +251,36 @@ Node& ButtonPairTemplate(Node& original) {
   return pair;
 }
 
+// Distance from p to the segment ab.
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 ab{b.x - a.x, b.y - a.y}, ap{p.x - a.x, p.y - a.y};
+  const float t = std::clamp((ap.x * ab.x + ap.y * ab.y) / (ab.x * ab.x + ab.y * ab.y), 0.f, 1.f);
+  const float dx = ap.x - t * ab.x, dy = ap.y - t * ab.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// A white check mark of two strokes on a clear ground, drawn in code.
+std::shared_ptr<const ui::Sprite> CheckMarkSprite() {
+  constexpr int kSide = 48;
+  constexpr float kHalfStroke = 0.09f;
+  constexpr Vec2 kFrom{0.16f, 0.52f}, kCorner{0.40f, 0.26f}, kTo{0.86f, 0.76f};  // y up
+  auto image = std::make_shared<eng::Image>();
+  image->width = image->height = kSide;
+  image->pixels.assign(static_cast<size_t>(kSide) * kSide * 4, 0);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const Vec2 p{(x + 0.5f) / kSide, 1 - (y + 0.5f) / kSide};  // rows run from the top
+      if (std::min(SegmentDistance(p, kFrom, kCorner), SegmentDistance(p, kCorner, kTo)) > kHalfStroke) continue;
+      uint8_t* px = &image->pixels[(static_cast<size_t>(y) * kSide + x) * 4];
+      px[0] = px[1] = px[2] = px[3] = 255;
+    }
+  auto sprite = std::make_shared<ui::Sprite>();
+  sprite->name = "dialog_check_mark";
+  sprite->width = sprite->height = kSide;
+  sprite->image = std::move(image);
+  return sprite;
+}
+
 Node& CheckboxTemplate(Node& original) {
   Node& checkbox = Ui("Checkbox", original, false);
   Size(checkbox, {kRowWidth, 120});
@@ -249,10 +300,13 @@ Node& CheckboxTemplate(Node& original) {
   Size(box, {100, 100});
   AddImage(box, Rgb(70, 70, 70));
   box.Add<ui::Button>();
+  // A tick, so a ticked box reads as ticked and not as an empty white square.
   Node& mark = Ui("Check", box, false);
   mark.rect()->Stretch();
-  Size(mark, {-30, -30});
-  AddImage(mark, Rgb(255, 255, 255));
+  Size(mark, {-16, -16});
+  ui::Image& tick = AddImage(mark, Rgb(255, 255, 255));
+  tick.sprite = CheckMarkSprite();
+  tick.raycastTarget = false;
   Lists(checkbox, {&label, &box, &mark});
   return checkbox;
 }
