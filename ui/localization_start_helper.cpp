@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/gfx/image.h"
 #include "engine/native/device_info.h"
+#include "engine/platform/assets.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
@@ -45,20 +46,14 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// A flag from the app's resources; without the file it is still named, and drawn as a placeholder.
+// A flag from the app's pictures, as the scene's other pictures load; without
+// the file it is still named, and drawn as a placeholder.
 std::shared_ptr<const eng::ui::Sprite> LoadFlag(const std::string& language) {
+  std::string address = LocalizationStartHelper::kFlagFolder + Lower(language) + ".png";
+  if (eng::assets::SpriteLoadResult loaded = eng::assets::LoadSpriteNow(address); loaded.ok()) return loaded.sprite;
   auto sprite = std::make_shared<eng::ui::Sprite>();
   sprite->name = Lower(language);
-  sprite->path = LocalizationStartHelper::kFlagFolder + sprite->name + ".png";
-  std::error_code ec;
-  std::filesystem::path file = LocalizationManager::AssetsFolder() / sprite->path;
-  if (std::filesystem::is_regular_file(file, ec)) {
-    if (std::optional<eng::Image> image = eng::LoadImageFile(file); image && image->Valid()) {
-      sprite->width = image->width;
-      sprite->height = image->height;
-      sprite->image = std::make_shared<const eng::Image>(std::move(*image));
-    }
-  }
+  sprite->path = address;
   return sprite;
 }
 

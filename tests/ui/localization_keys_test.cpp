@@ -20,6 +20,7 @@
 
 #include "engine/core/log.h"
 #include "engine/gfx/image.h"
+#include "engine/platform/assets.h"
 #include "engine/ui/sprite.h"
 #include "support/engine_fixture.h"
 #include "ui/localization_manager.h"
@@ -275,6 +276,7 @@ class ShippedSheetTest : public testing_support::EngineTest {
     root = source;
     saved_ = LocalizationManager::AssetsFolder();
     LocalizationManager::SetAssetsFolder(root / "assets");
+    eng::assets::SetFolder(root / "assets");  // the flags load as the scene's pictures do
   }
   void TearDown() override {
     if (!root.empty()) LocalizationManager::SetAssetsFolder(saved_);
