@@ -25,6 +25,7 @@ namespace {
 const eng::Color kPanelColor{0.93f, 0.95f, 0.88f, 1};
 const eng::Color kRowColor{0.82f, 0.88f, 0.74f, 1};
 const eng::Color kStarColor{0.98f, 0.78f, 0.2f, 1};
+constexpr eng::Vec2 kCloseAt{370, 830}, kCloseSize{240, 100};
 constexpr std::array<const char*, 6> kCertLabels = {"Beautiful Farms Comitee", "Global Sheeps Foundation",
                                                     "Worker Rights Foundation", "Global Food Institute",
                                                     "Sheep Education Fund", "Unique Sheeps Contest"};
@@ -155,17 +156,22 @@ void BuildCertificatePanels(SceneContext& ctx) {
   eng::Node& panel = ctx.Need(ctx.hub.FarmCertStarsPanelTransform, "FarmCertStarsPanelTransform");
   certs.farmCertsPanel = &panel;
   certs.farmCertSign_buttonIconsGrid = farm.farmCertSign_buttonIconsGrid;
+  // The sign on the farm opens the panel on its list, with the star map.
+  eng::Node& sign = ctx.Need(ctx.At(Anchor::FarmObjects).Find("FarmCertSign"), "FarmCertSign");
+  ctx.Need(sign.Get<eng::ui::Button>(), "the FarmCertSign's button")
+      .onClick.AddPersistent(certs, [](FarmCertStarsScript& c) { c.OpenFarmCertsPanel(); });
   Box(b, panel, "Background", {0, 0}, {1000, 1800}, kPanelColor);
   BuildListView(b, panel, certs);
   BuildStarMap(b, *certs.farmCertsPanelAllListView, certs);
   BuildSingleView(b, panel, certs);
   certs.mapCertSignStarCountText = &Label(b, panel, "SignStarCount", "0", 40, {0, 820}, {200, 70}).node();
-  eng::ui::Button& closeAll = TextButton(b, panel, "CloseAll", "Close", {0, -820}, {300, 110});
+  // The ways out stand at the top: the farm view's menu button lies along the foot.
+  eng::ui::Button& closeAll = TextButton(b, panel, "CloseAll", "Close", kCloseAt, kCloseSize);
   closeAll.onClick.AddPersistent(certs, [](FarmCertStarsScript& c) {
     if (c.farmCertsPanel) c.farmCertsPanel->SetActive(false);
   });
   certs.certPanelCloseAllButton = &closeAll.node();
-  eng::ui::Button& closeSingle = TextButton(b, panel, "CloseSingle", "Back", {0, -820}, {300, 110});
+  eng::ui::Button& closeSingle = TextButton(b, panel, "CloseSingle", "Back", kCloseAt, kCloseSize);
   closeSingle.onClick.AddPersistent(certs, [](FarmCertStarsScript& c) { c.OpenFarmCertsPanel(); });
   closeSingle.node().SetActive(false);
   certs.certPanelCloseSingleButton = &closeSingle.node();

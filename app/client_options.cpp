@@ -46,7 +46,7 @@ std::string TrimSlash(std::string s) {
 
 std::string ClientUsage() {
   return "usage: sheep_client [--server URL] [--website-servers A,B] [--app-servers A,B]\n"
-         "                    [--identity-server URL] [--ca-file FILE] [--resolve HOST:PORT:127.0.0.1] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
+         "                    [--identity-server URL] [--ca-file FILE] [--resolve HOST:PORT:127.0.0.1] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH] [--until-script-done]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
 }
 
 ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
@@ -97,6 +97,8 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       o.noKeyStore = true;
     } else if (a == "--script") {
       if (auto v = need(i)) o.scriptFile = *v;
+    } else if (a == "--until-script-done") {
+      o.untilScriptDone = true;
     } else if (a == "--until-active") {
       if (auto v = need(i)) o.untilActive = *v;
     } else if (a == "--assets") {
@@ -113,6 +115,7 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.error.empty() && o.screenshotAt && o.screenshot.empty()) o.error = "--at goes with --screenshot";
+  if (o.error.empty() && o.untilScriptDone && o.scriptFile.empty()) o.error = "--until-script-done goes with --script";
   if (o.error.empty() && (o.websiteServers.size() == 1 || o.appServers.size() == 1)) {
     // One address serves as both entries of its list.
     if (o.websiteServers.size() == 1) o.websiteServers.push_back(o.websiteServers[0]);

@@ -17,6 +17,7 @@ struct ClientOptions {
   std::string logFile;                      // also write the log there
   std::string scriptFile;                   // timed taps to play
   std::string untilActive;                  // end the run once this object path is shown
+  bool untilScriptDone = false;             // end the run once the script's last step has played
   std::string assetsDir;                    // text sheets and pictures (default: the build's)
   bool noKeyStore = false;                  // leave the key store out of the scene
   std::string screenshot;                   // write a PNG of the screen there

@@ -59,6 +59,9 @@ void BuildDecorations(SceneContext& ctx) {
   decorations.decorationsHolder = &b.Object("DecorationsHolder", &holder);
   decorations.decorationObjectPrototype = &AddDecorationPrototype(b, holder);
   decorations.decorationShippingBox = &box;
+  // The box stands on the farm while a new decoration is offered; a tap opens the chooser.
+  ctx.Need(box.Get<eng::ui::Button>(), "the DecorationShippingBox's button")
+      .onClick.AddPersistent(decorations, [](DecorationsManagerScript& d) { d.DecorationShippingBoxIconClick(); });
   decorations.decorationsBoxEmptyButton = &AddEmptyBoxButton(b, ctx.At(Anchor::FarmObjects), box, decorations, farm);
   decorations.decorationMovePanel =
       &ctx.Need(ctx.hub.DecorationMovePanelBoxTransform, "DecorationMovePanelBoxTransform");

@@ -234,6 +234,9 @@ void BuildEndingScreenBoxes(eng::SceneBuilder& b, GamePlayManagerScript& game, e
     if (line.node == &G::gameEndingScreen_NeedMoreScoreToEarnLeaguePointsTextHolder)
       game.gameEndingScreen_NeedMoreScoreToEarnLeaguePointsText = &paragraph;
   }
+  // Beside the session warning, it shows and hides with it.
+  TextButton(b, *game.gameEndingScreen_SessionWarningText, "MoreInfoButton", "?", {440, 0}, {60, 60})
+      .onClick.AddPersistent(game, [](G& g) { g.OpenMoreInfoAboutSessionError(); });
   eng::Node& awards = b.Ui("CurrencyAwardsTextsHolder", &content, false);
   awards.rect()->SetAnchoredPosition({0, -350});
   awards.rect()->SetSizeDelta({960, 80});
@@ -354,6 +357,11 @@ void BuildEndingScreen(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::N
   eng::Node& content = b.Ui("Content", &screen);
   content.rect()->SetSizeDelta({1080, 1920});
   b.Add<FitHeightIfSmaller>(screen).childRect = &content;
+  // Scrolls only what the fit leaves taller than the screen (the share layout's content).
+  auto& scroll = b.Add<eng::ui::ScrollView>(screen);
+  scroll.content = &content;
+  scroll.horizontal = false;
+  game.gameEndingScreenScrollRect = &scroll;
   game.gameEndingScreenPanelHolderUnderEdge = &b.Ui("PanelHolderUnderEdge", &content);
   eng::Node& headerHolder = Box(b, content, "YourScoreHeader", {0, 780}, {700, 110}, {0.98f, 0.80f, 0.25f, 1}, false);
   game.gameEndingScreen_YourScoreHeaderTextBackground = &headerHolder;

@@ -204,6 +204,7 @@ void AddJumpingArea(eng::SceneBuilder& b, MainScript& hub, Node& world, FarmMana
 constexpr Vec2 kGroundTileSize{540, 341};
 constexpr Vec2 kIconSize{150, 150};
 constexpr int kExtraBuildingTiles = 4;
+constexpr Vec2 kJumpingAreaTapSize{800, 400};
 
 // A flat diamond picture, so the tiles meet edge to edge.
 std::shared_ptr<const eng::ui::Sprite> DiamondSprite(const std::string& name, Color fill) {
@@ -324,9 +325,12 @@ void AddBuildingPlaces(eng::SceneBuilder& b, MainScript& hub, Node& world, FarmM
     farm.extraBuildingBottomTileScriptsList.emplace_back(&tile);
     farm.extraBuildingConstructionCountdownScriptsList.push_back(countdown);
   }
-  // The jumping area's place: its tap opens the area's box; it carries no record.
-  farm.sheepJumpingAreaBottomTileScript =
-      &BuildingPlace(b, hub, farm, holder, "SheepJumpingArea", {kJumpingAreaAt.x - 900, kJumpingAreaAt.y, 0}, nullptr);
+  // The jumping area's place: its tap opens the area's box; it carries no
+  // record, so its hit area is the ground by the fence, which the farm view
+  // shows beside its menu button, not under it.
+  auto& jumping = BuildingPlace(b, hub, farm, holder, "SheepJumpingArea", kJumpingAreaAt, nullptr);
+  TapArea(b, jumping.node(), kJumpingAreaTapSize);
+  farm.sheepJumpingAreaBottomTileScript = &jumping;
 }
 
 // Wheat fields and food silos beside the food production, shown as it grows.
@@ -346,25 +350,34 @@ void AddFoodProductionDecor(eng::SceneBuilder& b, Node& world, FarmManagerScript
   }
 }
 
+// Between the farm house and the barn and beside them, low enough that the
+// farm view shows the objects below the top bar and the farm's currency strip.
+constexpr float kFarmObjectsY = 2250;
+
 // The certificate sign, the drum roller and the decoration shipping box with
-// their icon rows; their own components come with their features.
+// their icon rows and buttons; their features give them their components and
+// bind the buttons.
 void AddFarmObjects(SceneContext& ctx, Node& world, FarmManagerScript& farm) {
   eng::SceneBuilder& b = ctx.b;
   Node& objects = b.Object("FarmObjects", &world);
   ctx.Keep(Anchor::FarmObjects, objects);
   // The drum roller and the shipping box are anchors of the features that give them their components.
   const std::tuple<const char*, Vec3, Color, eng::Ref<Node> FarmManagerScript::*, std::optional<Anchor>> rows[] = {
-      {"FarmCertSign", {0, 2950, 0}, {0.85f, 0.72f, 0.40f, 1}, &FarmManagerScript::farmCertSign_buttonIconsGrid,
-       std::nullopt},
-      {"DrumRoller", {-1400, 2950, 0}, {0.50f, 0.50f, 0.55f, 1}, &FarmManagerScript::drumRoller_buttonIconsGrid,
-       Anchor::DrumRoller},
-      {"DecorationShippingBox", {1400, 2950, 0}, {0.70f, 0.50f, 0.32f, 1},
+      {"FarmCertSign", {0, kFarmObjectsY, 0}, {0.85f, 0.72f, 0.40f, 1},
+       &FarmManagerScript::farmCertSign_buttonIconsGrid, std::nullopt},
+      {"DrumRoller", {-1720, kFarmObjectsY, 0}, {0.50f, 0.50f, 0.55f, 1},
+       &FarmManagerScript::drumRoller_buttonIconsGrid, Anchor::DrumRoller},
+      {"DecorationShippingBox", {1720, kFarmObjectsY, 0}, {0.70f, 0.50f, 0.32f, 1},
        &FarmManagerScript::decorationShippingBox_buttonIconsGrid, Anchor::ShippingBox},
   };
   for (const auto& [name, at, color, row, anchor] : rows) {
     Node& object = Sprite(b, objects, {name, at, {300, 220}, color, 8}).node();
     farm.*row = &IconRow(b, object, {0, 260, 0});
     if (anchor) ctx.Keep(*anchor, object);
+    // A tap on the object opens its feature's panel; a drag from it pans the map.
+    TapArea(b, object, {300, 220});
+    b.Add<eng::ui::Button>(object);
+    b.Add<ButtonInSlideablePanel>(object).slideablePanelScript = farm.worldSlideablePanelScript;
   }
 }
 

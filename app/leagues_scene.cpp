@@ -1,11 +1,21 @@
-// The leagues' manager and its panel.
+// The leagues' manager, its panel, the tier badges on the game buttons, the
+// league stones on the farm and the main menu's notice of a new month.
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/scene_parts.h"
 #include "app/scene_parts_list.h"
+#include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/anim/animator.h"
+#include "engine/anim/sprite_renderer.h"
 #include "engine/scene/node.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
+#include "gameplay/game_play_manager_script.h"
 #include "gameplay/leagues_manager_script.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/fit_height_if_smaller.h"
@@ -15,6 +25,41 @@
 namespace sheep::app {
 
 namespace {
+
+// Unranked, then Iron to Legendary, then the Master league.
+constexpr eng::Color kRankGroupColors[] = {
+    {0.75f, 0.75f, 0.75f, 1}, {0.45f, 0.47f, 0.50f, 1}, {0.72f, 0.45f, 0.22f, 1}, {0.78f, 0.80f, 0.84f, 1},
+    {0.95f, 0.78f, 0.22f, 1}, {0.55f, 0.85f, 0.85f, 1}, {0.45f, 0.65f, 0.98f, 1}, {0.25f, 0.75f, 0.45f, 1},
+    {0.65f, 0.35f, 0.85f, 1}, {0.90f, 0.25f, 0.30f, 1}};
+
+// The league game types in type order, as the scene names their game
+// buttons, with their badges and their stone on the farm.
+using G = GamePlayManagerScript;
+using L = LeaguesManagerScript;
+struct LeagueType {
+  GamePlayType type;
+  const char* name;
+  std::shared_ptr<const eng::ui::Sprite> G::*icon;
+  std::vector<eng::Ref<LeagueDisplayerObject>> L::*badges;
+  eng::Ref<eng::SpriteRenderer> L::*stone;
+  eng::Ref<eng::ui::Image> L::*stoneTierIcon;
+  eng::Ref<eng::Node> L::*stoneGameIcon;
+};
+const LeagueType kLeagueTypes[] = {
+    {GamePlayType::Count, "Count", &G::playTypeCountIcon, &L::countgame_leaguedisplays,
+     &L::countGameTypeLeagueStoneDisplay, &L::countGameTypeLeagueStoneOnMap, &L::countGameTypeLeagueStoneOnMap_GameIcon},
+    {GamePlayType::Jump, "Jump", &G::playTypeJumpIcon, &L::jumpgame_leaguedisplays, &L::jumpGameTypeLeagueStoneDisplay,
+     &L::jumpGameTypeLeagueStoneOnMap, &L::jumpGameTypeLeagueStoneOnMap_GameIcon},
+    {GamePlayType::SheepRush, "SheepRush", &G::playTypeSheepRushIcon, &L::sheeprushgame_leaguedisplays,
+     &L::sheepRushGameTypeLeagueStoneDisplay, &L::sheepRushGameTypeLeagueStoneOnMap,
+     &L::sheepRushGameTypeLeagueStoneOnMap_GameIcon},
+    {GamePlayType::TimeItRight, "TimeItRight", &G::playTypeTimeItRightIcon, &L::timeitrightgame_leaguedisplays,
+     &L::timeItRightGameTypeLeagueStoneDisplay, &L::timeItRightGameTypeLeagueStoneOnMap,
+     &L::timeItRightGameTypeLeagueStoneOnMap_GameIcon},
+    {GamePlayType::HowMany, "HowMany", &G::playTypeHowManyIcon, &L::howmanygame_leaguedisplays,
+     &L::howManyGameTypeLeagueStoneDisplay, &L::howManyGameTypeLeagueStoneOnMap,
+     &L::howManyGameTypeLeagueStoneOnMap_GameIcon},
+};
 
 // The tier box template in a list that shows the top tier first; its parts
 // in the order the manager reaches them by index.
@@ -115,12 +160,118 @@ void BuildNewLeagueView(eng::SceneBuilder& b, MainScript& hub, eng::Node& panel,
   leagues.newLeagueBox_closeButton = &close.node();
 }
 
+// Stand-in tier pictures: a colour per rank group, a shape per tier in it.
+void SetTierPictures(LeaguesManagerScript& leagues) {
+  L::Picture L::*const tiers[] = {
+      &L::Unranked_sprite,   &L::Iron1_sprite,      &L::Iron2_sprite,      &L::Iron3_sprite,      &L::Bronze1_sprite,
+      &L::Bronze2_sprite,    &L::Bronze3_sprite,    &L::Silver1_sprite,    &L::Silver2_sprite,    &L::Silver3_sprite,
+      &L::Gold1_sprite,      &L::Gold2_sprite,      &L::Gold3_sprite,      &L::Platinum1_sprite,  &L::Platinum2_sprite,
+      &L::Platinum3_sprite,  &L::Diamond1_sprite,   &L::Diamond2_sprite,   &L::Diamond3_sprite,   &L::Emerald1_sprite,
+      &L::Emerald2_sprite,   &L::Emerald3_sprite,   &L::Legendary1_sprite, &L::Legendary2_sprite, &L::Legendary3_sprite,
+      &L::MasterLeague_sprite};
+  constexpr FlatShape kShapeInGroup[] = {FlatShape::Disc, FlatShape::Diamond, FlatShape::Square};
+  for (size_t i = 0; i < std::size(tiers); ++i) {
+    const int group = i == 0 ? 0 : static_cast<int>((i - 1) / 3) + 1;
+    const FlatShape shape = i == 0 ? FlatShape::Ring : i == 25 ? FlatShape::Diamond : kShapeInGroup[(i - 1) % 3];
+    leagues.*tiers[i] = FlatSprite("league_tier_" + std::to_string(i), shape, kRankGroupColors[group]);
+  }
+  for (size_t group = 0; group < std::size(kRankGroupColors); ++group) {
+    const eng::Color c = kRankGroupColors[group];
+    leagues.leagueStoneDisplaySpritesList.push_back(FlatSprite("league_stone_" + std::to_string(group),
+                                                               FlatShape::Square, {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, 1}));
+  }
+}
+
 // Marker pictures of the tier boxes.
 void SetMarkerSprites(LeaguesManagerScript& leagues) {
   leagues.circle_vector = FlatSprite("circle_vector", FlatShape::Disc, eng::Color::White());
   leagues.empty_circle_vector = FlatSprite("empty_circle_vector", FlatShape::Ring, eng::Color::White());
   leagues.star_vector = FlatSprite("star_vector", FlatShape::Diamond, eng::Color::White());
   leagues.empty_star_vector = FlatSprite("empty_star_vector", FlatShape::DiamondOutline, eng::Color::White());
+}
+
+// A badge on each league type's game button shows the type's tier; a tap on
+// it opens that type's league map instead of starting a game.
+void BuildGameButtonBadges(SceneContext& ctx, LeaguesManagerScript& leagues) {
+  eng::SceneBuilder& b = ctx.b;
+  eng::Node& menu = ctx.Need(ctx.hub.MainPanelTransform, "MainPanelTransform");
+  for (const LeagueType& t : kLeagueTypes) {
+    const std::string buttonName = std::string(t.name) + "GameButton";
+    eng::Node& badge = Box(b, ctx.Need(menu.Find(buttonName), buttonName), "LeagueBadge", {-120, 55}, {76, 76},
+                           {1, 1, 1, 0.45f});
+    auto& display = AddManager<LeagueDisplayerObject>(badge, ctx.hub);
+    // One icon shows at a time, larger for the higher tiers of a group.
+    display.icon_size1 = Box(b, badge, "IconSize1", {0, 0}, {52, 52}, eng::Color::White()).Get<eng::ui::Image>();
+    display.icon_size2 = Box(b, badge, "IconSize2", {0, 0}, {62, 62}, eng::Color::White(), false).Get<eng::ui::Image>();
+    display.icon_size3 = Box(b, badge, "IconSize3", {0, 0}, {72, 72}, eng::Color::White(), false).Get<eng::ui::Image>();
+    display.short_league_text = &Label(b, badge, "Abbreviation", "", 26, {0, 0}, {72, 40});
+    (leagues.*t.badges).emplace_back(&display);
+    const int type = static_cast<int>(t.type);
+    b.Add<eng::ui::Button>(badge).onClick.AddPersistent(
+        leagues, [type](LeaguesManagerScript& l) { l.OpenLeagueTiersPanel(type); });
+  }
+}
+
+// The league stones on the farm, in a row below the jumping area: the stone,
+// the tier icon on it (its grandparent is the stone's holder) and the game's
+// icon below. They take no taps: a drag over them pans the map.
+void BuildMapStones(SceneContext& ctx, LeaguesManagerScript& leagues) {
+  eng::SceneBuilder& b = ctx.b;
+  const auto& game = ctx.Need(ctx.hub.gamePlayManagerScript, "gamePlayManagerScript");
+  eng::Node& stones = b.Object("LeagueStones", &ctx.At(Anchor::World));
+  stones.transform().SetLocalPosition({0, -3400, 0});
+  leagues.mapLeagueStonesHolder = &stones;
+  float x = -2400;
+  for (const LeagueType& t : kLeagueTypes) {
+    eng::Node& root = b.Object(std::string(t.name) + "LeagueStone", &stones);
+    root.transform().SetLocalPosition({x, 0, 0});
+    x += 1200;
+    eng::Node& holder = b.Object("StoneHolder", &root);
+    auto& stone = b.Add<eng::SpriteRenderer>(b.Object("Stone", &holder));
+    stone.size = {10, 10};  // the tier's layout scales it 30 to 70 times
+    stone.sortingOrder = 6;
+    leagues.*t.stone = &stone;
+    eng::Node& frame = b.Ui("TierIconFrame", &holder);
+    frame.rect()->SetSizeDelta({150, 150});
+    auto& icon = *Box(b, frame, "TierIcon", {0, 0}, {150, 150}, eng::Color::White()).Get<eng::ui::Image>();
+    icon.raycastTarget = false;
+    leagues.*t.stoneTierIcon = &icon;
+    eng::Node& gameIcon = b.Object("GameIcon", &root);
+    auto& gamePicture = b.Add<eng::SpriteRenderer>(gameIcon);
+    gamePicture.size = {140, 140};
+    gamePicture.sprite = game.*t.icon;
+    gamePicture.sortingOrder = 7;
+    leagues.*t.stoneGameIcon = &gameIcon;
+  }
+}
+
+// The main menu's info boxes: the notice that this month's leagues began
+// anew, shown until the player closes it.
+void BuildLeaguesWipedNotice(SceneContext& ctx, LeaguesManagerScript& leagues) {
+  eng::SceneBuilder& b = ctx.b;
+  eng::Node& boxes = b.Ui("InfoTextBoxes", &ctx.Need(ctx.hub.MainPanelTransform, "MainPanelTransform"));
+  boxes.rect()->SetAnchoredPosition({0, 480});
+  boxes.rect()->SetSizeDelta({960, 180});
+  auto& list = b.Add<eng::ui::LinearLayout>(boxes);
+  list.childAlignment = eng::ui::Alignment::UpperCenter;
+  list.spacing = 10;
+  leagues.mainPanelInfoTextBoxesVerticalLayoutRefresh = &b.Add<VerticalLayoutRefresh>(boxes);
+  eng::Node& notice = Box(b, boxes, "LeaguesWipedTextBox", {0, 0}, {960, 170}, {0.98f, 0.93f, 0.80f, 0.95f}, false);
+  Label(b, notice, "Text", "A new month: the leagues start over. Play to climb again!", 36, {-80, 0}, {760, 150})
+      .alignment = eng::ui::Alignment::MiddleLeft;
+  TextButton(b, notice, "CloseButton", "OK", {400, 0}, {130, 110})
+      .onClick.AddPersistent(leagues, [](LeaguesManagerScript& l) { l.CloseMonthlyLeagueWipeInfoText(); });
+  leagues.mainPanelLeaguesWipedTextBox = &notice;
+}
+
+// Below the ending screen's league icon, left of the play-again button, the
+// way to the league map of the type just played; it hides with the icon for Watch.
+void BuildEndingScreenLeagueMapButton(SceneContext& ctx, LeaguesManagerScript& leagues) {
+  auto& game = ctx.Need(ctx.hub.gamePlayManagerScript, "gamePlayManagerScript");
+  eng::Node& holder =
+      ctx.Need(game.gameEndingScreen_leagueIconHolderTransform, "gameEndingScreen_leagueIconHolderTransform");
+  TextButton(ctx.b, holder, "LeagueMapButton", "League map", {-90, -150}, {220, 100})
+      .onClick.AddPersistent(leagues, [](LeaguesManagerScript& l) { l.OpenLeagueMapFromEndingScreen(); });
 }
 
 }  // namespace
@@ -146,8 +297,17 @@ void BuildLeagues(SceneContext& ctx) {
       Box(b, main, "BackgroundGameTypeIcon", {0, 0}, {760, 760}, {1, 1, 1, 0.12f}).Get<eng::ui::Image>();
   BuildTierBoxTemplate(b, main, leagues);
   SetMarkerSprites(leagues);
+  SetTierPictures(leagues);
   BuildNewLeagueView(b, hub, panel, leagues);
   TextButton(b, main, "CloseButton", "Close", {0, -800}).onClick.AddPersistent(hub, CloseLeagueTiersPanel);
+  for (bool next : {false, true})
+    TextButton(b, main, next ? "NextGameTypeButton" : "PreviousGameTypeButton", next ? ">" : "<",
+               {next ? 420.f : -420.f, 720}, {110, 110})
+        .onClick.AddPersistent(leagues, [next](LeaguesManagerScript& l) { l.OpenNextGameTypeInLeagueTiersPanel(next); });
+  BuildGameButtonBadges(ctx, leagues);
+  BuildMapStones(ctx, leagues);
+  BuildLeaguesWipedNotice(ctx, leagues);
+  BuildEndingScreenLeagueMapButton(ctx, leagues);
 }
 
 }  // namespace sheep::app

@@ -115,6 +115,7 @@ void RunUntilTheEnd(eng::Engine& engine, const sheep::app::ClientOptions& option
   engine.RunRealtime([&] {
     double now = engine.realtimeSinceStartup();
     script.Tick(now);
+    if (options.untilScriptDone && script.done()) return false;
     if (!shot && options.screenshotAt && now >= *options.screenshotAt) takeShot();
     if (!options.untilActive.empty()) {
       eng::Node* n = engine.world().FindPath(options.untilActive);
@@ -127,6 +128,9 @@ void RunUntilTheEnd(eng::Engine& engine, const sheep::app::ClientOptions& option
   });
   if (!options.untilActive.empty())
     eng::Log::Info(std::string(reached ? "shown: " : "not shown before the end: ") + options.untilActive);
+  if (script.failedSteps() > 0)
+    eng::Log::Warn("script: " + std::to_string(script.failedSteps()) + " steps found nothing to act on");
+  if (!script.done()) eng::Log::Warn("script: the run ended before its last step");
   takeShot();
   // Leaving the app: the platform takes focus away first, which saves.
   engine.SetFocus(false);

@@ -67,7 +67,8 @@ void AddDotPrototype(eng::SceneBuilder& b, eng::Node& world, FarmCertStarsScript
 }
 
 void BuildBuyRoadPanel(eng::SceneBuilder& b, eng::Node& panel, FarmCertStarsScript& certs) {
-  eng::Node& box = Box(b, panel, "BuildSelectedRoadPanel", {0, -700}, {1000, 360}, kPanelColor);
+  // Above the farm view's menu button along the foot of the screen.
+  eng::Node& box = Box(b, panel, "BuildSelectedRoadPanel", {0, -500}, {1000, 360}, kPanelColor);
   certs.buildSelectedRoadPanelBox = &panel;
   certs.selectARoadToBuildText = &Label(b, box, "SelectARoadText", "Tap a dotted road to choose it", 44, {0, 60},
                                         {900, 100}).node();
@@ -86,7 +87,11 @@ void BuildRoadBatches(SceneContext& ctx) {
   FarmCertStarsScript& certs = ctx.Need(farm.farmCertStarsScript, "farmCertStarsScript");
   eng::Node& world = ctx.At(Anchor::World);
   eng::Node& panel = ctx.Need(ctx.hub.BuyRoadPanelBoxTransform, "BuyRoadPanelBoxTransform");
-  certs.drumRollerMachineTransform = &ctx.At(Anchor::DrumRoller);
+  eng::Node& machine = ctx.At(Anchor::DrumRoller);
+  certs.drumRollerMachineTransform = &machine;
+  // The machine stands on the farm while a road is still to be built; a tap opens the build view.
+  ctx.Need(machine.Get<eng::ui::Button>(), "the DrumRoller's button")
+      .onClick.AddPersistent(certs, [](FarmCertStarsScript& c) { c.OpenRoadBuildViewFromMachine(); });
   AddRoadBatchObjects(b, world, certs);
   AddDotPrototype(b, world, certs, farm);
   BuildBuyRoadPanel(b, panel, certs);

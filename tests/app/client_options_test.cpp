@@ -44,4 +44,31 @@ TEST(RunScriptTest, ReadsTimedTapsAndRejectsBadLines) {
   EXPECT_FALSE(ParseRunScript("1 tap\n", error));
 }
 
+TEST(RunScriptTest, ReadsEachActionsArgumentsAndRejectsMalformedOnes) {
+  std::string error;
+  auto steps = ParseRunScript(
+      "+0.5 tap-text  Skip tutorial \n2 drag 10 20 30 40\n+1 pinch 540 960 500 200 12\n+0 wait A/B[2]\n"
+      "+0 shot run/a.png\n",
+      error);
+  ASSERT_TRUE(steps) << error;
+  ASSERT_EQ(steps->size(), 5u);
+  using A = ScriptStep::Action;
+  EXPECT_TRUE((*steps)[0].relative);
+  EXPECT_EQ((*steps)[0].action, A::TapText);
+  EXPECT_EQ((*steps)[0].text, "Skip tutorial");
+  EXPECT_FALSE((*steps)[1].relative);
+  EXPECT_EQ((*steps)[1].from, (eng::Vec2{10, 20}));
+  EXPECT_EQ((*steps)[1].to, (eng::Vec2{30, 40}));
+  EXPECT_EQ((*steps)[1].frames, 8) << "the default";
+  EXPECT_EQ((*steps)[2].action, A::Pinch);
+  EXPECT_EQ((*steps)[2].frames, 12);
+  EXPECT_EQ((*steps)[3].path, "A/B[2]");
+  EXPECT_EQ((*steps)[4].action, A::Shot);
+  for (const char* bad : {"1 tap-text", "1 drag 1 2 3", "1 drag 1 2 3 4 0", "1 drag 1 2 3 4 x", "1 pinch 1 2 3 4 5 6",
+                          "1 wait", "1 shot a.png b.png", "1 tap A B", "+ tap A"})
+    EXPECT_FALSE(ParseRunScript(bad, error)) << bad;
+  EXPECT_TRUE(ParseClientOptions({"--script", "s", "--until-script-done"}).untilScriptDone);
+  EXPECT_EQ(ParseClientOptions({"--until-script-done"}).error, "--until-script-done goes with --script");
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // The farm's objects answer the pointer in the app's own scene: a tap on a
 // building opens its info box, a tap on a placed decoration starts its edit,
+// the sign, the drum roller and the shipping box open their panels (which
+// close by buttons clear of the farm view's menu button),
 // a drag on empty farm (or from a building) pans the map without a click,
 // and the interface's panels over the farm still take the pointer first.
 #include <gtest/gtest.h>
@@ -16,7 +18,10 @@
 #include "farm/building_bottom_tile_grid_script.h"
 #include "farm/decoration_move_script.h"
 #include "farm/decorations_manager_script.h"
+#include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
+#include "ui/tolvern_warning_manager.h"
+#include "protocol/farm.h"
 #include "app/signed_in_main_scene.h"
 
 using namespace sheep;
@@ -103,6 +108,64 @@ TEST_F(FarmTapsSceneTest, DragsOnTheFarmPanTheMapAndDoNotClick) {
     EXPECT_GT(CameraAt().x, before.x + 100) << name;
     EXPECT_EQ(farm().lastOpenedBuildingInfoBox_buildingType, -1) << name;
   }
+}
+
+// Each farm object opens its panel by a tap where the farm view shows it.
+TEST_F(FarmTapsSceneTest, EachFarmObjectOpensItsPanelByATap) {
+  // The jumping area's ground lies beside the farm view's menu button, not under it.
+  Tap(farm().sheepJumpingAreaBottomTileScript->node().transform().position());
+  EXPECT_EQ(farm().lastOpenedBuildingInfoBox_buildingType, 11);
+  for (const eng::Ref<eng::Node>& dialog : hub().tolvernWarningManager->allCreatedCurrentWarnings)
+    if (dialog) dialog->SetActive(false);
+
+  // One star earns a road and two decorations; one decoration is placed.
+  PlayerData& data = hub().GetPlayerData();
+  data.appUser.emplace().user_cert_stars_info.beautiful_farms_comitee_stars = 1;
+  GameGeneralCertStarLevelsInfo table;
+  for (const char* award : {protocol::farm::kAwardRoadBatch, protocol::farm::kAwardDecoration}) {
+    auto& a = table.cert_rewards_for_levels.emplace_back();
+    a.for_level = 1;
+    a.award_type = award;
+    a.award_count = std::string(award) == protocol::farm::kAwardDecoration ? 2 : 1;
+  }
+  data.farm_cert_stars_info = table;
+  data.user_decoration_skins_inventory_result.emplace();
+  FarmCertStarsScript& certs = *farm().farmCertStarsScript;
+  certs.ReDrawCurrentStarsMap(false, false, false);
+  engine->RunFor(0.5);
+  eng::Node& decoration = *hub().decorationsManagerScript->decorationsOnMapList.begin()->second;
+
+  // The banners of this test's refused calls would lie over the farm's top row.
+  engine->world().FindPath("MainUICanvas/Notifications")->SetActive(false);
+  eng::Node& roadPanel = *hub().BuyRoadPanelBoxTransform;
+  eng::Node& movePanel = *hub().DecorationMovePanelBoxTransform;
+  eng::Node& chooser = *farm().buildingSkinChooserPanel;
+  const struct {
+    const char* name;
+    eng::Node* object;
+    eng::Node* panel;
+    eng::Node* close;  // taken where the screen shows it, clear of the farm view's menu button
+  } cases[] = {
+      {"certificate sign", farm().farmCertSign_buttonIconsGrid->parent(), certs.farmCertsPanelAllListView.get(),
+       certs.certPanelCloseAllButton.get()},
+      {"shipping box", hub().decorationsManagerScript->decorationShippingBox.get(), &chooser, chooser.Find("Close")},
+      {"placed decoration", &decoration, &movePanel, movePanel.Find("EndDecorationEditButton")},
+      {"drum roller", certs.drumRollerMachineTransform.get(), &roadPanel,
+       roadPanel.Find("BuildSelectedRoadPanel/CloseRoadBuildViewButton")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.object->activeInHierarchy());
+    ASSERT_FALSE(c.panel->activeInHierarchy());
+    Tap(c.object->transform().position());
+    EXPECT_TRUE(c.panel->activeInHierarchy());
+    eng::InputScript input;
+    input.Tap(eng::ui::ScreenCentre(*c.close));
+    engine->Step(input.framesPending());
+    engine->RunFor(0.3);
+    EXPECT_FALSE(c.panel->activeInHierarchy());
+  }
+  EXPECT_EQ(certs.starMapPointBoxes.size(), 30u) << "the list shows the star map";
 }
 
 TEST_F(FarmTapsSceneTest, APanelOverTheFarmTakesThePointerFirst) {
