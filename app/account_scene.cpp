@@ -22,6 +22,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "market/icon_purchase_spread_effect.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/localization_start_helper.h"
 #include "ui/localized_text.h"
@@ -311,6 +312,26 @@ void BuildSignInPanel(SceneContext& ctx) {
   Label(b, website, "Label", "Sign in on the website", 48, {0, 0}, {600, 120});
 }
 
+namespace {
+
+// A count on its flashing background, with the spread effect whose icons
+// fly into it on a credit and out of it on spending.
+eng::ui::Text& SpreadCounter(eng::SceneBuilder& b, eng::Node& top, const std::string& name, const char* shown,
+                             eng::Vec2 at, FlatShape shape, eng::Color iconColor, eng::Ref<IconPurchaseSpreadEffect>& slot) {
+  eng::Node& counter = Box(b, top, (name + "Counter").c_str(), at, {280, 84}, eng::Color::FromBytes(34, 34, 34));
+  auto& effect = b.Add<IconPurchaseSpreadEffect>(counter);
+  effect.currencyBackgroundImage = counter.Get<eng::ui::Image>();
+  eng::Node& icon = b.Ui("Icon", &counter, false);
+  icon.rect()->SetSizeDelta({44, 44});
+  b.Add<eng::ui::Image>(icon).sprite = FlatSprite("spread_icon_" + name, shape, iconColor);
+  b.Add<eng::ui::OpacityGroup>(icon);
+  effect.IconPrototypeTransform = &icon;
+  slot = &effect;
+  return Label(b, counter, (name + "Text").c_str(), shown, 48, {0, 0}, {280, 90});
+}
+
+}  // namespace
+
 // The top bar: the currency counts and the settings button.
 void BuildTopBar(SceneContext& ctx) {
   eng::SceneBuilder& b = ctx.b;
@@ -318,8 +339,10 @@ void BuildTopBar(SceneContext& ctx) {
   auto& currency = ctx.Need(account.currencyFunctionsScript, "currencyFunctionsScript");
   eng::Node& top = Bar(b, ctx.Need(ctx.hub.TopPanelTransform, "TopPanelTransform"), "Bar", kTopBarHeight, true,
                        {0.30f, 0.45f, 0.25f, 1});
-  auto& cash = Label(b, top, "CashText", "0.00", 48, {-300, 0}, {300, 90});
-  auto& gems = Label(b, top, "GemText", "0", 48, {0, 0}, {300, 90});
+  auto& cash = SpreadCounter(b, top, "Cash", "0.00", {-300, 0}, FlatShape::Disc, {0.95f, 0.80f, 0.25f, 1},
+                             currency.cashIconPurchaseSpreadEffect);
+  auto& gems = SpreadCounter(b, top, "Gem", "0", {0, 0}, FlatShape::Diamond, {0.30f, 0.75f, 0.95f, 1},
+                             currency.gemIconPurchaseSpreadEffect);
   auto& screws = Label(b, top, "ScrewText", "0", 48, {240, 0}, {260, 90});
   for (auto* t : {&cash, &gems, &screws}) t->color = eng::Color::White();
   currency.cashCountTexts = {&cash};

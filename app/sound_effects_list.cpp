@@ -10,6 +10,7 @@
 #include "gameplay/game_play_manager_script.h"
 #include "gameplay/game_sheep_object_script.h"
 #include "gameplay/leagues_manager_script.h"
+#include "market/market_manager_script.h"
 #include "ui/device_screen_size_manager.h"
 #include "ui/tolvern_warning_manager.h"
 
@@ -120,6 +121,9 @@ const SoundRow kSounds[] = {
     {L::kLeagueTiersPanelSound, "league_panel_open.wav", 0.8, 0.8f},
     {L::kNewLeagueSound, "new_league.wav", 2.0, 0.9f},
     {M::kLeagueReachAwardSound, "league_reach_award.wav", 1.5, 0.9f},
+
+    // Market.
+    {MarketManagerScript::kReceivedItemsSound, "received_items.wav", 1.5, 0.9f},
 };
 
 }  // namespace

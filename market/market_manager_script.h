@@ -1,7 +1,7 @@
 #pragma once
-// The market manager. Here only what other screens call: placing an item
-// object as a preview inside an interface cell, the received-items box, the
-// gems exchange and the missing-currency prompt.
+// The market manager. Here only what other screens call: item previews in
+// interface cells, the received-items box, the gems exchange and the
+// missing-currency prompt.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +19,9 @@
 #include "market/market_records.h"
 #include "ui/tolvern_warning_manager.h"
 
+namespace eng {
+class Animator;
+}
 namespace eng::ui {
 struct Sprite;
 }
@@ -26,6 +29,7 @@ struct Sprite;
 namespace sheep {
 
 class BuildingsDatabaseScript;
+class GameSheepObjectScript;
 class MainScript;
 struct BuildingDatabaseObject;
 
@@ -54,20 +58,9 @@ using OrderedCurrencyAmounts = std::vector<std::pair<std::string, eng::Decimal>>
 
 class MarketManagerScript : public eng::Component {
  public:
-  // Scene setting: the preview wrapper that is cloned for every preview. It
-  // carries a draw-order group, an aspect-ratio fitter whose child is the
-  // holder, and an EasyFindInParent whose part 0 is the holder.
-  eng::Ref<eng::Node> objectPictureTemplate;
-
-  // Clones the wrapper over `parent` and a copy of `item` into its holder,
-  // sized to scale * size; a zero scale or offset keeps the defaults. Returns
-  // the wrapper (none, with an error logged, when the scene lacks the template).
-  eng::Node* InstantiateItemPreview(eng::Node& item, eng::Node& parent, eng::Vec2 scale, eng::Vec2 size,
-                                    eng::Vec2 offset, int drawOrder, bool fitAspect, float fallbackScale);
-
   void VisitRefs(eng::RefVisitor& v) override;
 
-  // ---- What the farm's fetches and skin choosers call ----
+  // ---- What the farm's fetches call ----
   // The amount as display text followed by the currency's icon tag; cash in
   // the cash display format, the others in the whole-number format; a key
   // outside the five gives kUnknownCurrencyText.
@@ -77,13 +70,43 @@ class MarketManagerScript : public eng::Component {
   // to check or redraw.
   void CheckIfMarketOfferItemsExpired();
   void DrawMarketDailyOffersGrid();
+  // ---- end of what the farm's fetches call ----
+
+  // ---- Item previews (market_item_previews.cpp) ----
+  // Scene setting: the preview cell that is cloned for every preview. It
+  // carries a draw-order group, an aspect-ratio fitter whose child is the
+  // holder, and an EasyFindInParent whose part 0 is the holder.
+  eng::Ref<eng::Node> GameObjectAsNormalImagePrototype;
+  // The animation names SetSheepAnimationOnStart knows.
+  static constexpr const char* kSheepWalkingAnimation = "walking";
+  static constexpr const char* kSheepJumpingAnimation = "jumping";
+  static constexpr float kPurchasedSheepJumpSeconds = 1.6f;
+
+  // Clones the cell over `parent` and a copy of `model` into its holder,
+  // sized to scale * size; a zero scale or correction keeps the defaults.
+  // Returns the cell (none, with an error logged, when the scene lacks the
+  // template or the parent is on its way out).
+  eng::Node* InstantiateItemPreview(eng::Node& model, eng::Node& parent, eng::Vec2 scale, eng::Vec2 squareLikeSize,
+                                    eng::Vec2 positionCorrection, int sortingOrder, bool fitToCell, float fixedScale);
+  // Makes the skin a menu sheep: shown at once, no jump particles.
+  GameSheepObjectScript& AttachMenuSheepScript(eng::Node& sheepSkin);
+  // Not awaited: once the animator is enabled with states, and `delay`
+  // seconds later, sets its bool. Ends quietly when the animator goes first.
+  void SetAnimatorBoolOnStart(eng::Animator& animator, const std::string& bool_name, bool bool_value, float delay);
+  // Not awaited: `delay` seconds later (at once for 0) walks or jumps the
+  // sheep by the animation's name; another name does nothing, and a sheep
+  // gone meanwhile is left alone.
+  void SetSheepAnimationOnStart(GameSheepObjectScript& gameSheepObjectScript, const std::string& bool_name,
+                                bool bool_value, float delay);
+  // The received-items view of a bought sheep skin: it walks and makes one jump.
+  void StartPurchasedSheepPreviewAnimation(eng::Node& sheep);
   // Not awaited: waits a frame at a time until the catalogue entry's picture
   // has loaded, then scales the image so the picture keeps the entry's
   // proportions. Ends early when the image or the catalogue is gone.
   void LateCorrectionForMarketItemProductNonSquareImageSprite(BuildingsDatabaseScript& catalogue,
                                                               const BuildingDatabaseObject& entry,
                                                               eng::ui::Image& image);
-  // ---- end of what the farm's fetches and skin choosers call ----
+  // ---- end of item previews ----
 
   // ---- Received-items box and item views (market_received_items.cpp) ----
   // Set in the scene.
@@ -94,6 +117,11 @@ class MarketManagerScript : public eng::Component {
   // Header kinds of the box; any other text gives the default header.
   static constexpr const char* kHeaderKindPurchase = "purchase";
   static constexpr const char* kHeaderKindLeagueReward = "league_reward";
+  // The purchase header, also the body of the premium-activated banner.
+  static constexpr const char* kPurchaseHeaderText = "Thank you for your purchase!";
+  static constexpr const char* kPurchaseHeaderKey = "market_purchase_thanks";
+  // What the granting flows play with the box.
+  static constexpr const char* kReceivedItemsSound = "received_items";
   static constexpr const char* kReceivedItemsStyle = TolvernWarningManager::kStyleGold;
   static constexpr float kItemRowHeight = TolvernWarningManager_TextObject::kDefaultHeight;
 
@@ -154,8 +182,8 @@ class MarketManagerScript : public eng::Component {
   // ---- end of gems exchange and missing-currency prompt ----
 };
 
-// Builds the preview wrapper (hidden) under `parent` and sets it as the
-// market's objectPictureTemplate.
+// Builds the preview cell template (hidden) under `parent` and sets it as the
+// market's GameObjectAsNormalImagePrototype.
 eng::Node& BuildItemPreviewTemplate(eng::Node& parent, MarketManagerScript& market);
 
 }  // namespace sheep

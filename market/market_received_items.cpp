@@ -12,8 +12,6 @@ namespace {
 
 using Row = TolvernWarningManager_TextObject;
 
-constexpr const char* kPurchaseHeader = "Thank you for your purchase!";
-constexpr const char* kPurchaseHeaderKey = "market_purchase_thanks";
 constexpr const char* kLeagueRewardHeader = "Your league reward";
 constexpr const char* kLeagueRewardHeaderKey = "market_league_reward_header";
 constexpr const char* kReceivedHeader = "You received";
@@ -23,7 +21,7 @@ constexpr const char* kCloseButtonKey = "dialog_button_close";
 
 Row HeaderRow(const std::string& headerKind) {
   if (headerKind == MarketManagerScript::kHeaderKindPurchase)
-    return Row(TextType::HeaderText, kPurchaseHeader, kPurchaseHeaderKey);
+    return Row(TextType::HeaderText, MarketManagerScript::kPurchaseHeaderText, MarketManagerScript::kPurchaseHeaderKey);
   if (headerKind == MarketManagerScript::kHeaderKindLeagueReward)
     return Row(TextType::HeaderText, kLeagueRewardHeader, kLeagueRewardHeaderKey);
   return Row(TextType::HeaderText, kReceivedHeader, kReceivedHeaderKey);
@@ -79,7 +77,7 @@ MarketItemViewObject::MarketItemViewObject(std::string name, std::string key,
       afterPrefabInstantiatedCallback(std::move(onCreated)) {}
 
 void MarketManagerScript::VisitRefs(eng::RefVisitor& v) {
-  v(objectPictureTemplate);
+  v(GameObjectAsNormalImagePrototype);
   v(mainscript);
 }
 

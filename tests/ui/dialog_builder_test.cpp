@@ -711,7 +711,7 @@ TEST_F(DialogBuilderTest, ItemPreviewPlacesACopyInTheParentCell) {
   EXPECT_EQ(copy->transform().localPosition(), (eng::Vec3{5, 6, 3}));
 
   eng::LogCapture log;
-  market->objectPictureTemplate = nullptr;
+  market->GameObjectAsNormalImagePrototype = nullptr;
   EXPECT_EQ(market->InstantiateItemPreview(model, cell, {1, 1}, {1, 1}, {}, 0, true, 1), nullptr);
   EXPECT_TRUE(log.Contains("no item preview template"));
 }
