@@ -11,6 +11,7 @@
 #include "gameplay/game_sheep_object_script.h"
 #include "gameplay/leagues_manager_script.h"
 #include "market/market_manager_script.h"
+#include "tutorial/tutorial_manager_script.h"
 #include "ui/device_screen_size_manager.h"
 #include "ui/tolvern_warning_manager.h"
 
@@ -60,6 +61,7 @@ const SoundRow kSounds[] = {
     {M::kWatchOptionOnSound, "switch_on.wav", 0.3, 0.8f},
     {M::kWatchOptionOffSound, "switch_off.wav", 0.3, 0.8f},
     {M::kContinueGameOverSound, "continue_game_over.wav", 1.2, 0.9f},
+    {TutorialManagerScript::kTutorialPageSound, "ui_click.wav", 0.2, 0.8f},
     {M::kConsolationSounds[0], "consolation_1.wav", 1.5, 0.8f},
     {M::kConsolationSounds[1], "consolation_2.wav", 1.5, 0.8f},
     {M::kConsolationSounds[2], "consolation_3.wav", 1.5, 0.8f},

@@ -188,6 +188,10 @@ class GamePlayManagerScript : public eng::Component {
   void CheckScoreTargets();
   eng::Task<> GameTimeCountdownRoutine();
   eng::Task<> ScoreTargetCheckRoutine();
+  // Stop the running one and start anew, so a tutorial that starts them
+  // leaves no second one running into the real game that follows.
+  void RestartGameTimeCountdown();
+  void RestartScoreTargetCheck();
   void ShowAddedPoints(int64_t amount);
   void ShowAddedTime(float seconds);
   void ShowAddedLives(int64_t amount);

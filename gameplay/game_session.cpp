@@ -237,14 +237,8 @@ void GamePlayManagerScript::StartPlayForType(GamePlayType type) {
     SetLivesLeft(3);
     SetShown(leftLivesTextBoxHolder, true);
   }
-  if (setup.timeLimit > 0) {
-    StopRoutine(countdownRoutine_);
-    countdownRoutine_ = StartRoutine(GameTimeCountdownRoutine(), "GameTimeCountdownRoutine");
-  }
-  if (setup.scoreTarget > 0) {
-    StopRoutine(scoreTargetRoutine_);
-    scoreTargetRoutine_ = StartRoutine(ScoreTargetCheckRoutine(), "ScoreTargetCheckRoutine");
-  }
+  if (setup.timeLimit > 0) RestartGameTimeCountdown();
+  if (setup.scoreTarget > 0) RestartScoreTargetCheck();
   if (type == GamePlayType::Jump) SetShown(jumpBarTargetTransform_onTheBack, true);
   if (type == GamePlayType::TimeItRight) StartClockPlay();
   if (type == GamePlayType::HowMany) {
@@ -256,29 +250,26 @@ void GamePlayManagerScript::StartPlayForType(GamePlayType type) {
   RestartFloatingRewardSpawner();
 }
 
+// A tutorial game's start: the type's own mechanics, then the tutorial's
+// first page; the pages start the counters' routines they need.
 void GamePlayManagerScript::StartGameTypeTutorialMode(GamePlayType type) {
-  if (type == GamePlayType::Jump) {
-    SetShown(jumpHoldVisualTransformHolder, true);
-    PickNewJumpTargetRatio();
-    gameTimeLimit = 60;
-    RefreshTimeLeft(false);
-    nextScoreTarget = 200;
-    RefreshNextScoreTarget();
-    SetShown(jumpBarTargetTransform_onTheBack, true);
-  }
   if (type == GamePlayType::Count) {
+    ResetCountSheepCircles();
     SetLivesLeft(3);
     StartCountPlay();
   }
+  if (type == GamePlayType::Jump) {
+    SetShown(jumpHoldVisualTransformHolder, true);
+    PickNewJumpTargetRatio();
+    SetGameTimeLimit(60);
+    SetNextScoreTarget(200);
+    SetShown(jumpBarTargetTransform_onTheBack, true);
+  }
   if (type == GamePlayType::TimeItRight) {
-    gameTimeLimit = 60;
-    RefreshTimeLeft(false);
-    nextScoreTarget = 250;
-    RefreshNextScoreTarget();
+    SetGameTimeLimit(60);
+    SetNextScoreTarget(250);
     StartClockPlay();
   }
-  // Count and TimeItRight prepare their lives, timers and clock here once
-  // those mechanics are in; SheepRush, HowMany and Watch leave it to the pages.
   if (TutorialManagerScript* tutorial = mainscript ? mainscript->tutorialManagerScript.get() : nullptr)
     tutorial->StartGameTypeTutorialPage(type, 0, false);
   gameStartTime = RealNow();

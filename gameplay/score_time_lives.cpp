@@ -234,6 +234,16 @@ eng::Task<> GamePlayManagerScript::GameTimeCountdownRoutine() {
   }
 }
 
+void GamePlayManagerScript::RestartGameTimeCountdown() {
+  StopRoutine(countdownRoutine_);
+  countdownRoutine_ = StartRoutine(GameTimeCountdownRoutine(), "GameTimeCountdownRoutine");
+}
+
+void GamePlayManagerScript::RestartScoreTargetCheck() {
+  StopRoutine(scoreTargetRoutine_);
+  scoreTargetRoutine_ = StartRoutine(ScoreTargetCheckRoutine(), "ScoreTargetCheckRoutine");
+}
+
 eng::Task<> GamePlayManagerScript::ScoreTargetCheckRoutine() {
   // A type without stages would never raise its target: nothing to wait for.
   if (!FindStageRule(currentGamePlayType)) co_return;

@@ -1,12 +1,9 @@
 #include "tutorial/tutorial_manager_script.h"
 
 #include <algorithm>
-#include <optional>
-#include <string>
 
 #include "core/main_script.h"
-#include "engine/runtime/engine.h"
-#include "gameplay/game_play_manager_script.h"
+#include "ui/localized_text_paragraph.h"
 
 namespace sheep {
 namespace {
@@ -29,49 +26,23 @@ bool TutorialManagerScript::IsGameTypeTutorialDone(GamePlayType type) const {
   return data.user_game_type_scores_info_result && PlayedBefore(*data.user_game_type_scores_info_result, type);
 }
 
-// The page driver comes with the tutorial pages; until then the start is only recorded.
-void TutorialManagerScript::StartGameTypeTutorialPage(GamePlayType type, int pageIndex, bool /*flag*/) {
-  currentGameTypeTutorial = type;
-  currentGameTypeTutorialPage = pageIndex;
-}
-
-void TutorialManagerScript::CloseTutorialView() {
-  tutorialViewOpen = false;
-  tutorialViewClosedTime = static_cast<float>(eng::Time::realtimeSinceStartup());
-  if (eng::Node* panel = tutorialViewPanel.get()) panel->SetActive(false);
-}
-
-void TutorialManagerScript::FinishGameTypeTutorial(GamePlayType type) {
-  CloseTutorialView();
-  MainScript* hub = mainscript.get();
-  if (!hub) return;
-  PlayerData& data = hub->GetPlayerData();
-  auto& played = data.locallyPlayedGameTypeTutorials;
-  if (std::find(played.begin(), played.end(), type) == played.end()) played.push_back(type);
-  data.floatingPointTutorialShown = true;
-  currentGameTypeTutorialPage = -1;
-
-  GamePlayManagerScript* game = hub->gamePlayManagerScript.get();
-  if (!game) return;
-  // The guided game ends without ending screen and without submission.
-  game->gameEndTime = static_cast<float>(eng::Time::realtimeSinceStartup());
-  game->gameTimeStarted = false;
-  game->gamePaused = false;
-  game->inGame = false;
-  game->jumpClickHoldStarted = false;
-  game->waitingForContinueGameWithGemPrompt = false;
-  if (eng::Node* box = game->gameScoreBoxHolderTransform.get()) box->SetActive(false);
-  // Points the guided pages spawned would otherwise float on into the real game.
-  game->ClearFloatingPoints();
-  game->StartGameMode(static_cast<int>(type));
-}
-
 // No feature tutorial is due yet.
 void TutorialManagerScript::CheckToShowAnyTutorial(bool /*disable_recheck*/) {}
 
 void TutorialManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(mainscript);
-  v(tutorialViewPanel);
+  v(tutorialViewPanelTransform);
+  v(tutorialViewPanelAnimator);
+  v(tutorialViewPanelText);
+  v(tutorialViewPanelNextButton);
+  v(tutorialViewPanelNextButtonText);
+  v(tutorialCircleMaskTransform);
+  v(tutorialBackgroundFullClickBlocker);
+  v(tutorialBackgroundSquareClickBlockerHolder);
+  for (eng::Ref<eng::Node>* n : {&CountTutorialCountingArea, &CountTutorialPerfectArea, &CountTutorialPenaltyArea,
+                                 &watchGameType_AutoManualButton, &watchGameType_VaryingHeightButton,
+                                 &watchGameType_FloatingPointsOnButton, &watchGameType_SheepJumpFrequencySlider})
+    v(*n);
 }
 
 }  // namespace sheep

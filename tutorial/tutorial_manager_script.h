@@ -1,12 +1,17 @@
 #pragma once
-// The tutorials: here what a game needs of them, the game-type tutorial's
-// done check, its page start, closing the tutorial view and finishing a
-// game-type tutorial; and the report of a finished feature tutorial to the
-// server (tutorial_states.cpp).
+// The tutorials: the game-type tutorial's done check, and the report of a
+// finished feature tutorial to the server (tutorial_states.cpp). The
+// game-mode tutorials drive the first game of each type page by page
+// (tutorial_game_mode.cpp: the driver and the view; tutorial_game_mode_pages.cpp:
+// the page scripts; tutorial_game_mode_waits.cpp: the waits and spawners).
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/async/task.h"
+#include "engine/core/signal.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
 #include "gameplay/gameplay_records.h"
@@ -14,21 +19,66 @@
 namespace sheep {
 
 class MainScript;
+class GamePlayManagerScript;
+class LocalizedTextParagraph;
+struct GameModeTutorialPage;
 
 class TutorialManagerScript : public eng::Component {
  public:
   eng::Ref<MainScript> mainscript;
-  eng::Ref<eng::Node> tutorialViewPanel;
-  bool tutorialViewOpen = false;
-  float tutorialViewClosedTime = 0;  // real time
-  GamePlayType currentGameTypeTutorial = GamePlayType::Count;
-  int currentGameTypeTutorialPage = -1;
+  // ---- The view panel both tutorial kinds share (set in the scene) ----
+  eng::Ref<eng::Node> tutorialViewPanelTransform;
+  eng::Ref<eng::Animator> tutorialViewPanelAnimator;
+  eng::Ref<LocalizedTextParagraph> tutorialViewPanelText;
+  eng::Ref<eng::Node> tutorialViewPanelNextButton;
+  eng::Ref<LocalizedTextParagraph> tutorialViewPanelNextButtonText;
+  eng::Ref<eng::Node> tutorialCircleMaskTransform;
+  eng::Ref<eng::Node> tutorialBackgroundFullClickBlocker;
+  eng::Ref<eng::Node> tutorialBackgroundSquareClickBlockerHolder;
+  float lastTutorialViewHideTime = 0;  // game time
+  // ---- end of the shared view panel ----
+
+  // ---- Game-mode tutorials (tutorial_game_mode*.cpp) ----
+  // The view panel's animator flag: on shows the panel.
+  static constexpr const char* kTutorialViewOpenFlag = "Open";
+  static constexpr const char* kTutorialPageSound = "tutorial_page";
+  // Marked zones of the Count field and the Watch controls the pages point at.
+  eng::Ref<eng::Node> CountTutorialCountingArea, CountTutorialPerfectArea, CountTutorialPenaltyArea;
+  eng::Ref<eng::Node> watchGameType_AutoManualButton, watchGameType_VaryingHeightButton,
+      watchGameType_FloatingPointsOnButton, watchGameType_SheepJumpFrequencySlider;
+  // The running jump-hold demonstration (a routine of the game manager).
+  eng::RoutineSlot jumpHoldDemoRoutine;
+  // One page as it runs: what its next button sets off.
+  struct GameTypeTutorialPageState {
+    GamePlayType type = GamePlayType::Count;
+    int page = 0;
+    eng::Signal<> nextActions;
+  };
+  std::shared_ptr<GameTypeTutorialPageState> currentGameTypeTutorialPageState;
 
   bool IsGameTypeTutorialDone(GamePlayType type) const;
-  void StartGameTypeTutorialPage(GamePlayType type, int pageIndex, bool flag);
+  void StartGameTypeTutorialPage(GamePlayType type, int page, bool immediate);
   void CloseTutorialView();
   void FinishGameTypeTutorial(GamePlayType type);
   void CheckToShowAnyTutorial(bool disable_recheck);
+
+  // What the page scripts use (tutorial_game_mode_pages.cpp, _waits.cpp).
+  GamePlayManagerScript* Game() const;
+  void SetTutorialViewOpen(bool open);
+  // Circle mask over the target's world place, at scale s.
+  void HighlightTarget(const eng::Ref<eng::Node>& target, float s);
+  void StartJumpHoldDemo();
+  // The page's next-page wait: ends when the game is left or keepWaiting says no.
+  void StartPageWait(GamePlayType type, int nextPage, std::function<bool(const GamePlayManagerScript&)> keepWaiting);
+  void WaitScoreGainRoutine(GamePlayType type, int nextPage, int64_t n);
+  void WaitScoreReachedRoutine(GamePlayType type, int nextPage, int64_t n);
+  void WaitScoreChangeRoutine(GamePlayType type, int nextPage, int64_t n, float seconds, bool livesCheck);
+  void WaitPerfectHitsRoutine(GamePlayType type, int nextPage, int64_t n);
+  void WaitComboRoutine(GamePlayType type, int nextPage, int64_t n);
+  void WaitFloatingPointsCollectedRoutine(GamePlayType type, int nextPage, int64_t n, float seconds);
+  // Floating points spawned while the page that started them stays.
+  void TutorialFloatingPointTrickleRoutine(GamePlayType type);
+  void TutorialFloatingPointBurstRoutine(GamePlayType type);
 
   // Sets the tutorial's state in the saved states, sends it and takes the
   // server's states from the answer; the same name finished again within
@@ -42,6 +92,14 @@ class TutorialManagerScript : public eng::Component {
 
  private:
   eng::Task<> SetFinishedStateRoutine(std::string tutorial_name, bool set_state);
+  eng::Task<> GameTypeTutorialPageRoutine(GamePlayType type, int page, bool immediate);
+  bool DropUnfittingPageCall(GamePlayType type);
+  void ShowGameTypeTutorialPanel(const std::shared_ptr<GameTypeTutorialPageState>& state,
+                                 const GameModeTutorialPage* script);
+  eng::Task<> HideTutorialViewRoutine();
+  eng::Task<> PageWaitRoutine(GamePlayType type, int nextPage,
+                              std::function<bool(const GamePlayManagerScript&)> keepWaiting);
+  eng::Task<> FloatingPointSpawnerRoutine(GamePlayType type, float lifetime, float period);
 };
 
 }  // namespace sheep

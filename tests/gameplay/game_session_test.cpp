@@ -336,8 +336,9 @@ TEST_F(GameSessionTest, TutorialSessionSkipsFromThePauseMenuIntoANormalGame) {
   TutorialManagerScript& tutorial = *hub().tutorialManagerScript;
   StartAndPlay(GamePlayType::Jump);
   EXPECT_TRUE(game().inTutorial);
-  EXPECT_EQ(tutorial.currentGameTypeTutorial, GamePlayType::Jump);
-  EXPECT_EQ(tutorial.currentGameTypeTutorialPage, 0);
+  ASSERT_TRUE(tutorial.currentGameTypeTutorialPageState);
+  EXPECT_EQ(tutorial.currentGameTypeTutorialPageState->type, GamePlayType::Jump);
+  EXPECT_EQ(game().tutorialPageIndex, 0);
   EXPECT_FALSE(game().gameScoreBoxHolderTransform->activeSelf());  // the pages show it when they need it
   EXPECT_FALSE(log.Contains("game session start")) << "a tutorial makes no server call";
 
@@ -360,6 +361,34 @@ TEST_F(GameSessionTest, TutorialSessionSkipsFromThePauseMenuIntoANormalGame) {
   EXPECT_TRUE(game().inTutorial);
   game().ExitGameMode();
   EXPECT_FALSE(log.Contains("game score of type 2")) << log.All();
+}
+
+}  // namespace
+
+namespace {
+
+// The tutorial's time and target pages start the countdown and the target
+// check through the game's restart, whose routines the real game's start
+// stops; a restart replaces the running one and never adds a second.
+TEST_F(GameSessionTest, ARestartStopsTheRunningCountdownAndTargetCheckAlsoAfterATutorial) {
+  hub().GetPlayerData().skipAllTutorials = false;
+  TutorialManagerScript& tutorial = *hub().tutorialManagerScript;
+  StartAndPlay(GamePlayType::Jump);
+  ASSERT_TRUE(game().inTutorial);
+  tutorial.StartGameTypeTutorialPage(GamePlayType::Jump, 6, true);  // time set-up
+  tutorial.StartGameTypeTutorialPage(GamePlayType::Jump, 7, true);  // target set-up
+  engine->Step();
+  ASSERT_EQ(game().tutorialPageIndex, 7);
+  EXPECT_FLOAT_EQ(game().gameTimeLimit, 300);
+  tutorial.FinishGameTypeTutorial(GamePlayType::Jump);
+  ASSERT_FALSE(game().inTutorial);
+  ASSERT_TRUE(engine->RunUntil([&] { return game().gameTimeStarted; }, 5));
+  EXPECT_FLOAT_EQ(game().gameTimeLimit, 60);
+  engine->RunFor(1.5);
+  const size_t afterTutorial = engine->scheduler().LiveRoots();
+  game().RestartGameTimeCountdown();
+  game().RestartScoreTargetCheck();
+  EXPECT_EQ(engine->scheduler().LiveRoots(), afterTutorial) << "a restart replaces, never adds";
 }
 
 }  // namespace

@@ -73,8 +73,6 @@ TEST_F(TutorialManagerTest, AGameTypeTutorialIsDoneWhenSkippedPlayedHereOrPlayed
 }
 
 TEST_F(TutorialManagerTest, FinishingWithoutAGameManagerStillRecordsTheType) {
-  tutorial().StartGameTypeTutorialPage(GamePlayType::HowMany, 0, false);
-  EXPECT_EQ(tutorial().currentGameTypeTutorial, GamePlayType::HowMany);
   tutorial().FinishGameTypeTutorial(GamePlayType::HowMany);
   EXPECT_TRUE(tutorial().IsGameTypeTutorialDone(GamePlayType::HowMany));
   EXPECT_FALSE(tutorial().IsGameTypeTutorialDone(GamePlayType::Count));
