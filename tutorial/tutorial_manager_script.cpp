@@ -38,7 +38,7 @@ void TutorialManagerScript::StartGameTypeTutorialPage(GamePlayType type, int pag
 void TutorialManagerScript::CloseTutorialView() {
   tutorialViewOpen = false;
   tutorialViewClosedTime = static_cast<float>(eng::Time::realtimeSinceStartup());
-  if (eng::Node* panel = tutorialViewPanel.get()) panel->SetActive(false);
+  if (eng::Node* panel = tutorialViewPanelTransform.get()) panel->SetActive(false);
 }
 
 void TutorialManagerScript::FinishGameTypeTutorial(GamePlayType type) {
@@ -66,12 +66,23 @@ void TutorialManagerScript::FinishGameTypeTutorial(GamePlayType type) {
   game->StartGameMode(static_cast<int>(type));
 }
 
-// No feature tutorial is due yet.
-void TutorialManagerScript::CheckToShowAnyTutorial(bool /*disable_recheck*/) {}
+void TutorialManagerScript::Start() { CheckTutorialStatesAtStart(); }
 
 void TutorialManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(mainscript);
-  v(tutorialViewPanel);
+  v(tutorialViewPanelTransform);
+  v(tutorialViewPanelAnimator);
+  v(tutorialViewPanelText);
+  v(tutorialViewPanelNextButton);
+  v(tutorialViewPanelNextButtonText);
+  v(tutorialCircleMaskTransform);
+  v(tutorialBackgroundFullClickBlocker);
+  v(tutorialBackgroundSquareClickBlockerHolder);
+  v(mainMenuPanel_farmViewButton);
+  v(mainMenuPanel_barnSheepsButton);
+  v(farmSignBillboardButtonAreaOnWorldMap);
+  v(topPanelMarketButton);
+  v(topPanelDailyObjectivesButton);
 }
 
 }  // namespace sheep

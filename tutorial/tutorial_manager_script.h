@@ -1,11 +1,15 @@
 #pragma once
-// The tutorials: here what a game needs of them, the game-type tutorial's
-// done check, its page start, closing the tutorial view and finishing a
-// game-type tutorial; and the report of a finished feature tutorial to the
-// server (tutorial_states.cpp).
+// The tutorials: what a game needs of them (the game-type tutorial's done
+// check, its page start, closing the tutorial view and finishing a game-type
+// tutorial); the feature tutorials' finished states and their server sync
+// (tutorial_states.cpp), the choice of the next due feature tutorial and its
+// recheck (tutorial_selection.cpp), and the page driver that runs their pages
+// (tutorial_page_driver.cpp, pages in feature_tutorial_page.h).
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/async/task.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
@@ -14,34 +18,93 @@
 namespace sheep {
 
 class MainScript;
+class LocalizedTextParagraph;
 
 class TutorialManagerScript : public eng::Component {
  public:
   eng::Ref<MainScript> mainscript;
-  eng::Ref<eng::Node> tutorialViewPanel;
+  // ---- The view panel both tutorial kinds share (set in the scene) ----
+  eng::Ref<eng::Node> tutorialViewPanelTransform;
+  eng::Ref<eng::Animator> tutorialViewPanelAnimator;
+  eng::Ref<LocalizedTextParagraph> tutorialViewPanelText;
+  eng::Ref<eng::Node> tutorialViewPanelNextButton;
+  eng::Ref<LocalizedTextParagraph> tutorialViewPanelNextButtonText;
+  eng::Ref<eng::Node> tutorialCircleMaskTransform;
+  eng::Ref<eng::Node> tutorialBackgroundFullClickBlocker;
+  eng::Ref<eng::Node> tutorialBackgroundSquareClickBlockerHolder;
+  float lastTutorialViewHideTime = 0;  // game time
+  // ---- end of the shared view panel ----
   bool tutorialViewOpen = false;
   float tutorialViewClosedTime = 0;  // real time
   GamePlayType currentGameTypeTutorial = GamePlayType::Count;
   int currentGameTypeTutorialPage = -1;
 
+  void Start() override;
+
   bool IsGameTypeTutorialDone(GamePlayType type) const;
   void StartGameTypeTutorialPage(GamePlayType type, int pageIndex, bool flag);
   void CloseTutorialView();
   void FinishGameTypeTutorial(GamePlayType type);
-  void CheckToShowAnyTutorial(bool disable_recheck);
 
-  // Sets the tutorial's state in the saved states, sends it and takes the
-  // server's states from the answer; the same name finished again within
-  // 30 s of game time is not sent. Runs on without a result.
+  // ---- Feature-tutorial states and server sync (tutorial/tutorial_states.cpp) ----
+  // Fetches the states unless every tutorial is finished, else checks at once.
+  void CheckTutorialStatesAtStart();
+  void FetchUserFinishedTutorialStatesFromServer();
+  // Sets the tutorial's state in the saved states, sends it and merges the
+  // server's states from the answer (a finish never turns back); the same
+  // name finished again within 30 s of game time is not sent.
   void SetUserFinishedTutorialStateRequestToServer(const std::string& tutorial_name, bool set_state);
   // The last name sent as finished, and when (game time; 0 = never).
   std::optional<std::string> lastSentFinishedTutorialName;
   float lastSentFinishedTutorialTime = 0;
+  bool ignoreLocalTutorialSave = false, forceTutorialPlay = false;
+#ifndef NDEBUG
+  // Developer operations: no caller in the game, not in release builds.
+  std::string debugResetMenuTutorialType;
+  void DebugResetMenuTutorial();
+  void DebugLogTutorialStates();
+#endif
+
+  // ---- Feature-tutorial selection and recheck (tutorial/tutorial_selection.cpp) ----
+  bool currentlyInMenuTutorial = false;
+  std::string menuTutorialType;
+  int menuTutorialPageIndex = 0;
+  float lastTimeMenuTutorialEnded = 0;  // game time; 0 = none ended in this run
+  eng::RoutineHandle recheckRoutine;
+  // Starts the first due tutorial; every call from outside (false) restarts
+  // the 25 rechecks over the next 38 s.
+  void CheckToShowAnyTutorial(bool disable_recheck);
+
+  // ---- Feature-tutorial page driver (tutorial/tutorial_page_driver.cpp) ----
+  // Fixed targets of the pages (set in the scene).
+  eng::Ref<eng::Node> mainMenuPanel_farmViewButton, mainMenuPanel_barnSheepsButton,
+      farmSignBillboardButtonAreaOnWorldMap, topPanelMarketButton, topPanelDailyObjectivesButton;
+  static constexpr const char* kViewOpenFlag = "open";
+  static constexpr const char* kTutorialSound = "tutorial_page";
+
+  void StartMenuTutorial(const std::string& name, int page, bool immediate);
+  void MenuTutorialPageRoutine(const std::string& name, int page, bool immediate);
+  // Starts the page once the condition holds, if the tutorial has not moved past it.
+  void WaitThenShowMenuTutorialPage(std::function<bool()> condition, const std::string& name, int page,
+                                    bool immediate);
+  // Eases the target's local y by delta over the duration, ending exactly there.
+  void SlideLocalY(eng::Node& target, float delta, float duration);
+  void HideBlockersWhenDialogOpens(const std::string& name, int page);
+  // Sets the open flag false and notes the time.
+  void HideTutorialView();
+  // A page start after its tutorial has ended: the view closes.
+  void CloseMenuTutorialView();
 
   void VisitRefs(eng::RefVisitor& v) override;
 
  private:
   eng::Task<> SetFinishedStateRoutine(std::string tutorial_name, bool set_state);
+  eng::Task<> FetchStatesRoutine();
+  eng::Task<> RecheckTutorialsRoutine();
+  eng::Task<> PageRoutine(std::string name, int page, bool immediate);
+  eng::Task<> WaitRoutine(std::function<bool()> condition, std::string name, int page, bool immediate);
+  eng::Task<> SlideRoutine(eng::Ref<eng::Node> target, float delta, float duration);
+  eng::Task<> HideBlockersRoutine(std::string name, int page);
 };
 
 }  // namespace sheep
