@@ -27,6 +27,7 @@ void BuildGameWorld(SceneContext& ctx);
 // controls and the ending screen (game_scene.cpp, game_scene_play.cpp).
 void BuildGamePlay(SceneContext& ctx);
 void BuildTutorial(SceneContext& ctx);              // tutorial_scene.cpp
+void BuildFeatureTutorial(SceneContext& ctx);       // feature_tutorial_scene.cpp
 void BuildLeagues(SceneContext& ctx);               // leagues_scene.cpp
 void BuildCountPlay(SceneContext& ctx);             // count_play_scene.cpp
 void BuildHowManyAndClock(SceneContext& ctx);       // how_many_clock_scene.cpp
@@ -68,6 +69,7 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"farm world", BuildGameWorld},
     {"game play", BuildGamePlay},
     {"tutorial", BuildTutorial},
+    {"feature tutorial", BuildFeatureTutorial},
     {"leagues", BuildLeagues},
     {"count play", BuildCountPlay},
     {"how many and clock", BuildHowManyAndClock},

@@ -104,12 +104,8 @@ int* StarsOf(MainScript& hub, const std::string& cert_name) {
   return cert && data.appUser ? &(data.appUser->user_cert_stars_info.*(cert->stars)) : nullptr;
 }
 
-// The saved tutorial states are read leniently: a missing flag is false.
 bool CertificatePurchaseTutorialFinished(const PlayerData& data) {
-  const auto& states = data.user_tutorial_finished_states;
-  if (!states || !states->is_object()) return false;
-  auto it = states->find(FarmCertStarsScript::kCertificatePurchaseTutorialState);
-  return it != states->end() && it->is_boolean() && it->get<bool>();
+  return data.user_tutorial_finished_states && data.user_tutorial_finished_states->farm_certificate_purchase_available;
 }
 
 }  // namespace

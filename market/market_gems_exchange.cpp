@@ -11,6 +11,7 @@
 #include "engine/ui/controls.h"
 #include "market/market_manager_script.h"
 #include "protocol/market.h"
+#include "tutorial/tutorial_manager_script.h"
 #include "ui/display_notification_manager.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/localization_manager.h"
@@ -190,6 +191,7 @@ eng::Decimal MarketManagerScript::MissingCurrenciesGemPrice(const OrderedCurrenc
 void MarketManagerScript::OpenMarketPanel(bool open) {
   MainScript* hub = mainscript.get();
   if (eng::Node* panel = hub ? hub->MarketPanelTransform.get() : nullptr) panel->SetActive(open);
+  if (open && hub && hub->tutorialManagerScript) hub->tutorialManagerScript->CheckToShowAnyTutorial(false);
 }
 
 void MarketManagerScript::BuyCurrencyWithGemPrompt(int buy_currency_type) {

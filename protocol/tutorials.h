@@ -7,6 +7,8 @@
 
 namespace protocol::tutorials {
 
+// The caller's states, empty form.
+inline constexpr const char* kFinishedStatesPath = "/app/tutorials/finished_states";
 // Sets one tutorial's state. Form: kFieldTutorialName and kFieldState
 // ("true" or "false").
 inline constexpr const char* kSetFinishedStatePath = "/app/tutorials/finished_state";

@@ -58,12 +58,20 @@ Reply SetFinishedState(State& state, const Request& request, const RoadCaller& c
   return JsonReply({{wire::kFinishedStatesKey, std::move(states)}});
 }
 
+Reply FinishedStates(State& state, const RoadCaller& caller) {
+  json states;
+  state.Read([&](const Records& doc) { states = AllStates(doc.Find(kRoot, kUsers, caller.user_id)); });
+  return JsonReply({{wire::kFinishedStatesKey, std::move(states)}});
+}
+
 }  // namespace
 
 void RegisterTutorialRoutes(LocalServer& server, std::shared_ptr<RoadGate> gate) {
   State& state = server.state();
   AddSignedInAppRoute(server, gate, wire::kSetFinishedStatePath,
                       [&state](const Request& r, const RoadCaller& c) { return SetFinishedState(state, r, c); });
+  AddSignedInAppRoute(server, gate, wire::kFinishedStatesPath,
+                      [&state](const Request&, const RoadCaller& c) { return FinishedStates(state, c); });
 }
 
 }  // namespace sheep::server

@@ -26,8 +26,7 @@ bool TutorialManagerScript::IsGameTypeTutorialDone(GamePlayType type) const {
   return data.user_game_type_scores_info_result && PlayedBefore(*data.user_game_type_scores_info_result, type);
 }
 
-// No feature tutorial is due yet.
-void TutorialManagerScript::CheckToShowAnyTutorial(bool /*disable_recheck*/) {}
+void TutorialManagerScript::Start() { CheckTutorialStatesAtStart(); }
 
 void TutorialManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(mainscript);
@@ -43,6 +42,11 @@ void TutorialManagerScript::VisitRefs(eng::RefVisitor& v) {
                                  &watchGameType_AutoManualButton, &watchGameType_VaryingHeightButton,
                                  &watchGameType_FloatingPointsOnButton, &watchGameType_SheepJumpFrequencySlider})
     v(*n);
+  v(mainMenuPanel_farmViewButton);
+  v(mainMenuPanel_barnSheepsButton);
+  v(farmSignBillboardButtonAreaOnWorldMap);
+  v(topPanelMarketButton);
+  v(topPanelDailyObjectivesButton);
 }
 
 }  // namespace sheep

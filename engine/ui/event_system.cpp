@@ -23,6 +23,13 @@ struct PointerState {
 
 PointerState& S() { return RunState<PointerState>(); }
 
+bool FiltersAccept(const Node& node, Vec2 screen) {
+  for (Component* c : node.Components())
+    if (auto* f = dynamic_cast<const RaycastFilter*>(c); f && c->isActiveAndEnabled() && !f->IsRaycastLocationValid(screen))
+      return false;
+  return true;
+}
+
 using Call = void (PointerHandler::*)(const PointerEvent&);
 
 // Every enabled handler of the event on the node gets it.
@@ -102,6 +109,7 @@ std::vector<Node*> EventSystem::RaycastAll(Vec2 screen) {
     if (!it->graphic->raycastTarget || !it->blocksRaycasts) continue;
     if (it->clip && !it->clip->Contains(screen)) continue;
     if (!CornersContain(it->corners, screen)) continue;
+    if (!FiltersAccept(*it->node, screen)) continue;
     out.push_back(it->node);
   }
   return out;

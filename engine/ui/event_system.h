@@ -51,11 +51,21 @@ class PointerHandler {
   virtual void OnEndDrag(const PointerEvent&) {}
 };
 
+// Mixed into a component beside a raycast target: a point it refuses is not a
+// hit of that target, so the pointer reaches what lies below (a blocker with
+// a hole, a blocker that is switched off with its view).
+class RaycastFilter {
+ public:
+  virtual ~RaycastFilter() = default;
+  virtual bool IsRaycastLocationValid(Vec2 screen) const = 0;
+};
+
 class EventSystem {
  public:
   static constexpr float kDragThreshold = 10;  // pixels
 
-  // Raycast targets under a screen point, top-most first.
+  // Raycast targets under a screen point, top-most first; an enabled filter
+  // on a target's object may refuse the point.
   static std::vector<Node*> RaycastAll(Vec2 screen);
   static Node* Raycast(Vec2 screen);
   // The first node from `hit` up that has an enabled handler for the event.

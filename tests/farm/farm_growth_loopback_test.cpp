@@ -127,7 +127,7 @@ TEST_F(FarmGrowthLoopbackTest, ANewGuestGrowsAFarmAndWhatItCannotHaveIsRefusedWi
   ASSERT_TRUE(engine->RunUntil(
       [&] {
         const auto& states = data().user_tutorial_finished_states;
-        return states && states->value(FarmCertStarsScript::kCertificatePurchaseTutorialState, false);
+        return states && states->farm_certificate_purchase_available;
       },
       30))
       << log.All();

@@ -1,5 +1,5 @@
-// The tutorials' finished states: one set at a time, answered whole, and only
-// names the game knows.
+// The tutorials' finished states: read whole, one set at a time, answered
+// whole, and only names the game knows.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -52,6 +52,15 @@ TEST_F(TutorialRoutesTest, AStateIsSetAndEveryStateIsAnswered) {
     EXPECT_EQ(a.code, r.code);
   }
   EXPECT_EQ(fixture_->state().Snapshot(), before) << "a refused name does not grow the record";
+}
+
+TEST_F(TutorialRoutesTest, TheStatesAreReadWholeBeforeAndAfterASet) {
+  Answer fresh = Post(wire::kFinishedStatesPath, {});
+  ASSERT_EQ(fresh.status, 200) << fresh.body.dump();
+  ASSERT_EQ(fresh.body[wire::kFinishedStatesKey].size(), std::size(wire::kTutorialNames));
+  for (const auto& [name, finished] : fresh.body[wire::kFinishedStatesKey].items()) EXPECT_FALSE(finished) << name;
+  ASSERT_EQ(Set("show_collect_trash", "true").status, 200);
+  EXPECT_TRUE(Post(wire::kFinishedStatesPath, {}).body[wire::kFinishedStatesKey].value("show_collect_trash", false));
 }
 
 }  // namespace

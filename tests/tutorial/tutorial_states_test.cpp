@@ -1,6 +1,7 @@
-// The report of a finished feature tutorial: the saved states change first,
-// a repeat within 30 s is not sent, a failure lets the next report out at
-// once, and the server's answer replaces the states.
+// The feature tutorials' states at the server: fetched at start unless all
+// are finished; a report changes the saved states first, a repeat within
+// 30 s is not sent, a failure lets the next report out at once, and the
+// server's answer merges in with a finish winning.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,7 +44,7 @@ class TutorialStatesTest : public testing_support::EngineTest {
     testing_support::SignInGuestWithFreshToken(data(), account());
     data().user = testing_support::UserRecord("w-u1", "u1");
     data().appUser = AppUserObject{};
-    data().user_tutorial_finished_states = eng::json::Json{{kRoad, false}, {"show_market", true}};
+    data().user_tutorial_finished_states = States({});
   }
   MainScript& hub() { return *engine->world().FindRoot("Hub")->Get<MainScript>(); }
   UserBaseFunctionsScript& account() { return *engine->world().FindRoot("Account")->Get<UserBaseFunctionsScript>(); }
@@ -54,7 +55,12 @@ class TutorialStatesTest : public testing_support::EngineTest {
     for (const auto& r : net->sent()) n += r.url.ends_with(wire::kSetFinishedStatePath) ? 1 : 0;
     return n;
   }
-  bool Saved(const char* name) { return data().user_tutorial_finished_states->value(name, false); }
+  bool Saved(const char* name) { return *data().user_tutorial_finished_states->FindBoolField(name); }
+  static UserTutorialFinishedStatesResult States(std::initializer_list<const char*> finished) {
+    UserTutorialFinishedStatesResult states;
+    for (const char* name : finished) *states.FindBoolField(name) = true;
+    return states;
+  }
   void Report(const std::string& name, bool state) {
     tutorial().SetUserFinishedTutorialStateRequestToServer(name, state);
     engine->RunFor(0.5);
@@ -63,18 +69,18 @@ class TutorialStatesTest : public testing_support::EngineTest {
   std::shared_ptr<eng::ScriptedTransport> net;
 };
 
-TEST_F(TutorialStatesTest, TheServersStatesReplaceTheSavedOnesAndARepeatWithinThirtySecondsIsNotSent) {
+TEST_F(TutorialStatesTest, TheServersStatesMergeInAndARepeatWithinThirtySecondsIsNotSent) {
   net->On("POST", std::string("*") + wire::kSetFinishedStatePath)
-      .Reply(200, R"({"user_tutorial_finished_states":{"build_road":true,"show_market":false}})");
+      .Reply(200, R"({"user_tutorial_finished_states":{"build_road":true,"show_market":true}})");
   Report(kRoad, true);
   ASSERT_EQ(Sent(), 1);
   const auto form = net->LastSentTo(wire::kSetFinishedStatePath).form;
   EXPECT_EQ(FieldOf(form, wire::kFieldTutorialName), kRoad);
   EXPECT_EQ(FieldOf(form, wire::kFieldState), "true");
   EXPECT_TRUE(Saved(kRoad));
-  EXPECT_FALSE(Saved("show_market")) << "the server's record wins whole";
+  EXPECT_TRUE(Saved("show_market")) << "the server's finishes come in";
 
-  data().user_tutorial_finished_states = eng::json::Json{{kRoad, false}};
+  data().user_tutorial_finished_states = States({});
   engine->RunFor(9.5);
   Report(kRoad, true);
   EXPECT_EQ(Sent(), 1) << "10 s later: not sent";
@@ -90,23 +96,73 @@ TEST_F(TutorialStatesTest, TheServersStatesReplaceTheSavedOnesAndARepeatWithinTh
 }
 
 TEST_F(TutorialStatesTest, AFailedReportLetsTheNextOneOutAtOnceAndAnUnknownNameIsStillSent) {
-  net->On("POST", std::string("*") + wire::kSetFinishedStatePath)
-      .Reply(400, R"({"errors":{"code":"unknown_tutorial","message":"no"}})")
-      .Times(1);
-  net->On("POST", std::string("*") + wire::kSetFinishedStatePath).Reply(200, R"({"user_tutorial_finished_states":{}})");
-  Report(kRoad, true);
-  ASSERT_EQ(Sent(), 1);
-  EXPECT_TRUE(Saved(kRoad)) << "a refusal leaves the local change";
-  Report(kRoad, true);
-  EXPECT_EQ(Sent(), 2) << "1 s after a failure";
+  const std::string path = std::string("*") + wire::kSetFinishedStatePath;
+  const long failures[] = {400, 500};
+  for (long status : failures) {
+    net->On("POST", path).Reply(status, R"({"errors":{"code":"some_code","message":"no"}})").Times(1);
+    net->On("POST", path).Reply(200, R"({"user_tutorial_finished_states":{}})").Times(1);
+  }
+  net->On("POST", path).Reply(200, R"({"user_tutorial_finished_states":{}})");
+  int sent = 0;
+  for (long status : failures) {
+    tutorial().lastSentFinishedTutorialName.reset();
+    data().user_tutorial_finished_states = States({});
+    Report(kRoad, true);
+    ASSERT_EQ(Sent(), sent + 1) << status;
+    EXPECT_TRUE(Saved(kRoad)) << status << ": a failure leaves the local change";
+    engine->RunFor(0.5);
+    Report(kRoad, true);
+    EXPECT_EQ(Sent(), sent + 2) << status << ": 1 s after a failure";
+    sent = Sent();
+  }
 
-  data().user_tutorial_finished_states = eng::json::Json{{kRoad, false}};
+  data().user_tutorial_finished_states = States({});
   eng::LogCapture log;
   tutorial().SetUserFinishedTutorialStateRequestToServer("no_such_tutorial", true);
   EXPECT_NE(log.All().find("no_such_tutorial"), std::string::npos);
-  EXPECT_EQ(*data().user_tutorial_finished_states, (eng::json::Json{{kRoad, false}}));
+  EXPECT_EQ(*data().user_tutorial_finished_states, States({}));
   engine->RunFor(0.5);
-  EXPECT_EQ(Sent(), 3) << "the server decides";
+  EXPECT_EQ(Sent(), sent + 1) << "the server decides";
+}
+
+TEST_F(TutorialStatesTest, AnOlderAnswerCannotUndoALaterFinish) {
+  // The first report's answer arrives after the second was set here.
+  net->On("POST", std::string("*") + wire::kSetFinishedStatePath)
+      .Reply(200, R"({"user_tutorial_finished_states":{"build_road":true}})")
+      .After(2)
+      .Times(1);
+  net->On("POST", std::string("*") + wire::kSetFinishedStatePath)
+      .Reply(200, R"({"user_tutorial_finished_states":{"build_road":true,"show_market":true}})");
+  tutorial().SetUserFinishedTutorialStateRequestToServer(kRoad, true);
+  engine->RunFor(0.5);
+  tutorial().SetUserFinishedTutorialStateRequestToServer("show_market", true);
+  engine->RunFor(3);
+  EXPECT_TRUE(Saved(kRoad));
+  EXPECT_TRUE(Saved("show_market")) << "the late answer without it leaves it finished";
+}
+
+TEST_F(TutorialStatesTest, AtStartTheStatesAreFetchedUnlessAllAreFinished) {
+  net->On("POST", std::string("*") + wire::kFinishedStatesPath)
+      .Reply(200, R"({"user_tutorial_finished_states":{"build_road":true}})");
+  auto fetches = [&] {
+    int n = 0;
+    for (const auto& r : net->sent()) n += r.url.ends_with(wire::kFinishedStatesPath) ? 1 : 0;
+    return n;
+  };
+  const int before = fetches();
+  UserTutorialFinishedStatesResult all;
+  eng::json::ForEachField<UserTutorialFinishedStatesResult>([&](const auto& f) { all.*(f.member) = true; });
+  data().user_tutorial_finished_states = all;
+  tutorial().CheckTutorialStatesAtStart();
+  engine->RunFor(0.5);
+  EXPECT_EQ(fetches(), before);
+  EXPECT_TRUE(tutorial().recheckRoutine.Running()) << "the check ran at once";
+
+  data().user_tutorial_finished_states = States({"show_market"});
+  tutorial().CheckTutorialStatesAtStart();
+  engine->RunFor(0.5);
+  EXPECT_EQ(fetches(), before + 1);
+  EXPECT_EQ(*data().user_tutorial_finished_states, States({kRoad})) << "a fetch replaces the states whole";
 }
 
 }  // namespace

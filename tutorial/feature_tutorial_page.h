@@ -1,0 +1,83 @@
+#pragma once
+// One run of a feature-tutorial page and the building blocks its script is
+// written in: text and label, the next-page action, map focus, highlight,
+// blockers, gesture hints, watchers and the three ends. A page script is a
+// routine over one closure; the table of tutorials whose pages exist is
+// FeatureTutorialScripts().
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/async/task.h"
+#include "engine/core/signal.h"
+#include "engine/scene/node.h"
+#include "ui/text_pair.h"
+
+namespace sheep {
+
+class MainScript;
+class FarmManagerScript;
+class TutorialManagerScript;
+
+class FeatureTutorialPageClosure {
+ public:
+  FeatureTutorialPageClosure(TutorialManagerScript& manager, std::string name, int page);
+
+  eng::Ref<TutorialManagerScript> manager;
+  const std::string name;
+  const int page;
+  eng::Signal<> nextActions;  // what the view's button does on this page
+  TextPair text{"", ""}, label{"", ""};
+
+  MainScript* hub() const;
+  FarmManagerScript* farm() const;
+  float Now() const;
+
+  // ---- building blocks ----
+  void Text(TextPair t, TextPair l);
+  void GoToNextOnButton();  // → next
+  void UnlockMap();
+  void Focus(eng::Node* x, float seconds, float zoom, bool hold);
+  void FocusFit(eng::Node* x, float seconds);
+  void Highlight(eng::Node* x, float w, float h, float dy = 0);
+  void FreeClicks();
+  void Hint(eng::Node* x, float scale);
+  void RowHint(std::string_view tag);
+  void ForgetBox();
+  std::function<bool()> BoxOpened(int kind) const;
+  std::function<bool()> PanelOpen(eng::Node* panel) const;
+  std::function<bool()> FarmViewOpen() const;
+  // Wait C → p (hides the view when C fires) and Wait C ⇒ p (no hide).
+  void WaitThenHide(std::function<bool()> condition, int toPage);
+  void WaitThenReplace(std::function<bool()> condition, int toPage);
+  // The ends: the tutorial is over and sent as finished; `ahead` moves the end time on.
+  void EndClose();
+  void EndKeepText(float ahead = 0);
+  void EndSilent() { EndKeepText(2); }
+  // The state steps alone: no longer running, the end time, and the report unless `send` is false.
+  void MarkEnded(float ahead, bool send);
+};
+
+using FeatureTutorialPageScript = eng::Task<> (*)(std::shared_ptr<FeatureTutorialPageClosure> page);
+
+struct FeatureTutorialScript {
+  const char* name;
+  FeatureTutorialPageScript run;
+};
+
+// The tutorials whose page scripts exist; the selection starts no other.
+std::span<const FeatureTutorialScript> FeatureTutorialScripts();
+FeatureTutorialPageScript FindFeatureTutorialScript(std::string_view name);
+
+// The page scripts (farm_tutorial_pages.cpp).
+eng::Task<> FirstFarmHouseUpgradePages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> ExtraBuildingSlotPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> BarnAndSheepsPanelPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> FarmHouseSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> ExtraBuildingSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> FenceSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> CollectTrashPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+
+}  // namespace sheep
