@@ -37,7 +37,10 @@ void BuildBlockersAndMask(eng::SceneBuilder& b, T& tutorial, eng::Node& screen) 
   b.Add<eng::ui::Image>(full).color = kBlockerShade;  // takes every tap while the panel is open
   FadeGroup(b, full);
   tutorial.tutorialBackgroundFullClickBlocker = &full;
-  tutorial.tutorialBackgroundSquareClickBlockerHolder = &Panel(b, screen, "SquareClickBlockerHolder", false);
+  // Clear, but a raycast target: the framing blocker takes every tap outside its hole.
+  eng::Node& framing = Panel(b, screen, "SquareClickBlockerHolder", false);
+  b.Add<eng::ui::Image>(framing).color = {0, 0, 0, 0};
+  tutorial.tutorialBackgroundSquareClickBlockerHolder = &framing;
   eng::Node& mask = Box(b, screen, "CircleMask", {0, 0}, {kMaskUnit, kMaskUnit}, kMaskColor, false);
   mask.Get<eng::ui::Image>()->sprite = FlatSprite("tutorial_circle_mask", FlatShape::Ring, eng::Color::White());
   NotTheTarget(mask);

@@ -11,14 +11,13 @@
 #include "farm/farm_manager_script.h"
 #include "farm/slideable_panel_script.h"
 #include "tutorial/tutorial_manager_script.h"
+#include "tutorial/tutorial_view_parts.h"
 #include "ui/input_info_script.h"
 
 namespace sheep {
 namespace {
 
-void SetShown(const eng::Ref<eng::Node>& node, bool shown) {
-  if (eng::Node* n = node.get()) n->SetActive(shown);
-}
+using tutorial_view::SetShown;
 
 // Map focus orders of a page: the three move switches on, no user interruption, no zoom bump.
 void FocusOrder(FarmManagerScript* farm, eng::Node* x, eng::Node* fit, float seconds, float zoom, float holdUntil) {

@@ -14,10 +14,14 @@
 #include "gameplay/game_play_manager_script.h"
 #include "tutorial/tutorial_game_mode_pages.h"
 #include "tutorial/tutorial_manager_script.h"
+#include "tutorial/tutorial_view_parts.h"
 #include "ui/localized_text_paragraph.h"
 
 namespace sheep {
 namespace {
+
+using tutorial_view::SetShown;
+using tutorial_view::SetParagraph;
 
 // A page asked for this soon after the view hid waits this long, so the
 // panel's close has played before it opens again.
@@ -26,16 +30,6 @@ constexpr float kHideViewAfter = 1;
 
 float GameTimeNow() { return static_cast<float>(eng::Time::time()); }
 float RealTimeNow() { return static_cast<float>(eng::Time::realtimeSinceStartup()); }
-
-void SetShown(const eng::Ref<eng::Node>& node, bool shown) {
-  if (eng::Node* n = node.get()) n->SetActive(shown);
-}
-
-void SetParagraph(LocalizedTextParagraph* paragraph, const TextPair& text) {
-  if (!paragraph) return;
-  paragraph->OriginalEnglishTexts = {text.english};
-  paragraph->LocalizationKeys = {text.key};
-}
 
 }  // namespace
 

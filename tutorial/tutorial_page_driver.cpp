@@ -13,27 +13,19 @@
 #include "engine/ui/controls.h"
 #include "tutorial/feature_tutorial_page.h"
 #include "tutorial/tutorial_manager_script.h"
+#include "tutorial/tutorial_view_parts.h"
 #include "ui/localized_text_paragraph.h"
 #include "ui/tolvern_warning_manager.h"
 
 namespace sheep {
 namespace {
 
+using tutorial_view::SetShown;
+using tutorial_view::SetParagraph;
+
 constexpr float kPageGapSeconds = 0.1f;
 
 float Now() { return static_cast<float>(eng::Time::time()); }
-
-void SetShown(const eng::Ref<eng::Node>& node, bool shown) {
-  if (eng::Node* n = node.get()) n->SetActive(shown);
-}
-
-void SetParagraph(LocalizedTextParagraph* paragraph, const TextPair& text) {
-  if (!paragraph) return;
-  paragraph->OriginalEnglishTexts = {text.english};
-  paragraph->LocalizationKeys = {text.key};
-  paragraph->inline_variables.clear();
-  paragraph->RefreshLocalization();
-}
 
 bool AnyDialogOpen(MainScript* hub) {
   TolvernWarningManager* dialogs = hub ? hub->tolvernWarningManager.get() : nullptr;
@@ -73,6 +65,7 @@ eng::Task<> TutorialManagerScript::PageRoutine(std::string name, int page, bool 
   }
   auto closure = std::make_shared<FeatureTutorialPageClosure>(*this, name, page);
   eng::Log::Info("tutorial: " + name + " page " + std::to_string(page) + (immediate ? " at once" : ""));
+  if (MainScript* hub = mainscript.get()) SetShown(hub->TutorialScreenTransform, true);
   SetShown(tutorialCircleMaskTransform, false);
   SetShown(tutorialBackgroundFullClickBlocker, true);
   SetShown(tutorialBackgroundSquareClickBlockerHolder, false);
