@@ -93,13 +93,12 @@ struct Fixture : MainSceneBenchFixture {
     ++step;
     farm->worldSlideablePanelScript->OnPointerMove(e);
     engine->Step();
-    eng::CollectWorldDrawList(world);
-    benchmark::DoNotOptimize(eng::ui::CollectDrawList());
-    benchmark::DoNotOptimize(world.data());
+    sprites = eng::CollectWorldDrawList().size();
+    benchmark::DoNotOptimize(eng::ui::CollectDrawList().data());
   }
 
   sheep::FarmManagerScript* farm = nullptr;
-  std::vector<eng::WorldDrawItem> world;
+  size_t sprites = 0;
   int step = 0;
 };
 
@@ -113,7 +112,7 @@ void BM_FarmPanFrame(benchmark::State& state) {
   f.farm->worldSlideablePanelScript->OnPointerDown(press);
   for (auto _ : state) f.PanFrame();
   f.farm->worldSlideablePanelScript->OnPointerUp(press);
-  state.counters["sprites"] = static_cast<double>(f.world.size());
+  state.counters["sprites"] = static_cast<double>(f.sprites);
 }
 
 // Every key of the catalogue that has an address, looked up once.
@@ -184,8 +183,8 @@ void BM_DragDecorationAmong200(benchmark::State& state) {
     e.position = {340.f + static_cast<float>(step++ % 400), 900};
     drag.OnDrag(e);
     f.engine->Step();
-    eng::CollectWorldDrawList(f.world);
-    benchmark::DoNotOptimize(eng::ui::CollectDrawList());
+    benchmark::DoNotOptimize(eng::CollectWorldDrawList().data());
+    benchmark::DoNotOptimize(eng::ui::CollectDrawList().data());
   }
   drag.OnPointerUp(e);
   eng::Destroy(n);

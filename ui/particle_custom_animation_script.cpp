@@ -69,7 +69,7 @@ void ParticleCustomAnimationScript::AddColors(bool otherStart, eng::Random& rand
     addBlueRange = addBlueRange * (1 / d);
     addAlphaRange = addAlphaRange * 0.5f;
   }
-  eng::Color& c = image->color;
+  auto& c = image->color;  // channel by channel, each write marks the image for drawing
   c.r += random.Range(addRedRange.x, addRedRange.y) / 255.f;
   c.g += random.Range(addGreenRange.x, addGreenRange.y) / 255.f;
   c.b += random.Range(addBlueRange.x, addBlueRange.y) / 255.f;

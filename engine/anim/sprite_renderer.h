@@ -7,18 +7,26 @@
 #include "engine/core/math.h"
 #include "engine/gfx/color.h"
 #include "engine/scene/component.h"
+#include "engine/scene/draw_value.h"
 #include "engine/ui/sprite.h"
 
 namespace eng {
 
+// Each field is kept by the world's draw list: a change marks the node.
 class SpriteRenderer : public Component {
  public:
-  std::shared_ptr<const ui::Sprite> sprite;
-  Color color = Color::White();
-  int sortingOrder = 0;
+  SpriteRenderer() = default;
+  SpriteRenderer(const SpriteRenderer& o)
+      : Component(o), sprite(this, o.sprite), color(this, o.color), sortingOrder(this, o.sortingOrder),
+        size(this, o.size) {}
+  SpriteRenderer& operator=(const SpriteRenderer&) = delete;
+
+  DrawValue<std::shared_ptr<const ui::Sprite>> sprite{this};
+  DrawColor color{this, Color::White()};
+  DrawValue<int> sortingOrder{this, 0};
   // Size in world units before the node's scale; zero takes the sprite's
   // pixels over its pixels per unit (one unit square without a sprite).
-  Vec2 size{0, 0};
+  DrawVec2 size{this, {0, 0}};
 };
 
 }  // namespace eng

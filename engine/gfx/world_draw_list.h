@@ -27,10 +27,12 @@ struct WorldDrawItem {
   bool mirrorX = false;  // turned over about the vertical axis (negative x scale, 180° about y)
   bool mirrorY = false;
   Mat4 world;            // mesh items: local to world
+  bool operator==(const WorldDrawItem& o) const;
 };
 
-std::vector<WorldDrawItem> CollectWorldDrawList();
-// Fills a vector the caller keeps, so a per-frame caller does not reallocate.
-void CollectWorldDrawList(std::vector<WorldDrawItem>& out);
+// Kept between calls like the interface's list: rebuilt only below the nodes
+// marked since the last call, and sorted again only when an item came, went
+// or changed its sorting order. The reference holds until the next call.
+const std::vector<WorldDrawItem>& CollectWorldDrawList();
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/scene/node.h"
 
 #include "engine/core/log.h"
+#include "engine/scene/draw_value.h"
 #include "engine/scene/world.h"
 
 namespace eng {
@@ -35,6 +36,24 @@ std::unique_ptr<Transform> Transform::CloneFor(Node& node) const {
   auto t = std::make_unique<Transform>(*this);
   t->node_ = &node;
   return t;
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+  if (localPosition_ == p) return;
+  localPosition_ = p;
+  node_->TouchDraw();
+}
+
+void Transform::SetLocalEulerAngles(Vec3 e) {
+  if (localEuler_ == e) return;
+  localEuler_ = e;
+  node_->TouchDraw();
+}
+
+void Transform::SetLocalScale(Vec3 s) {
+  if (localScale_ == s) return;
+  localScale_ = s;
+  node_->TouchDraw();
 }
 
 Mat4 Transform::LocalMatrix() const { return Mat4::Trs(localPosition(), localEuler_, localScale_); }
@@ -118,7 +137,9 @@ void RectTransform::Assign(Vec2& field, Vec2 v) {
 void RectTransform::SetLocalPosition(Vec3 p) {
   Vec3 now = localPosition();
   Assign(anchoredPosition_, anchoredPosition_ + Vec2{p.x - now.x, p.y - now.y});
+  if (localPosition_.z == p.z) return;
   localPosition_.z = p.z;
+  node_->TouchDraw();
 }
 
 void RectTransform::SetAnchorMin(Vec2 v) {
@@ -312,6 +333,7 @@ void Node::SetSiblingIndex(int index) {
   int to = std::clamp(index, 0, static_cast<int>(sib.size()) - 1);
   if (from == to) return;
   TouchLayout();
+  parent_->TouchDraw();  // the order is the parent's: everything it draws moves
   auto self = std::move(sib[from]);
   sib.erase(sib.begin() + from);
   sib.insert(sib.begin() + to, std::move(self));
@@ -323,6 +345,17 @@ void Node::TouchLayout() {
   // Stamps only grow towards the root, so an ancestor already at this
   // generation has all of its own at it too.
   for (Node* n = this; n && n->layoutStamp_ != g; n = n->parent_) n->layoutStamp_ = g;
+  TouchDraw();
+}
+
+void Node::TouchDraw() {
+  const uint64_t g = t_layoutGeneration;
+  drawSelf_ = g;
+  for (Node* n = this; n && n->drawStamp_ != g; n = n->parent_) n->drawStamp_ = g;
+}
+
+void Node::TouchDrawOf(const Component& c) {
+  if (c.node_) c.node_->TouchDraw();
 }
 
 uint64_t Node::EndLayoutGeneration() { return t_layoutGeneration++; }
@@ -361,6 +394,9 @@ std::vector<Component*> Node::Components() const {
 }
 
 namespace detail {
+void MarkDrawn(const Component* owner) {
+  if (owner) Node::TouchDrawOf(*owner);
+}
 void AttachComponent(Node& node, std::unique_ptr<Component> c) { World::Current().Attach(node, std::move(c)); }
 void PrepareComponent(Component& c, CloneFn cloner, std::type_index type, int order, uint8_t steps) {
   c.cloner_ = cloner;

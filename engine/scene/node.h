@@ -27,11 +27,12 @@ class Transform {
 
   Node& node() const { return *node_; }
   virtual Vec3 localPosition() const { return localPosition_; }
-  virtual void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  // The setters mark the node for the draw lists only on a real change.
+  virtual void SetLocalPosition(Vec3 p);
   Vec3 localEulerAngles() const { return localEuler_; }
-  void SetLocalEulerAngles(Vec3 e) { localEuler_ = e; }
+  void SetLocalEulerAngles(Vec3 e);
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s);
 
   Mat4 LocalMatrix() const;
   Mat4 LocalToWorld() const;
@@ -156,6 +157,23 @@ class Node final : public Object {
   static uint64_t EndLayoutGeneration();
   // Moves on every TouchLayout call, anywhere.
   static uint64_t LayoutTouches();
+  // The draw lists' stamps, on the same generation counter: TouchDraw marks
+  // this node itself (what it draws, or what it hands down: transform, flag,
+  // order, groups) and climbs like TouchLayout; every TouchLayout is one too.
+  // A kept draw list rebuilds below a node marked itself, walks into one
+  // marked below, and keeps the rest as it was.
+  void TouchDraw();
+  // The same for the node of a component (none yet: nothing to mark).
+  static void TouchDrawOf(const Component& c);
+  uint64_t drawStamp() const { return drawStamp_; }
+  uint64_t drawSelfStamp() const { return drawSelf_; }
+  // Where this node's items lay in the last build of each kept draw list,
+  // relative to its parent's, so an unchanged subtree is copied as a block.
+  struct DrawSpan {
+    uint32_t begin = 0, end = 0;            // items in the batch the node was entered with
+    uint32_t liftBegin = 0, liftEnd = 0;    // batches its subtree opened (draw-order groups)
+  };
+  DrawSpan uiSpan, worldSpan;
   int SiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -235,6 +253,8 @@ class Node final : public Object {
   bool destroyPending_ = false;
   bool isRoot_ = false;
   uint64_t layoutStamp_ = 0;
+  uint64_t drawStamp_ = 0, drawSelf_ = 0;
 };
+
 
 }  // namespace eng

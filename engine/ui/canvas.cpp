@@ -103,7 +103,12 @@ void CanvasScaler::OnDisable() {
   if (auto* c = node().Get<Canvas>()) c->ApplyScreen();
 }
 
-void OpacityGroup::SetAlpha(float a) { alpha_ = std::isnan(a) ? 0 : Clamp01F(a); }
+void OpacityGroup::SetAlpha(float a) {
+  const float now = std::isnan(a) ? 0 : Clamp01F(a);
+  if (now == alpha_) return;
+  alpha_ = now;
+  Node::TouchDrawOf(*this);
+}
 
 Rect WorldRect(const Node& node) {
   RectTransform* r = node.rect();

@@ -13,6 +13,7 @@
 #include "engine/core/math.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/component.h"
+#include "engine/scene/draw_value.h"
 
 namespace eng::ui {
 
@@ -20,8 +21,15 @@ enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 
 class Canvas : public Component {
  public:
+  Canvas() = default;
+  Canvas(const Canvas& o)
+      : Component(o), sortOrder(o.sortOrder), renderMode(this, o.renderMode), worldCamera(o.worldCamera),
+        scaleFactor_(o.scaleFactor_) {}
+  Canvas& operator=(const Canvas&) = delete;
+
   int sortOrder = 0;  // higher draws later (on top)
-  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  // A change marks the node: the world's sprites below an overlay canvas are its own.
+  DrawValue<RenderMode> renderMode{this, RenderMode::ScreenSpaceOverlay};
   Ref<Camera> worldCamera;  // a world canvas's camera; none: the main camera
 
   // The camera a world canvas is seen through; none for an overlay canvas.
@@ -63,9 +71,14 @@ class CanvasScaler : public Component {
 // ignore the pointer or refuse interaction.
 class OpacityGroup : public Component {
  public:
+  OpacityGroup() = default;
+  OpacityGroup(const OpacityGroup& o)
+      : Component(o), blocksRaycasts(this, o.blocksRaycasts), interactable(o.interactable), alpha_(o.alpha_) {}
+  OpacityGroup& operator=(const OpacityGroup&) = delete;
+
   float alpha() const { return alpha_; }
   void SetAlpha(float a);  // kept within 0..1
-  bool blocksRaycasts = true;
+  DrawValue<bool> blocksRaycasts{this, true};  // drawn items keep it: a change marks the node
   bool interactable = true;
 
  private:
@@ -76,14 +89,23 @@ class OpacityGroup : public Component {
 // that sort order) while enabled and overriding.
 class DrawOrderGroup : public Component {
  public:
-  int order = 0;
-  bool overrideSorting = true;
+  DrawOrderGroup() = default;
+  DrawOrderGroup(const DrawOrderGroup& o)
+      : Component(o), order(this, o.order), overrideSorting(this, o.overrideSorting) {}
+  DrawOrderGroup& operator=(const DrawOrderGroup&) = delete;
+
+  DrawValue<int> order{this, 0};
+  DrawValue<bool> overrideSorting{this, true};
 };
 
 // Clips the subtree below it, for drawing and for hit tests, to its rect.
 class Mask : public Component {
  public:
-  bool showMaskGraphic = true;  // the mask's own graphic is drawn
+  Mask() = default;
+  Mask(const Mask& o) : Component(o), showMaskGraphic(this, o.showMaskGraphic) {}
+  Mask& operator=(const Mask&) = delete;
+
+  DrawValue<bool> showMaskGraphic{this, true};  // the mask's own graphic is drawn
 };
 
 // Axis-aligned screen bounds of a node's rect (its world rect below a canvas).

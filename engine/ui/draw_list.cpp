@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/node.h"
 #include "engine/ui/canvas.h"
@@ -44,93 +45,229 @@ const Canvas* DrawingCanvas(const Node& node) {
   return found;
 }
 
+// Where a node's items begin: the batch it draws into, its first item there
+// and the first batch its subtree opens. Spans are kept relative to the
+// parent's, so a subtree copied as a block keeps those below it right.
+struct Place {
+  size_t batch = 0, begin = 0, liftBase = 0;
+};
+
+// Everything a canvas's walk reads that no node stamp covers: where the
+// canvas is, and the camera a world canvas is seen through.
+struct CanvasKey {
+  bool world = false;
+  int order = 0;
+  std::array<float, 16> rootWorld{};
+  const Camera* camera = nullptr;
+  Vec3 cameraAt{};
+  float unitsPerPixel = 0;
+  Vec2 screen{};
+  bool operator==(const CanvasKey&) const = default;
+};
+
+// One canvas as it was last built: its own batch first, then those its
+// draw-order groups opened, in walk order.
+struct CanvasBuild {
+  Canvas* canvas = nullptr;
+  CanvasKey key;
+  std::vector<Batch> batches;
+};
+
+struct KeptDrawList {
+  uint64_t seen = 0;  // the generation the builds below are up to
+  std::vector<CanvasBuild> canvases;
+  std::vector<DrawItem> items;
+};
+
+CanvasKey KeyOf(Canvas& c, const Projection& project) {
+  CanvasKey k;
+  k.world = c.renderMode == RenderMode::WorldSpace;
+  k.order = c.sortOrder;
+  k.rootWorld = c.node().transform().LocalToWorld().m;
+  if (const Camera* cam = project.camera) {
+    k.camera = cam;
+    k.cameraAt = cam->node().transform().position();
+    k.unitsPerPixel = cam->WorldUnitsPerPixel();
+    k.screen = cam->WorldToScreenPoint(k.cameraAt);  // the screen's centre: moves with its size
+  }
+  return k;
+}
+
+std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
+  if (!a) return b;
+  float x0 = std::max(a->xMin(), b.xMin()), y0 = std::max(a->yMin(), b.yMin());
+  float x1 = std::min(a->xMax(), b.xMax()), y1 = std::min(a->yMax(), b.yMax());
+  return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// What the walk hands down to a node's children.
+struct Context {
+  float alpha = 1;
+  bool blocks = true;
+  std::optional<Rect> clip;
+  const Mat4* parentWorld = nullptr;
+  bool forced = true;   // a node above changed itself: nothing below is kept
+  Place now, before;    // the parent's place in this build and in the last one
+};
+
 struct Walk {
   Canvas* canvas;
   Projection project;
   std::vector<Batch>& batches;
+  const std::vector<Batch>* last;  // the canvas's last build; none: everything is visited
+  uint64_t seen;
   float pixelsPerUnit = project.pixelsPerUnit();
 
-  std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
-    if (!a) return b;
-    float x0 = std::max(a->xMin(), b.xMin()), y0 = std::max(a->yMin(), b.yMin());
-    float x1 = std::min(a->xMax(), b.xMax()), y1 = std::min(a->yMax(), b.yMax());
-    return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+  void AddGraphic(Node& n, size_t batch, const std::array<Vec3, 4>& corners, const Rect& bounds, const Context& c,
+                  bool visible) {
+    Graphic* g = nullptr;
+    n.ForEachComponent([&](Component* comp) {
+      if (!g)
+        if (auto* gr = dynamic_cast<Graphic*>(comp); gr && gr->enabled()) g = gr;
+    });
+    if (!g) return;  // one graphic per node
+    DrawItem item;
+    item.graphic = g;
+    item.node = &n;
+    item.canvas = canvas;
+    item.sortOrder = batches[batch].order;
+    item.corners = corners;
+    item.bounds = bounds;
+    item.groupAlpha = c.alpha;
+    const Color color = g->color;
+    item.color = color.WithAlpha(color.a * c.alpha);
+    item.clip = c.clip;
+    item.visible = visible;
+    item.blocksRaycasts = c.blocks;
+    item.pixelsPerUnit = pixelsPerUnit;
+    batches[batch].items.push_back(item);
   }
 
-  void AddGraphic(Node& n, size_t batch, const std::array<Vec3, 4>& corners, const Rect& bounds, float alpha,
-                  bool blocks, const std::optional<Rect>& clip, bool visible) {
-    for (Graphic* g : n.GetAll<Graphic>()) {
-      if (!g->enabled()) continue;
-      DrawItem item;
-      item.graphic = g;
-      item.node = &n;
-      item.canvas = canvas;
-      item.sortOrder = batches[batch].order;
-      item.corners = corners;
-      item.bounds = bounds;
-      item.groupAlpha = alpha;
-      item.color = g->color.WithAlpha(g->color.a * alpha);
-      item.clip = clip;
-      item.visible = visible;
-      item.blocksRaycasts = blocks;
-      item.pixelsPerUnit = pixelsPerUnit;
-      batches[batch].items.push_back(item);
-      break;  // one graphic per node
-    }
+  // An unchanged subtree: its items and the batches it opened, as they were.
+  void Keep(Node& n, const Context& c) {
+    Node::DrawSpan& s = n.uiSpan;
+    const std::vector<DrawItem>& from = (*last)[c.before.batch].items;
+    std::vector<DrawItem>& to = batches[c.now.batch].items;
+    const size_t begin = to.size(), liftBase = batches.size();
+    to.insert(to.end(), from.begin() + static_cast<ptrdiff_t>(c.before.begin + s.begin),
+              from.begin() + static_cast<ptrdiff_t>(c.before.begin + s.end));
+    for (size_t b = c.before.liftBase + s.liftBegin; b < c.before.liftBase + s.liftEnd; ++b)
+      batches.push_back((*last)[b]);
+    s = {static_cast<uint32_t>(begin - c.now.begin), static_cast<uint32_t>(to.size() - c.now.begin),
+         static_cast<uint32_t>(liftBase - c.now.liftBase), static_cast<uint32_t>(batches.size() - c.now.liftBase)};
   }
 
   // The parent's world matrix comes down the walk, so each node's is one
   // product instead of a climb to the root.
-  void Visit(Node& n, size_t batch, float alpha, bool blocks, std::optional<Rect> clip, const Mat4* parentWorld) {
+  void Visit(Node& n, Context c) {
     if (!n.activeSelf()) return;
     // A plain object ends an overlay canvas's walk; a world canvas's objects
     // mix plain ones (pictures, holders) with interface ones.
     if (!n.rect() && !project.camera) return;
-    const bool isRoot = parentWorld == nullptr;
-    const Mat4 world = isRoot ? n.transform().LocalToWorld() : *parentWorld * n.transform().LocalMatrix();
-    for (OpacityGroup* g : n.GetAll<OpacityGroup>()) {
-      if (!g->enabled()) continue;
-      alpha *= g->alpha();
-      if (!g->blocksRaycasts) blocks = false;
-    }
+    if (!c.forced && n.drawStamp() <= seen) return Keep(n, c);
+    const bool isRoot = c.parentWorld == nullptr;
+    const Node::DrawSpan was = n.uiSpan;
+    const Place parent = c.now;
+    // Where the node was entered, now and in the last build.
+    Place now{c.now.batch, batches[c.now.batch].items.size(), batches.size()};
+    Place before{c.before.batch, c.before.begin + was.begin, c.before.liftBase + was.liftBegin};
+    c.forced = c.forced || n.drawSelfStamp() > seen;
+    const Mat4 world = isRoot ? n.transform().LocalToWorld() : *c.parentWorld * n.transform().LocalMatrix();
+    n.ForEachComponent([&](Component* comp) {
+      auto* g = dynamic_cast<OpacityGroup*>(comp);
+      if (!g || !g->enabled()) return;
+      c.alpha *= g->alpha();
+      if (!g->blocksRaycasts) c.blocks = false;
+    });
+    Place draws = now, drewBefore = before;
     if (!isRoot) {
       DrawOrderGroup* d = n.Get<DrawOrderGroup>();
       if (d && d->enabled() && d->overrideSorting) {
-        batches.push_back({batches[batch].world, d->order, {}});
-        batch = batches.size() - 1;
+        batches.push_back({batches[now.batch].world, d->order, {}});
+        draws = {batches.size() - 1, 0, batches.size()};
+        // Unchanged itself, it opened its batch first last time too.
+        drewBefore = {before.liftBase, 0, before.liftBase + 1};
       }
     }
     if (n.rect()) {
       std::array<Vec3, 4> corners = n.rect()->CornersUnder(world);
-      for (Vec3& c : corners) c = project(c);
+      for (Vec3& p : corners) p = project(p);
       const Rect bounds = CornerBounds(corners);
       Mask* mask = n.Get<Mask>();
       const bool masking = mask && mask->enabled();
-      AddGraphic(n, batch, corners, bounds, alpha, blocks, clip, !(masking && !mask->showMaskGraphic));
-      if (masking) clip = Intersect(clip, bounds);
+      AddGraphic(n, draws.batch, corners, bounds, c, !(masking && !mask->showMaskGraphic));
+      if (masking) c.clip = Intersect(c.clip, bounds);
     }
-    for (Node* ch : n.Children()) Visit(*ch, batch, alpha, blocks, clip, &world);
+    c.parentWorld = &world;
+    c.now = draws;
+    c.before = drewBefore;
+    for (size_t i = 0, count = n.childCount(); i < count; ++i) Visit(*n.child(i), c);
+    n.uiSpan = {static_cast<uint32_t>(now.begin - parent.begin),
+                static_cast<uint32_t>(batches[now.batch].items.size() - parent.begin),
+                static_cast<uint32_t>(now.liftBase - parent.liftBase),
+                static_cast<uint32_t>(batches.size() - parent.liftBase)};
   }
 };
 
+// The span a root is entered with is absolute: its parent's place is zero.
+void BuildCanvas(CanvasBuild& build, Canvas& canvas, const Projection& project, std::vector<Batch> last,
+                 bool keepAny, uint64_t seen) {
+  build.batches.clear();
+  build.batches.push_back({build.key.world, canvas.sortOrder, {}});
+  Walk w{&canvas, project, build.batches, keepAny ? &last : nullptr, seen};
+  Context c;
+  c.forced = !keepAny;
+  w.Visit(canvas.node(), c);
+}
+
+void Flatten(KeptDrawList& kept) {
+  std::vector<const Batch*> batches;
+  size_t count = 0;
+  for (const CanvasBuild& c : kept.canvases)
+    for (const Batch& b : c.batches) {
+      batches.push_back(&b);
+      count += b.items.size();
+    }
+  std::stable_sort(batches.begin(), batches.end(), [](const Batch* a, const Batch* b) {
+    return a->world != b->world ? a->world : a->order < b->order;
+  });
+  kept.items.clear();
+  kept.items.reserve(count);
+  for (const Batch* b : batches) kept.items.insert(kept.items.end(), b->items.begin(), b->items.end());
+}
+
 }  // namespace
 
-std::vector<DrawItem> CollectDrawList() {
-  std::vector<Batch> batches;
+const std::vector<DrawItem>& CollectDrawList() {
+  KeptDrawList& kept = RunState<KeptDrawList>();
+  std::vector<CanvasBuild> last = std::move(kept.canvases);
+  kept.canvases.clear();
+  bool changed = false;
+  size_t next = 0;  // canvases mostly keep their place, so the search starts there
   for (Canvas* c : Canvas::Sorted()) {
-    const bool world = c->renderMode == RenderMode::WorldSpace;
-    Projection project{world ? c->ViewCamera() : nullptr};
-    if (world && !project.camera) continue;  // nothing sees it
-    batches.push_back({world, c->sortOrder, {}});
-    Walk w{c, project, batches};
-    w.Visit(c->node(), batches.size() - 1, 1, true, std::nullopt, nullptr);
+    const Projection project{c->renderMode == RenderMode::WorldSpace ? c->ViewCamera() : nullptr};
+    if (c->renderMode == RenderMode::WorldSpace && !project.camera) continue;  // nothing sees it
+    CanvasBuild build{c, KeyOf(*c, project), {}};
+    auto found = std::find_if(last.begin() + static_cast<ptrdiff_t>(std::min(next, last.size())), last.end(),
+                              [&](const CanvasBuild& b) { return b.canvas == c; });
+    if (found == last.end())
+      found = std::find_if(last.begin(), last.end(), [&](const CanvasBuild& b) { return b.canvas == c; });
+    const bool had = found != last.end();
+    changed = changed || !had || found - last.begin() != static_cast<ptrdiff_t>(kept.canvases.size());
+    const bool sameKey = had && found->key == build.key;
+    if (sameKey && c->node().drawStamp() <= kept.seen) {
+      build.batches = std::move(found->batches);
+    } else {
+      BuildCanvas(build, *c, project, had ? std::move(found->batches) : std::vector<Batch>{}, sameKey, kept.seen);
+      changed = true;
+    }
+    if (had) next = static_cast<size_t>(found - last.begin()) + 1;
+    kept.canvases.push_back(std::move(build));
   }
-  std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
-    return a.world != b.world ? a.world : a.order < b.order;
-  });
-  std::vector<DrawItem> out;
-  for (auto& b : batches) out.insert(out.end(), b.items.begin(), b.items.end());
-  return out;
+  if (changed || kept.canvases.size() != last.size()) Flatten(kept);
+  // Every stamp read so far is at or below this generation.
+  kept.seen = Node::EndLayoutGeneration();
+  return kept.items;
 }
 
 std::array<Vec3, 4> ScreenCorners(const Node& node) {

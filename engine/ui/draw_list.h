@@ -35,9 +35,13 @@ struct DrawItem {
   bool visible = true;          // false for a mask graphic that is not shown
   bool blocksRaycasts = true;   // no opacity group above refuses the pointer
   float pixelsPerUnit = 1;      // screen pixels per world unit of the node's canvas
+  bool operator==(const DrawItem&) const = default;
 };
 
-std::vector<DrawItem> CollectDrawList();
+// The list is kept between calls and rebuilt only below the nodes marked
+// since the last call (Node::TouchDraw); the rest is copied as it was. The
+// reference holds until the next call.
+const std::vector<DrawItem>& CollectDrawList();
 
 // Where a node is on the screen: its rect's corners (its position for a plain
 // object), projected when it is inside a world canvas.

@@ -10,6 +10,7 @@
 #include "engine/gfx/color.h"
 #include "engine/gfx/image.h"
 #include "engine/scene/component.h"
+#include "engine/scene/draw_value.h"
 #include "engine/text/text_layout.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/sprite.h"
@@ -18,7 +19,12 @@ namespace eng::ui {
 
 class Graphic : public Component {
  public:
-  Color color = Color::White();
+  Graphic() = default;
+  // The copy's colour marks the copy's node.
+  Graphic(const Graphic& o) : Component(o), color(this, o.color), raycastTarget(o.raycastTarget) {}
+  Graphic& operator=(const Graphic&) = delete;
+
+  DrawColor color{this, Color::White()};  // a change marks the node for the draw lists
   bool raycastTarget = true;
 
   void Awake() override;
