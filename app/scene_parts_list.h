@@ -18,6 +18,7 @@ void BuildTopBar(SceneContext& ctx);
 void BuildMainMenu(SceneContext& ctx);
 void BuildSettingsPanel(SceneContext& ctx);
 void BuildOtherSettings(SceneContext& ctx);
+void BuildDailyQuestions(SceneContext& ctx);        // daily_questions_scene.cpp
 // Camera, the pan-and-zoom view, the farm manager with its effect templates,
 // the jumping area with its fence, sheep template and skins, and the game
 // view and wide view points (game_world_scene.cpp).
@@ -66,6 +67,7 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"main menu", BuildMainMenu},
     {"settings panel", BuildSettingsPanel},
     {"other settings", BuildOtherSettings},
+    {"daily questions", BuildDailyQuestions},
     {"farm world", BuildGameWorld},
     {"game play", BuildGamePlay},
     {"tutorial", BuildTutorial},

@@ -60,7 +60,7 @@ PlayerData MakeLargePlayerData() {
   }
   for (int q = 0; q < 5; ++q)
     for (int i = 0; i < 200; ++i)
-      d.dailyQuestionAnswers[q].push_back(eng::json::Json{{"day", i}, {"value", i % 7}, {"note", "fine"}});
+      d.dailyQuestionAnswers[q].emplace_back("2025-06-01", eng::DateTime(2025, 6, 1).AddDays(i), q, i % 5);
   d.userCurrency["cash"] = eng::Decimal("123456.78");
   d.userCurrency["gem"] = eng::Decimal(250);
   return d;

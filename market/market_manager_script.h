@@ -180,6 +180,8 @@ class MarketManagerScript : public eng::Component {
                                             eng::Decimal combined_purchase_with_gems_price,
                                             std::function<void()> callbackAfterCurrencyPurchaseWithGem);
   // ---- end of gems exchange and missing-currency prompt ----
+
+  void ShowInfoAboutCurrentUserPremium();  // Premium information dialog.
 };
 
 // Builds the preview cell template (hidden) under `parent` and sets it as the

@@ -182,7 +182,7 @@ TEST(PlayerDataTest, UserResetKeepsSettingsAndDropsSignIn) {
 
 TEST(PlayerDataJsonTest, WritesEveryMemberInDeclarationOrder) {
   PlayerData d;
-  d.dailyQuestionAnswers[3].push_back(Json{{"a", 1}});
+  d.dailyQuestionAnswers[3].emplace_back(std::nullopt, eng::DateTime(2026, 3, 1), 3, 1);
   d.userCurrency["gem"] = eng::Decimal("10.50");
   const Json j = eng::json::Write(d);
 
@@ -197,7 +197,8 @@ TEST(PlayerDataJsonTest, WritesEveryMemberInDeclarationOrder) {
   EXPECT_TRUE(j["user"].is_null());       // nulls are written
   EXPECT_TRUE(j["language"].is_null());
   EXPECT_EQ(j["chosenAudioCategory_EnvironmentInstrument"], 12);  // enums as numbers
-  EXPECT_EQ(j["dailyQuestionAnswers"], Json::parse(R"({"3":[{"a":1}]})"));  // int keys as text
+  EXPECT_EQ(j["dailyQuestionAnswers"],  // int keys as text
+            Json::parse(R"({"3":[{"local_date":null,"local_datetime":"2026-03-01T00:00:00.0000000","question_index":3,"answer_index":1}]})"));
   EXPECT_EQ(j["userCurrency"], Json::parse(R"({"gem":"10.50"})"));
   EXPECT_EQ(j["lastdaygoodmorningshown"], "0001-01-01T00:00:00.0000000");
   EXPECT_EQ(j["customScreenScale"], 1.0);
