@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "daily/daily_objectives_manager_script.h"
 #include "farm/decoration_move_script.h"
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_cert_stars_script.h"
@@ -120,6 +121,10 @@ const SoundRow kSounds[] = {
     {L::kLeagueTiersPanelSound, "league_panel_open.wav", 0.8, 0.8f},
     {L::kNewLeagueSound, "new_league.wav", 2.0, 0.9f},
     {M::kLeagueReachAwardSound, "league_reach_award.wav", 1.5, 0.9f},
+
+    // Objectives.
+    {DailyObjectivesManagerScript::kOpenSound, "building_info_open.wav", 0.4, 0.8f},
+    {DailyObjectivesManagerScript::kCloseSound, "ui_click_dismiss.wav", 0.25, 0.8f},
 };
 
 }  // namespace

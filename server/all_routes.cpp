@@ -8,6 +8,7 @@
 #include "server/building_skin_routes.h"
 #include "server/building_upgrade_routes.h"
 #include "server/cert_routes.h"
+#include "server/daily_objective_routes.h"
 #include "server/daily_settings_routes.h"
 #include "server/decoration_routes.h"
 #include "server/farm_routes.h"
@@ -47,6 +48,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterTranslationRoutes(server, gate);
   RegisterTranslationSuggestionRoutes(server, gate);
   RegisterDailySettingsRoutes(server, gate);
+  RegisterDailyObjectiveRoutes(server, gate);
   RegisterFarmRoutes(server, gate);
   RegisterJumpingAreaRoutes(server, gate);
   RegisterBuildingUpgradeRoutes(server, gate);

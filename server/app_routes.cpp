@@ -10,6 +10,7 @@
 #include "server/app_route_helpers.h"
 #include "server/cert_routes.h"
 #include "server/clock.h"
+#include "server/daily_objectives.h"
 #include "server/decoration_routes.h"
 #include "server/farm_state.h"
 #include "server/game_session_routes.h"
@@ -189,6 +190,7 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     AddLightBulbCabinetFieldsToAppUser(record, farmFields);
     AddTrashFieldsToAppUser(doc, caller.user_id, farmFields);
     AddGameScoreFieldsToAppUser(doc, caller.user_id, now, farmFields);
+    AddDailyObjectivesFieldsToAppUser(doc, caller.user_id, farmFields);
   });
   if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");
