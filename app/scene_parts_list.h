@@ -30,6 +30,7 @@ void BuildGamePlay(SceneContext& ctx);
 void BuildTutorial(SceneContext& ctx);              // tutorial_scene.cpp
 void BuildFeatureTutorial(SceneContext& ctx);       // feature_tutorial_scene.cpp
 void BuildLeagues(SceneContext& ctx);               // leagues_scene.cpp
+void BuildDailyObjectives(SceneContext& ctx);       // daily_objectives_scene.cpp
 void BuildCountPlay(SceneContext& ctx);             // count_play_scene.cpp
 void BuildHowManyAndClock(SceneContext& ctx);       // how_many_clock_scene.cpp
 void BuildContinuePrompt(SceneContext& ctx);        // continue_prompt_scene.cpp
@@ -68,6 +69,7 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"settings panel", BuildSettingsPanel},
     {"other settings", BuildOtherSettings},
     {"daily questions", BuildDailyQuestions},
+    {"daily objectives", BuildDailyObjectives},
     {"farm world", BuildGameWorld},
     {"game play", BuildGamePlay},
     {"tutorial", BuildTutorial},

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "daily/daily_objectives_manager_script.h"
 #include "farm/decoration_move_script.h"
 #include "farm/decorations_manager_script.h"
 #include "farm/farm_cert_stars_script.h"
@@ -126,6 +127,9 @@ const SoundRow kSounds[] = {
 
     // Market.
     {MarketManagerScript::kReceivedItemsSound, "received_items.wav", 1.5, 0.9f},
+    // Objectives.
+    {DailyObjectivesManagerScript::kOpenSound, "building_info_open.wav", 0.4, 0.8f},
+    {DailyObjectivesManagerScript::kCloseSound, "ui_click_dismiss.wav", 0.25, 0.8f},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/returned_updated_currency_info.h"
 #include "core/server_answers.h"
 #include "core/user_base_functions_script.h"
+#include "daily/daily_objectives_manager_script.h"
 #include "daily/updated_daily_objectives.h"
 #include "engine/core/log.h"
 
@@ -87,7 +88,12 @@ void UserBaseFunctionsScript::ApplyCallEffects(const AppCallResult& r, const Cal
   if (r.ok() && policy.apply_currencies)
     if (CurrencyFunctionsScript* currencies = currencyFunctionsScript.get())
       currencies->ApplyUpdatedCurrencyInfo(r.Read<ReturnedUpdatedCurrencyInfoArray>(), policy.currency_effect);
-  if (r.ok() && policy.apply_objectives) ApplyUpdatedDailyObjectives(*hub, r.Read<UpdatedDailyObjectivesResult>());
+  if (r.ok() && policy.apply_objectives) {
+    if (DailyObjectivesManagerScript* objectives = hub->dailyObjectivesManagerScript.get())
+      objectives->ApplyUpdatedDailyObjectives(ReadUpdatedDailyObjectives(r));
+    else
+      eng::Log::Warn("answer: no objectives manager in the scene; the objective updates are not taken in");
+  }
   if (StartsRepair(r, policy))
     StartRoutine(RefreshSettingsPanelRoutine(nullptr, false, true), "RefreshSettingsPanelRoutine");
 }

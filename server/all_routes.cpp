@@ -9,6 +9,7 @@
 #include "server/building_upgrade_routes.h"
 #include "server/cert_routes.h"
 #include "server/daily_question_routes.h"
+#include "server/daily_objective_routes.h"
 #include "server/daily_settings_routes.h"
 #include "server/decoration_routes.h"
 #include "server/farm_routes.h"
@@ -49,6 +50,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterTranslationSuggestionRoutes(server, gate);
   RegisterDailySettingsRoutes(server, gate);
   RegisterDailyQuestionRoutes(server, gate);
+  RegisterDailyObjectiveRoutes(server, gate);
   RegisterFarmRoutes(server, gate);
   RegisterJumpingAreaRoutes(server, gate);
   RegisterBuildingUpgradeRoutes(server, gate);

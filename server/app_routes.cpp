@@ -11,6 +11,7 @@
 #include "server/cert_routes.h"
 #include "server/clock.h"
 #include "server/daily_question_routes.h"
+#include "server/daily_objectives.h"
 #include "server/decoration_routes.h"
 #include "server/farm_state.h"
 #include "server/game_session_routes.h"
@@ -191,6 +192,7 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     AddTrashFieldsToAppUser(doc, caller.user_id, farmFields);
     AddGameScoreFieldsToAppUser(doc, caller.user_id, now, farmFields);
     AddDailyQuestionFieldsToAppUser(doc, caller.user_id, farmFields);
+    AddDailyObjectivesFieldsToAppUser(doc, caller.user_id, farmFields);
   });
   if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");

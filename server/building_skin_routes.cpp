@@ -8,8 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "protocol/building_economy.h"
+#include "protocol/daily_objectives.h"
 #include "protocol/farm.h"
 #include "server/app_route_helpers.h"
+#include "server/clock.h"
+#include "server/daily_objectives.h"
 #include "server/farm_state.h"
 #include "server/jumping_area_routes.h"
 
@@ -58,6 +61,8 @@ Reply ChangeBuildingSkin(State& state, const Request& request, const RoadCaller&
     (*building)["building_skin_id"] = *skinId;
     answer = {{kBuildingsStateSaveCounterKey, RaiseFarmCounter(farm, kBuildingsStateSaveCounterKey)},
               {"updated_building_info", *building}};
+    AdvanceDailyObjectives(doc, caller.user_id, UnixMsNow(),
+                           {{.objective_type = protocol::daily_objectives::kTypeChangeBuildingSkin}}, answer);
     outcome = Outcome::Changed;
   });
   if (!kept) return NotKeptAnswer();

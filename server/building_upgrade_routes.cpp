@@ -4,13 +4,16 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/base/date_time.h"
 #include "protocol/building_economy.h"
+#include "protocol/daily_objectives.h"
 #include "protocol/farm.h"
 #include "server/app_route_helpers.h"
 #include "server/app_routes.h"
 #include "server/clock.h"
+#include "server/daily_objectives.h"
 #include "server/farm_routes.h"
 #include "server/farm_state.h"
 #include "server/farm_tables.h"
@@ -22,6 +25,7 @@ namespace {
 using nlohmann::json;
 namespace wire = protocol::building_economy;
 namespace farm_wire = protocol::farm;
+namespace objectives_wire = protocol::daily_objectives;
 
 int IntOf(const json& j, const char* key) {
   auto it = j.find(key);
@@ -146,7 +150,7 @@ json Answer(json& farm, const json& building, json updated) {
 using Change = std::function<std::optional<Refusal>(json& farm, json& building, json& account, json& answer)>;
 
 Reply ChangeBuilding(State& state, const Request& request, const RoadCaller& caller, int64_t now,
-                     const Change& change) {
+                     const Change& change, const std::vector<ObjectiveProgress>& progress) {
   const std::optional<Target> target = ReadTarget(request);
   if (!target) return ErrorAnswer(400, wire::kCodeNoBuildingRecord, "no upgradable building kind and slot");
   const std::string appId = request.Field(protocol::kFieldAppId);
@@ -165,6 +169,7 @@ Reply ChangeBuilding(State& state, const Request& request, const RoadCaller& cal
     json& account = AppAccountRecordIn(doc, caller.user_id, appId);
     if (!account.is_object()) account = json::object();
     refusal = change(farm, *building, account, answer);
+    if (!refusal) AdvanceDailyObjectives(doc, caller.user_id, now, progress, answer);
     return !refusal;
   });
   if (!kept && !refusal) return NotKeptAnswer();
@@ -318,16 +323,20 @@ void RegisterBuildingUpgradeRoutes(LocalServer& server, std::shared_ptr<RoadGate
   if (!options.nowMs) options.nowMs = UnixMsNow;
   auto now = options.nowMs;
   State& state = server.state();
-  auto route = [&server, &state, gate, now](const char* path, auto step) {
-    AddSignedInAppRoute(server, gate, path, [&state, now, step](const Request& r, const RoadCaller& c) {
+  auto route = [&server, &state, gate, now](const char* path, auto step, std::vector<ObjectiveProgress> progress) {
+    AddSignedInAppRoute(server, gate, path, [&state, now, step, progress](const Request& r, const RoadCaller& c) {
       const int64_t at = now();
-      return ChangeBuilding(state, r, c, at, [&](json& farm, json& building, json& account, json& answer) {
-        return step(farm, building, account, answer, at);
-      });
+      return ChangeBuilding(
+          state, r, c, at,
+          [&](json& farm, json& building, json& account, json& answer) {
+            return step(farm, building, account, answer, at);
+          },
+          progress);
     });
   };
-  route(wire::kBuyUpgradeBuildingPath, StartConstruction);
-  route(wire::kFinishUpgradeWithGemPath, FinishWithGems);
+  // A purchase or upgrade counts for the objectives; finishing one early does not.
+  route(wire::kBuyUpgradeBuildingPath, StartConstruction, {{.objective_type = objectives_wire::kTypeBuyOrUpgradeBuilding}});
+  route(wire::kFinishUpgradeWithGemPath, FinishWithGems, {});
 }
 
 }  // namespace sheep::server

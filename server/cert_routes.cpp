@@ -9,12 +9,14 @@
 #include "engine/base/date_time.h"
 #include "engine/base/decimal.h"
 #include "protocol/certificates.h"
+#include "protocol/daily_objectives.h"
 #include "protocol/farm.h"
 #include "server/app_route_helpers.h"
 #include "server/app_routes.h"
 #include "server/building_upgrade_routes.h"
 #include "server/clock.h"
 #include "server/currency_ledger.h"
+#include "server/daily_objectives.h"
 #include "server/farm_state.h"
 #include "server/farm_tables.h"
 #include "server/jumping_area_routes.h"
@@ -183,6 +185,9 @@ Reply BuyStar(State& state, const Request& request, const RoadCaller& caller, in
     json& account = AppAccountRecordIn(doc, caller.user_id, appId);
     if (!account.is_object()) account = json::object();
     refusal = TakeStar(farm, account, starsField, *levels, answer);
+    if (!refusal)
+      AdvanceDailyObjectives(doc, caller.user_id, nowMs,
+                             {{.objective_type = protocol::daily_objectives::kTypeBuyCertificateStar}}, answer);
     return !refusal;
   });
   if (refusal) return ErrorAnswer(*refusal);

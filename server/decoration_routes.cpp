@@ -8,9 +8,12 @@
 #include <system_error>
 #include <utility>
 
+#include "protocol/daily_objectives.h"
 #include "protocol/decorations.h"
 #include "protocol/farm.h"
 #include "server/app_route_helpers.h"
+#include "server/clock.h"
+#include "server/daily_objectives.h"
 #include "server/farm_state.h"
 #include "server/farm_tables.h"
 #include "server/jumping_area_routes.h"
@@ -142,14 +145,19 @@ Reply ChangeSkin(State& state, const Request& request, const RoadCaller& caller)
   if (!isNew || !index || *index < 0 || !skinId) return ErrorAnswer(kInvalid);
   std::optional<Refusal> refusal;
   int counter = 0;
+  json objectives = json::object();
   bool kept = state.Update([&](Records& doc) {
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     refusal = ApplySkinChange(farm, *isNew, *index, *skinId);
-    if (!refusal) counter = RaiseFarmCounter(farm, kStateCounterKey);
+    if (refusal) return;
+    counter = RaiseFarmCounter(farm, kStateCounterKey);
+    AdvanceDailyObjectives(doc, caller.user_id, UnixMsNow(),
+                           {{.objective_type = protocol::daily_objectives::kTypeChangeDecorationSkin}}, objectives);
   });
   if (!kept) return NotKeptAnswer();
   if (refusal) return ErrorAnswer(*refusal);
-  return JsonReply({{wire::kDecorationsStateSaveCounterPath, counter}});
+  objectives[wire::kDecorationsStateSaveCounterPath] = counter;
+  return JsonReply(objectives);
 }
 
 Reply MoveResize(State& state, const Request& request, const RoadCaller& caller) {

@@ -11,11 +11,13 @@
 #include "engine/base/date_time.h"
 #include "engine/base/decimal.h"
 #include "protocol/common.h"
+#include "protocol/daily_objectives.h"
 #include "protocol/game_sessions.h"
 #include "server/app_route_helpers.h"
 #include "server/app_routes.h"
 #include "server/clock.h"
 #include "server/currency_ledger.h"
+#include "server/daily_objectives.h"
 #include "server/farm_tables.h"
 #include "server/game_client_routes.h"
 #include "server/game_score_caps.h"
@@ -336,6 +338,16 @@ json SubmissionAnswer(const GameResult& result, const json& entry, int64_t count
           {"updated_currency_info", std::move(updated)}};
 }
 
+// What a counted game gives the objectives.
+std::vector<ObjectiveProgress> GameProgress(const SubmittedGame& game, const GameResult& result) {
+  namespace o = protocol::daily_objectives;
+  return {{.objective_type = o::kTypePlayGames},
+          {.objective_type = o::kTypePlayGamesOfType, .secondary_type = game.type},
+          {.objective_type = o::kTypeScoreInType, .secondary_type = game.type, .amount = game.score},
+          {.objective_type = o::kTypeBestScoreInType, .secondary_type = game.type, .amount = game.score, .best = true},
+          {.objective_type = o::kTypeEarnLeaguePoints, .amount = result.addedPoints}};
+}
+
 struct Submission {
   std::optional<Refusal> refusal;
   json answer;
@@ -359,13 +371,17 @@ Submission ApplySubmission(Records& doc, const RoadCaller& caller, const std::st
   int64_t counter = Whole(scores, kCounterKey);
   json updated = json::array();
   std::string cash;
-  if (!result.tooShort && !result.scoreTooLow) {
+  const bool counted = !result.tooShort && !result.scoreTooLow;
+  if (counted) {
     CountGame(entry, game, now, result);
     scores[kEntriesKey][std::to_string(game.type)] = entry;
     scores[kCounterKey] = ++counter;
     cash = PayAwards(doc, caller.user_id, appId, result, updated);
   }
-  return {std::nullopt, SubmissionAnswer(result, entry, counter, cash, std::move(updated))};
+  json answer = SubmissionAnswer(result, entry, counter, cash, std::move(updated));
+  AdvanceDailyObjectives(doc, caller.user_id, nowMs, counted ? GameProgress(game, result) : std::vector<ObjectiveProgress>{},
+                         answer);
+  return {std::nullopt, std::move(answer)};
 }
 
 

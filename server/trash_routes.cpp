@@ -6,11 +6,13 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/decimal.h"
+#include "protocol/daily_objectives.h"
 #include "protocol/trash.h"
 #include "server/app_route_helpers.h"
 #include "server/app_routes.h"
 #include "server/clock.h"
 #include "server/currency_ledger.h"
+#include "server/daily_objectives.h"
 #include "server/farm_state.h"
 
 namespace sheep::server {
@@ -74,7 +76,12 @@ Reply ClearTrash(State& state, const Request& request, const RoadCaller& caller,
     json& farm = FarmUserRecordIn(doc, caller.user_id);
     json& account = AppAccountRecordIn(doc, caller.user_id, appId);
     if (!account.is_object()) account = json::object();
+    const int before = farm.value(wire::kTrashCountKey, 0);
     answer = ClearOne(farm, account, now);
+    // Only a prop that was there counts.
+    AdvanceDailyObjectives(doc, caller.user_id, now,
+                           {{.objective_type = protocol::daily_objectives::kTypeClearTrash, .amount = before > 0 ? 1 : 0}},
+                           answer);
   });
   if (!kept) return NotKeptAnswer();
   return JsonReply(answer);

@@ -9,6 +9,7 @@
 #include "core/main_script.h"
 #include "core/player_data.h"
 #include "core/user_base_functions_script.h"
+#include "daily/daily_objectives_manager_script.h"
 #include "daily/updated_daily_objectives.h"
 #include "engine/core/log.h"
 #include "engine/native/natives.h"
@@ -47,6 +48,7 @@ class AppCallTest : public EngineTest {
       auto& hub = b.Add<MainScript>(b.Object("Hub"));
       auto& account = AddManager(b.Object("Account"), hub, &MainScript::userBaseScript);
       AddManager(b.Object("Currency"), hub, account, &UserBaseFunctionsScript::currencyFunctionsScript);
+      AddManager(b.Object("Objectives"), hub, &MainScript::dailyObjectivesManagerScript);
       hub.appserverurl_array_predifined_live = {App};
       account.SetEnabled(false);  // no start-up routines; the road works without them
     });

@@ -9,6 +9,7 @@
 #include "engine/base/crypto.h"
 #include "protocol/application.h"
 #include "protocol/common.h"
+#include "protocol/daily_objectives.h"
 #include "protocol/game_sessions.h"
 #include "protocol/website.h"
 #include "server/app_routes.h"
@@ -288,6 +289,32 @@ TEST_F(GameSessionRoutesTest, LeaguePointsStopAtTheDailyLimitAndStartAgainTheNex
   Answer nextDay = PlayGame(0, 2'000);
   EXPECT_GT(nextDay.body.value("added_league_points", 0), 0);
   EXPECT_EQ(nextDay.body.value("total_league_points", 0), earned + nextDay.body.value("added_league_points", 0));
+}
+
+// The objectives move in the submission's own reply: a counted Jump game is
+// one more game, and a game too short to count moves nothing.
+TEST_F(GameSessionRoutesTest, ACountedGameMovesThePlayGamesObjectiveInItsOwnReply) {
+  Answer counted = PlayGame(1, 500);
+  ASSERT_EQ(counted.status, 200) << counted.body.dump();
+  json objectives;
+  fixture_->state().Read([&](const Records& doc) {
+    if (const json* r = doc.Find("daily_objectives", "users", "u1")) objectives = (*r)["objectives"];
+  });
+  int64_t playGamesId = 0;
+  for (const json& o : objectives)
+    if (o["objective_type"] == protocol::daily_objectives::kTypePlayGames) playGamesId = o["objective_id"];
+  ASSERT_NE(playGamesId, 0);
+  bool moved = false;
+  for (const json& u : counted.body[protocol::daily_objectives::kUpdatedObjectivesKey])
+    moved = moved || (u["objective_id"] == playGamesId && u["current_score"] == 1);
+  EXPECT_TRUE(moved) << counted.body.dump();
+  EXPECT_GT(counted.body.value(protocol::daily_objectives::kStateSaveCounterKey, 0), 0);
+
+  Answer tooShort = PlayGame(1, 500, 1, 2);
+  ASSERT_EQ(tooShort.status, 200);
+  EXPECT_TRUE(tooShort.body[protocol::daily_objectives::kUpdatedObjectivesKey].empty());
+  EXPECT_EQ(tooShort.body[protocol::daily_objectives::kStateSaveCounterKey],
+            counted.body[protocol::daily_objectives::kStateSaveCounterKey]);
 }
 
 }  // namespace
