@@ -232,8 +232,6 @@ void BuildAccount(SceneContext& ctx) {
   ctx.Manager("GameClientBasicScript", &MainScript::gameClientBasicScript);
 }
 
-void BuildMusic(SceneContext& ctx) { ctx.Manager("AudioPlayerManager", &MainScript::audioPlayerManagerScript); }
-
 void BuildCanvas(SceneContext& ctx) {
   eng::SceneBuilder& b = ctx.b;
   eng::Node& canvas = b.Ui("MainUICanvas");

@@ -46,7 +46,8 @@ std::string TrimSlash(std::string s) {
 
 std::string ClientUsage() {
   return "usage: sheep_client [--server URL] [--website-servers A,B] [--app-servers A,B]\n"
-         "                    [--identity-server URL] [--ca-file FILE] [--resolve HOST:PORT:127.0.0.1] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH] [--until-script-done]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n";
+         "                    [--identity-server URL] [--ca-file FILE] [--resolve HOST:PORT:127.0.0.1] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH] [--until-script-done]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n"
+         "                    [--mix-music FILE.wav --seconds N]\n";
 }
 
 ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
@@ -103,6 +104,8 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       if (auto v = need(i)) o.untilActive = *v;
     } else if (a == "--assets") {
       if (auto v = need(i)) o.assetsDir = *v;
+    } else if (a == "--mix-music") {
+      if (auto v = need(i)) o.mixMusic = *v;
     } else if (a == "--log") {
       if (auto v = need(i)) o.logFile = *v;
     } else if (a == "--seconds") {
@@ -115,6 +118,7 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.error.empty() && o.screenshotAt && o.screenshot.empty()) o.error = "--at goes with --screenshot";
+  if (o.error.empty() && !o.mixMusic.empty() && !o.seconds) o.error = "--mix-music goes with --seconds";
   if (o.error.empty() && o.untilScriptDone && o.scriptFile.empty()) o.error = "--until-script-done goes with --script";
   if (o.error.empty() && (o.websiteServers.size() == 1 || o.appServers.size() == 1)) {
     // One address serves as both entries of its list.

@@ -22,6 +22,7 @@ struct ClientOptions {
   bool noKeyStore = false;                  // leave the key store out of the scene
   std::string screenshot;                   // write a PNG of the screen there
   std::optional<double> screenshotAt;       // ... after this many seconds (default: at the end)
+  std::string mixMusic;                     // with --seconds: write what the game plays over them to this WAV
   std::string error;                        // set when the command line is bad
   bool help = false;
 };

@@ -14,6 +14,8 @@
 #include "app/main_scene.h"
 #include "app/run_script.h"
 #include "engine/core/log.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_system.h"
 #include "engine/base/crypto.h"
 #include "engine/gfx/screen_capture.h"
 #include "engine/native/browser.h"
@@ -138,6 +140,21 @@ void RunUntilTheEnd(eng::Engine& engine, const sheep::app::ClientOptions& option
   eng::Prefs::Save();
 }
 
+// The game run offline on a manual clock for --seconds, its audio mixed as
+// the device would play it and written to --mix-music, so a person can
+// listen to what the game plays.
+int MixMusicOffline(eng::Engine& engine, const sheep::app::ClientOptions& options) {
+  eng::AudioSystem& audio = engine.State<eng::AudioSystem>();
+  audio.BeginMix();
+  engine.RunFor(*options.seconds);
+  std::vector<float> mix = audio.TakeMix();
+  std::string error;
+  eng::Log::SetEnabled(true);
+  if (!eng::WriteWavFile(options.mixMusic, mix, eng::AudioSystem::kOutputRate, &error)) return CannotStart(error);
+  eng::Log::Info("music mix written: " + options.mixMusic + " (" + std::to_string(mix.size()) + " samples)");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,7 +191,8 @@ int main(int argc, char** argv) {
   if (!device) return CannotStart(reason);
 
   eng::EngineConfig config;
-  config.clock = std::make_shared<eng::SystemClock>();
+  // An offline mix runs as fast as it can on a clock of its own.
+  if (options.mixMusic.empty()) config.clock = std::make_shared<eng::SystemClock>();
   config.transport = std::make_shared<eng::CurlTransport>(
       eng::CurlTransport::Options{.caFile = options.caFile, .resolve = options.resolve});
   config.dataFolder = data;  // the engine opens the prefs there
@@ -190,6 +208,7 @@ int main(int argc, char** argv) {
     RegisterMainScene(options);
     if (auto failed = LoadSceneReportingFailure(kMainSceneName))
       return CannotStart("scene '" + std::string(kMainSceneName) + "' could not be built: " + *failed);
+    if (!options.mixMusic.empty()) return MixMusicOffline(engine, options);
     RunUntilTheEnd(engine, options, std::move(steps));
     // Logging may have been switched off by the game; the shutdown line is the app's own.
     eng::Log::SetEnabled(true);

@@ -9,7 +9,6 @@ namespace sheep::app {
 // account_scene.cpp
 void BuildKeyStore(SceneContext& ctx);
 void BuildAccount(SceneContext& ctx);
-void BuildMusic(SceneContext& ctx);
 void BuildCanvas(SceneContext& ctx);
 void BuildCamera(SceneContext& ctx);
 void BuildPanels(SceneContext& ctx);
@@ -53,6 +52,7 @@ void BuildTextInput(SceneContext& ctx);
 void BuildGestureHints(SceneContext& ctx);
 void BuildTranslationSuggestions(SceneContext& ctx);
 void BuildLanguagePage(SceneContext& ctx);           // language_page_scene.cpp
+void BuildMusic(SceneContext& ctx);                  // music_scene.cpp
 
 // Sibling order is draw order, and creation order is the order of the
 // components' steps, so the list's order is the scene's.

@@ -1,11 +1,17 @@
 #pragma once
-// The music player: layered background music with mood settings, the saved
-// volume levels, and the pool of effect sources every sound effect plays on.
+// The music player: layered background music from the catalogue, the
+// mixers and saved volume levels, and the pool of effect sources every
+// sound effect plays on. Its duties live in files of their own:
+// effect_source_pool.cpp, music_catalogue.cpp, layered_music.cpp,
+// music_mixers.cpp.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "barn_audio/audio_storage_script.h"
+#include "barn_audio/bar_patterns.h"
 #include "barn_audio/pooled_effect_handle.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
@@ -14,11 +20,13 @@
 namespace sheep {
 
 class MainScript;
+struct PlayerData;
 
 class AudioPlayerManager : public eng::Component {
  public:
+  // Exposed mixer parameters. The effects mixer's one parameter has the
+  // master's name, on its own mixer.
   static constexpr const char* kMasterParam = "MasterVolume";
-  static constexpr const char* kGameEffectsParam = "GameEffectsVolume";
   static constexpr const char* kBaseParam = "BaseVolume";
   static constexpr const char* kPrimaryAndSecondaryParam = "PrimaryAndSecondaryVolume";
   static constexpr const char* kEnvironmentParam = "EnvironmentVolume";
@@ -26,34 +34,58 @@ class AudioPlayerManager : public eng::Component {
   static constexpr float kSilenceDb = -80.f;
 
   eng::Ref<MainScript> mainscript;
-  std::shared_ptr<eng::AudioMixer> mixer = std::make_shared<eng::AudioMixer>();
+
+  std::shared_ptr<eng::AudioMixer> MainMusicMixer = std::make_shared<eng::AudioMixer>("MainMusicMixer", kMasterParam);
+  std::shared_ptr<eng::AudioMixer> GameEffectsMixer =
+      std::make_shared<eng::AudioMixer>("GameEffectsMixer", kMasterParam);
+  std::shared_ptr<eng::AudioMixerGroup> MainMusicMixer_BaseGroup = MainMusicMixer->AddGroup("Base", kBaseParam);
+  std::shared_ptr<eng::AudioMixerGroup> MainMusicMixer_PrimaryAndSecondaryGroup =
+      MainMusicMixer->AddGroup("PrimaryAndSecondary", kPrimaryAndSecondaryParam);
+  std::shared_ptr<eng::AudioMixerGroup> MainMusicMixer_EnvironmentGroup =
+      MainMusicMixer->AddGroup("Environment", kEnvironmentParam);
+  std::shared_ptr<eng::AudioMixerGroup> GameEffectsMixer_MasterGroup = GameEffectsMixer->master();
+
+  // The catalogue, storages in order.
+  std::vector<eng::Ref<AudioStorageScript>> audioStorageScripts;
 
   // Slider positions last applied (0..1), in the order master, game effects,
   // base, primary and secondary, environment.
   float masterSlider = 1, gameEffectsSlider = 1, baseSlider = 1, primaryAndSecondarySlider = 1,
         environmentSlider = 1;
 
-  // Mixer group the pooled effect sources feed.
-  static constexpr const char* kEffectsOutputGroup = "GameEffectsMixer_MasterGroup";
-
   // Game time of the last mixer-level apply: a fade begun before it stops
   // where it is, so it does not fight the levels the player just set.
   double lastTimeManualVolumeAdjustment = 0;
 
+  // Music clock and layer state.
+  float current_bpm = 130;
+  float fade_out_if_started_before_time_for_base = 0;
+  float fade_out_if_started_before_time_for_primary = 0;
+  float fade_out_if_started_before_time_for_secondary = 0;
+  float fade_out_if_started_before_time_for_environment = 0;
+  double musicClockStart = 0;  // audio clock at start: the origin of the music clock
+  float lastMusicChangeTime = 0;
+  float shuffleCooldownStart = -1000;
+
   void VisitRefs(eng::RefVisitor& v) override {
     v(mainscript);
     v(effectSources);
+    v(audioStorageScripts);
   }
   void Start() override;
 
-  // Sets the five volume sliders from the player data and the mixer levels
-  // as 20 * log10(level) dB.
+  // ---- mixers (music_mixers.cpp)
+  // Sets the five volume sliders from the player data, then the mixer levels.
   void ApplySavedVolumeLevels();
+  // Writes the five levels of the player data to the mixers as
+  // 20 * log10(level) dB, and ends every running volume fade.
+  void ApplyMixerVolumes();
   static float LevelToDb(float level);
 
-  // The pool of effect sources. A play takes the lowest slot that is free
-  // (a one-shot holds it for its length + 1.2 s, a loop until stopped) or adds
-  // one. A loop plays at source volume 1; `volume` scales one-shots only.
+  // ---- effect pool (effect_source_pool.cpp)
+  // A play takes the lowest slot that is free (a one-shot holds it for its
+  // length + 1.2 s, a loop until stopped) or adds one. A loop plays at source
+  // volume 1; `volume` scales one-shots only.
   PooledEffectHandle PlayPooledEffectClip(std::shared_ptr<const eng::AudioClip> clip, float volume, float pitch,
                                           bool loop);
   // Fades out and stops the play of that handle; a stale handle (slot reused,
@@ -61,7 +93,6 @@ class AudioPlayerManager : public eng::Component {
   void StopPooledEffect(PooledEffectHandle handle, float fadeSeconds);
   // Adds `count` slots; returns the slot number of the last one added.
   int CreateEffectSources(int count);
-
   // The one volume fade of every source: stepped once per fixed step, ends on
   // arrival, when the source is gone, or when the mixer levels were applied
   // after it began.
@@ -69,23 +100,78 @@ class AudioPlayerManager : public eng::Component {
   // Stops the source after `delay` seconds of game time.
   eng::RoutineHandle StopSourceAfter(eng::Ref<eng::AudioSource> source, float delay);
 
+  // ---- catalogue and category choice (music_catalogue.cpp)
+  void BuildLayerCandidates(bool base, bool primary, bool secondary, bool environment, int relaxation);
+  void ChooseAndPlayLayer(AudioCategoryLevel level, float startTime, bool keepSamePrimary);
+  std::optional<AudioCategorizedObject> FindCatalogueEntry(const std::shared_ptr<const eng::AudioClip>& clip) const;
+  std::optional<AudioCategorizedObject> PickNewCandidate(
+      const std::vector<AudioCategorizedObject>& candidates,
+      const std::vector<std::optional<AudioCategorizedObject>>& group);
+  void ShuffleMusicCategories(bool changeEnvironment);
+  bool hasShuffledOnce() const { return hasShuffledOnce_; }
+
+  AudioCategoryFeeling BaseFeeling() const;
+  AudioCategoryEnergy BaseEnergy() const;
+  AudioCategoryFeeling PrimaryFeeling() const;
+  AudioCategoryEnergy PrimaryEnergy() const;
+  AudioCategoryInstrument PrimaryInstrument() const;
+  AudioCategoryInstrument EnvironmentInstrument() const;
+  int IncludeSecondaryLevel() const;
+  void SetBaseFeeling(AudioCategoryFeeling v);
+  void SetBaseEnergy(AudioCategoryEnergy v);
+  void SetPrimaryFeeling(AudioCategoryFeeling v);
+  void SetPrimaryEnergy(AudioCategoryEnergy v);
+  void SetPrimaryInstrument(AudioCategoryInstrument v);
+  void SetEnvironmentInstrument(AudioCategoryInstrument v);
+  void SetIncludeSecondaryLevel(int v);
+
+  const std::vector<AudioCategorizedObject>& candidates(AudioCategoryLevel level) const;
+
+  // ---- layered playback (layered_music.cpp)
+  // Starts a running layer: two sources that take turns loop after loop on
+  // the audio clock, until a later start of its level supersedes it.
+  void StartLayerLoop(const std::optional<AudioCategorizedObject>& entry, float startTime,
+                      std::optional<BarPattern> pattern);
+  void ArrangePrimaryGroup(const AudioCategorizedObject& primary, float startTime);
+  // Loop length in seconds at the current tempo.
+  double LoopSeconds(int bars) const { return 60.0 / current_bpm * 4 * bars; }
+
+  // ---- the shuffle and loop-the-same states the launch needs
+  bool HasAdvancedMusic() const;
+  void SetMusicShuffleState(bool on);
+  void SetLoopTheSameState(bool on);
+
  private:
   static constexpr int kPlayIdModulus = 1000000;
   static constexpr double kSlotGraceSeconds = 1.2;
   static constexpr double kLoopHoldSeconds = 1e10;
 
+  PlayerData* Data() const;
   eng::Task<> CreateFirstEffectSources();
   eng::Task<> FadeRoutine(eng::Ref<eng::AudioSource> source, float duration, float target);
   eng::Task<> StopAfterRoutine(eng::Ref<eng::AudioSource> source, float delay);
   int TakeSlot(double now);
 
+  void LaunchMusic();
+  eng::Task<> LaunchRoutine();
+  eng::Task<> AutomaticChangeRoutine();
+  eng::Task<> LayerLoopRoutine(AudioCategorizedObject entry, float startTime, std::optional<BarPattern> pattern);
+  float FadeOutTimeOf(AudioCategoryLevel level) const;
+  std::shared_ptr<eng::AudioMixerGroup> GroupOf(AudioCategoryLevel level) const;
+  bool ChooseFromList(AudioCategoryLevel level, float startTime);
+  bool RelaxAndRetry(AudioCategoryLevel level, float startTime, int maxRelaxation);
+  std::vector<AudioCategorizedObject>& CandidatesOf(AudioCategoryLevel level);
+
   // Slot number = index; slots are never removed.
   std::vector<eng::Ref<eng::AudioSource>> effectSources;
   std::vector<double> effectBusyUntil;  // game time until which a slot is taken
   std::map<int, int> effectPlayIds;     // slot -> id of its latest play
-  // Ids count on from the last one issued, whatever slot it went to, so after
-  // the wrap a slot still holding an old high id does not make ids repeat.
-  int lastPlayId_ = -1;
+  int lastPlayId_ = 0;
+
+  std::vector<AudioCategorizedObject> baseCandidates, primaryCandidates, secondaryCandidates,
+      environmentCandidates;
+  std::optional<AudioCategorizedObject> lastPrimaryChoice;
+  bool hasShuffledOnce_ = false;
 };
 
 }  // namespace sheep

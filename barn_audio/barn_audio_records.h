@@ -6,6 +6,7 @@ namespace sheep {
 
 enum class AudioCategoryFeeling { None = 0, Happy = 1, Neutral = 2, Sad = 3 };
 enum class AudioCategoryEnergy { None = 0, Chill = 1, Neutral = 2, Energetic = 3 };
+enum class AudioCategoryLevel { Base = 0, Primary = 1, Secondary = 2, Environment = 3 };
 enum class AudioCategoryInstrument {
   None = 0,
   Guitar = 1,

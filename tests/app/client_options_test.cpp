@@ -27,6 +27,7 @@ TEST(ClientOptionsTest, ServerAddressesAndErrors) {
   } bad[] = {{{"--seconds", "-1"}, "--seconds needs a number of seconds"},
              {{"--seconds"}, "--seconds needs a value"},
              {{"--at", "3"}, "--at goes with --screenshot"},
+             {{"--mix-music", "out.wav"}, "--mix-music goes with --seconds"},
              {{"--frobnicate"}, "unknown option --frobnicate"}};
   for (auto& c : bad) EXPECT_EQ(ParseClientOptions(c.args).error, c.error);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
 
@@ -14,6 +15,7 @@
 #include "core/main_script.h"
 #include "core/save_settings.h"
 #include "core/save_system.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
 #include "engine/platform/files.h"
 #include "engine/scene/world.h"
@@ -177,6 +179,21 @@ TEST_F(ClientStartTest, ClientWithABrokenSettingsFileBuildsItsSceneAndEndsCleanl
   EXPECT_EQ(logged.find("1e400"), std::string::npos) << logged;
   EXPECT_EQ(logged.find("building scene"), std::string::npos) << logged;
   EXPECT_FALSE(eng::files::Exists(data / ("prefs.json.tmp" + std::to_string(0x7ffffffe) + "-3")));
+}
+
+TEST_F(ClientStartTest, ClientWritesWhatTheGameWouldPlayToAWavFile) {
+  const fs::path mix = dataFolder / "mix.wav";
+  const Exit run = RunClient({"--data-dir", (dataFolder / "client").string(), "--no-key-store", "--mix-music",
+                              mix.string(), "--seconds", "3"},
+                             dataFolder / "out.txt");
+  ASSERT_EQ(run.code, 0) << run.output;
+  auto clip = eng::LoadAudioClip(mix);
+  ASSERT_TRUE(clip) << run.output;
+  EXPECT_EQ(clip->samples(), 3 * 44100);
+  // The music starts 0.2 s in and fades in: the last second is not silent.
+  float peak = 0;
+  for (size_t i = 2 * 44100; i < clip->pcm->size(); ++i) peak = std::max(peak, std::abs((*clip->pcm)[i]));
+  EXPECT_GT(peak, 0.05f);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "support/engine_fixture.h"
@@ -46,6 +47,13 @@ class EffectPoolTest : public testing_support::EngineTest {
   void StartPool() { engine->RunFor(0.05); }
 
   std::vector<eng::AudioSource*> Sources() const { return musicNode->GetAll<eng::AudioSource>(); }
+  // What each source started, from the audio log.
+  std::vector<eng::AudioEvent> Starts(const eng::AudioSource& s) const {
+    std::vector<eng::AudioEvent> out;
+    for (const eng::AudioEvent& e : engine->State<eng::AudioSystem>().events())
+      if (e.source == s.id() && e.kind == eng::AudioEventKind::Start) out.push_back(e);
+    return out;
+  }
   eng::AudioSource& Source(int slot) const { return *Sources().at(slot); }
   PooledEffectHandle PlayOnce(double length = 0.5) { return music->PlayPooledEffectClip(Clip("c", length), 1, 1, false); }
   PooledEffectHandle PlayLoop() { return music->PlayPooledEffectClip(Clip("loop", 2), 0.3f, 1, true); }
@@ -63,7 +71,7 @@ TEST_F(EffectPoolTest, SlotsAreTakenLowestFirstAndTheFullPoolGrows) {
   StartPool();
   ASSERT_EQ(Sources().size(), 6u);
   for (eng::AudioSource* s : Sources()) {
-    EXPECT_EQ(s->outputGroup, AudioPlayerManager::kEffectsOutputGroup);
+    EXPECT_EQ(s->outputAudioMixerGroup, music->GameEffectsMixer_MasterGroup);
     EXPECT_FALSE(s->playOnAwake);
   }
 
@@ -88,26 +96,26 @@ TEST_F(EffectPoolTest, LoopHoldsItsSlotUntilStoppedThenForTheFadePlusGrace) {
   PooledEffectHandle loop = PlayLoop();
   ASSERT_EQ(loop.playerIndex, 0);
   eng::AudioSource& source = Source(0);
-  ASSERT_EQ(source.plays().size(), 1u);
-  EXPECT_TRUE(source.plays()[0].loop);
-  EXPECT_FLOAT_EQ(source.plays()[0].volume, 1);  // a loop ignores the volume argument
+  ASSERT_EQ(Starts(source).size(), 1u);
+  EXPECT_TRUE(Starts(source)[0].loop);
+  EXPECT_FLOAT_EQ(Starts(source)[0].value, 1);  // a loop ignores the volume argument
 
   engine->RunFor(500);
   EXPECT_TRUE(source.isPlaying());
   EXPECT_EQ(PlayOnce(0.1).playerIndex, 1);
 
   music->StopPooledEffect(loop, 0.5f);
-  EXPECT_FALSE(source.loop);
+  EXPECT_FALSE(source.loop());
   engine->RunFor(0.25);
-  EXPECT_NEAR(source.volume, 0.5f, 0.06f);
+  EXPECT_NEAR(source.volume(), 0.5f, 0.06f);
   engine->RunFor(0.4);
   EXPECT_FALSE(source.isPlaying());
-  EXPECT_FLOAT_EQ(source.volume, 0);
+  EXPECT_FLOAT_EQ(source.volume(), 0);
   engine->RunFor(0.9);  // 1.55 s after the stop: still held
   EXPECT_EQ(PlayOnce(0.1).playerIndex, 1);
   engine->RunFor(0.2);
   EXPECT_EQ(PlayOnce(0.1).playerIndex, 0);
-  EXPECT_FLOAT_EQ(source.volume, 1);  // a new play starts at full source volume
+  EXPECT_FLOAT_EQ(source.volume(), 1);  // a new play starts at full source volume
 }
 
 TEST_F(EffectPoolTest, StaleHandlesStopNothing) {
@@ -129,8 +137,8 @@ TEST_F(EffectPoolTest, StaleHandlesStopNothing) {
   engine->RunFor(0.5);
   EXPECT_TRUE(Source(newer.playerIndex).isPlaying());
   EXPECT_TRUE(Source(newer2.playerIndex).isPlaying());
-  EXPECT_FLOAT_EQ(Source(newer.playerIndex).volume, 1);
-  EXPECT_FLOAT_EQ(Source(newer2.playerIndex).volume, 1);
+  EXPECT_FLOAT_EQ(Source(newer.playerIndex).volume(), 1);
+  EXPECT_FLOAT_EQ(Source(newer2.playerIndex).volume(), 1);
 
   music->StopPooledEffect(newer2, 0);
   engine->RunFor(0.2);
@@ -145,14 +153,14 @@ TEST_F(EffectPoolTest, MixerLevelChangeDuringAFadeFreezesTheVolume) {
   engine->RunFor(0.4);
   music->ApplySavedVolumeLevels();
   EXPECT_DOUBLE_EQ(music->lastTimeManualVolumeAdjustment, eng::Time::time());
-  const float frozen = source.volume;
+  const float frozen = source.volume();
   EXPECT_NEAR(frozen, 0.6f, 0.06f);
   engine->RunFor(0.5);
-  EXPECT_FLOAT_EQ(source.volume, frozen);
+  EXPECT_FLOAT_EQ(source.volume(), frozen);
   // A fade begun after the change runs as usual.
   music->FadeSourceVolume(source, 0.1f, 0.2f);
   engine->RunFor(0.2);
-  EXPECT_FLOAT_EQ(source.volume, 0.2f);
+  EXPECT_FLOAT_EQ(source.volume(), 0.2f);
 }
 
 TEST_F(EffectPoolTest, NamedPlaysPassTheEntrysClipVolumeAndPitch) {
@@ -175,11 +183,11 @@ TEST_F(EffectPoolTest, NamedPlaysPassTheEntrysClipVolumeAndPitch) {
     if (c.loop) {
       EXPECT_EQ(h, (PooledEffectHandle{slot, slot}));
     }
-    const eng::AudioSource::PlayRecord& r = Source(slot).plays().back();
+    const eng::AudioEvent r = Starts(Source(slot)).back();
     EXPECT_EQ(r.oneShot, !c.loop);
     EXPECT_EQ(r.loop, c.loop);
     EXPECT_FLOAT_EQ(r.pitch, c.pitch);
-    EXPECT_FLOAT_EQ(r.volume, c.volume);
+    EXPECT_FLOAT_EQ(r.value, c.volume);
     ++slot;
   }
   EXPECT_EQ(sounds->lastPlay().clip, "ticking.wav");
@@ -197,7 +205,7 @@ TEST_F(EffectPoolTest, UnknownNameLogsOneErrorAndPlaysNothing) {
   sounds->PlaySoundEffectPitched("boom", 2, 1);
   EXPECT_EQ(log.Count(eng::LogLevel::Error), 3);
   EXPECT_EQ(log.Count(eng::LogLevel::Info), 3);  // `logging` names every request
-  for (eng::AudioSource* s : Sources()) EXPECT_TRUE(s->plays().empty());
+  for (eng::AudioSource* s : Sources()) EXPECT_TRUE(Starts(*s).empty());
   EXPECT_EQ(sounds->playCount(), 0u);
 }
 
@@ -206,8 +214,8 @@ TEST_F(EffectPoolTest, AnimationHookFindsTheHubAndPlaysByName) {
   auto& caller = engine->world().CreateObject("Sheep").Add<sheep::SingleAudioEffectCallerForAnimation>();
   caller.PlaySingleAudioEffect("jump");
   EXPECT_EQ(caller.mainscript.get(), hub);
-  ASSERT_EQ(Source(0).plays().size(), 1u);
-  EXPECT_EQ(Source(0).plays()[0].clip, "jump.wav");
+  ASSERT_EQ(Starts(Source(0)).size(), 1u);
+  EXPECT_EQ(Starts(Source(0))[0].clip, "jump.wav");
 }
 
 // Frames of 2 s, so every one-shot slot is free again by the next frame.

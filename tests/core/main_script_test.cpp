@@ -232,9 +232,9 @@ TEST_F(HubTest, SavedVolumeLevelsReachTheMixerInDecibels) {
   ASSERT_TRUE(SaveSystem::Save(d, MainScript::kSaveFileName));
   Load();
   auto* music = engine->world().FindRoot("Music")->Get<AudioPlayerManager>();
-  EXPECT_NEAR(*music->mixer->GetFloat(AudioPlayerManager::kMasterParam), -20.f, 1e-4);
-  EXPECT_NEAR(*music->mixer->GetFloat(AudioPlayerManager::kBaseParam), 0.f, 1e-6);
-  EXPECT_EQ(*music->mixer->GetFloat(AudioPlayerManager::kEnvironmentParam), AudioPlayerManager::kSilenceDb);
+  EXPECT_NEAR(*music->MainMusicMixer->GetFloat(AudioPlayerManager::kMasterParam), -20.f, 1e-4);
+  EXPECT_NEAR(*music->MainMusicMixer->GetFloat(AudioPlayerManager::kBaseParam), 0.f, 1e-6);
+  EXPECT_EQ(*music->MainMusicMixer->GetFloat(AudioPlayerManager::kEnvironmentParam), AudioPlayerManager::kSilenceDb);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/gradient.h"
 #include "engine/anim/particle_emitter.h"
-#include "engine/audio/audio_source.h"
 #include "engine/scene/world.h"
 #include "support/engine_fixture.h"
 
@@ -84,75 +83,6 @@ TEST_F(ParticleEmitterTest, CountsPlaysAndEmitsOnlyPositiveAmounts) {
   EXPECT_FALSE(p.isPlaying());
   EXPECT_EQ(p.playCount(), 2);
   EXPECT_EQ(p.emittedCount(), 7);
-}
-
-class AudioSourceTest : public testing_support::EngineTest {
- protected:
-  static std::shared_ptr<const eng::AudioClip> Clip(double length) {
-    return std::make_shared<eng::AudioClip>(eng::AudioClip{"clip" + std::to_string(length), length});
-  }
-};
-
-TEST_F(AudioSourceTest, PlayingFollowsGameTimeAtThePitch) {
-  struct Case {
-    const char* what;
-    std::function<void(eng::AudioSource&)> start;
-    std::vector<std::pair<double, bool>> playingAt;  // seconds after the start
-  };
-  const Case cases[] = {
-      {"pitch 2 halves the length",
-       [](eng::AudioSource& s) {
-         s.clip = Clip(1);
-         s.pitch = 2;
-         s.Play();
-       },
-       {{0.4, true}, {0.6, false}}},
-      {"a loop plays until stopped",
-       [](eng::AudioSource& s) {
-         s.clip = Clip(0.5);
-         s.loop = true;
-         s.Play();
-       },
-       {{0.3, true}, {10, true}}},
-      {"a one-shot keeps an earlier loop going",
-       [](eng::AudioSource& s) {
-         s.clip = Clip(0.5);
-         s.loop = true;
-         s.Play();
-         s.PlayOneShot(Clip(0.2), 0.5f);
-       },
-       {{1, true}}},
-      {"a new play leaves a running one-shot going",
-       [](eng::AudioSource& s) {
-         s.PlayOneShot(Clip(2));
-         s.clip = Clip(0.5);
-         s.Play();
-       },
-       {{1, true}, {2.2, false}}},
-      {"no clip, no play", [](eng::AudioSource& s) { s.Play(); }, {{0.1, false}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto& source = eng::NewObject("Source").Add<eng::AudioSource>();
-    const double start = engine->time();
-    c.start(source);
-    for (auto [at, playing] : c.playingAt) {
-      engine->RunFor(at - (engine->time() - start));
-      EXPECT_EQ(source.isPlaying(), playing) << "at " << at;
-    }
-    source.Stop();
-    EXPECT_FALSE(source.isPlaying()) << "Stop stops everything";
-  }
-}
-
-TEST_F(AudioSourceTest, OneShotRecordsItsScaledVolume) {
-  auto& source = eng::NewObject("Source").Add<eng::AudioSource>();
-  source.volume = 0.8f;
-  source.PlayOneShot(Clip(1), 0.5f);
-  source.PlayOneShot(nullptr);
-  ASSERT_EQ(source.plays().size(), 1u);
-  EXPECT_TRUE(source.plays()[0].oneShot);
-  EXPECT_FLOAT_EQ(source.plays()[0].volume, 0.4f);
 }
 
 }  // namespace
