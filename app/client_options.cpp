@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <sstream>
+
+#include "protocol/purchases.h"
 
 namespace sheep::app {
 namespace {
@@ -46,7 +49,7 @@ std::string TrimSlash(std::string s) {
 
 std::string ClientUsage() {
   return "usage: sheep_client [--server URL] [--website-servers A,B] [--app-servers A,B]\n"
-         "                    [--identity-server URL] [--ca-file FILE] [--resolve HOST:PORT:127.0.0.1] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH] [--until-script-done]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]]\n"
+         "                    [--identity-server URL] [--ca-file FILE] [--resolve HOST:PORT:127.0.0.1] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH] [--until-script-done]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]] [--store-settings FILE]\n"
          "                    [--mix-music FILE.wav --seconds N]\n";
 }
 
@@ -108,6 +111,8 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       if (auto v = need(i)) o.mixMusic = *v;
     } else if (a == "--log") {
       if (auto v = need(i)) o.logFile = *v;
+    } else if (a == "--store-settings") {
+      if (auto v = need(i)) o.storeSettingsFile = *v;
     } else if (a == "--seconds") {
       if (auto v = need(i)) {
         o.seconds = ParseSeconds(*v);
@@ -126,6 +131,21 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
     if (o.appServers.size() == 1) o.appServers.push_back(o.appServers[0]);
   }
   return o;
+}
+
+eng::StoreSettings DefaultStoreSettings() {
+  eng::StoreSettings settings{protocol::purchases::kDefaultStoreKey, {}};
+  for (const auto& p : protocol::purchases::kProducts) {
+    char price[32];
+    std::snprintf(price, sizeof price, "$%.2f", p.price);
+    settings.products.push_back({p.product_id, p.product_id, p.price, price, "USD"});
+  }
+  return settings;
+}
+
+std::optional<eng::StoreSettings> StoreSettingsFor(const ClientOptions& options, std::string& error) {
+  if (options.storeSettingsFile.empty()) return DefaultStoreSettings();
+  return eng::ReadStoreSettings(options.storeSettingsFile, DefaultStoreSettings(), &error);
 }
 
 }  // namespace sheep::app

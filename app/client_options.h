@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/native/store_billing.h"
+
 namespace sheep::app {
 
 struct ClientOptions {
@@ -15,6 +17,7 @@ struct ClientOptions {
   std::string dataDir = "run/client-data";
   std::optional<double> seconds;            // run this long; none: until interrupted
   std::string logFile;                      // also write the log there
+  std::string storeSettingsFile;            // the store's products and key (default: the built-in ones)
   std::string scriptFile;                   // timed taps to play
   std::string untilActive;                  // end the run once this object path is shown
   bool untilScriptDone = false;             // end the run once the script's last step has played
@@ -31,6 +34,11 @@ struct ClientOptions {
 // (URL/web1, URL/web2, URL/app1, URL/app2, URL/identity); --website-servers A,B
 // and --app-servers A,B set them apart.
 ClientOptions ParseClientOptions(const std::vector<std::string>& args);
+// The store the app sells through: the products and key of --store-settings,
+// else the built-in product list and the key the local server also defaults
+// to. None, with `error` set, when the file cannot be read.
+std::optional<eng::StoreSettings> StoreSettingsFor(const ClientOptions& options, std::string& error);
+eng::StoreSettings DefaultStoreSettings();
 std::string ClientUsage();
 
 }  // namespace sheep::app

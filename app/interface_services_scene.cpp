@@ -14,11 +14,13 @@
 #include "core/main_script.h"
 #include "core/webview_manager_script.h"
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
 #include "engine/text/text_icons.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "market/market_manager_script.h"
+#include "protocol/purchases.h"
 #include "ui/copy_paste_solution_manager_script.h"
 #include "ui/developer_settings_manager.h"
 #include "ui/device_screen_size_manager.h"
@@ -185,6 +187,25 @@ void AddCurrencyPictures(MarketManagerScript& market) {
   }
 }
 
+// The store's products. The market panel's buttons come with the panel; until
+// then the products are bought from the missing-currency prompt's pack rows
+// and the premium dialog, which read this list and the product cache.
+void AddStoreProducts(MarketManagerScript& market) {
+  auto premium = FlatSprite("store_premium", FlatShape::Diamond, {0.95f, 0.75f, 0.20f, 1});
+  for (const auto& p : protocol::purchases::kProducts) {
+    InAppPurchaseTransform t;
+    t.product_id = p.product_id;
+    t.currency_name = p.currency_name;
+    t.currency_amount = p.amount;
+    t.purchaseSprite = t.currency_name == CurrencyFunctionsScript::kGem ? market.gem_sprite : premium;
+    market.inAppPurchaseTransformsList.push_back(std::move(t));
+  }
+  auto sound = std::make_shared<eng::AudioClip>();
+  sound->name = "premium_box.wav";
+  sound->length = 2.5;
+  market.premiumBoxSoundEffect = std::move(sound);
+}
+
 }  // namespace
 
 // The web view: the native view lies over the screens; its foreground dims what is behind it.
@@ -211,6 +232,7 @@ void BuildInterfaceServices(SceneContext& ctx) {
   BuildDialogTemplates(canvas, dialogs);
   BuildItemPreviewTemplate(canvas, market);
   AddCurrencyPictures(market);
+  AddStoreProducts(market);
   auto& banners = AddManager(services, hub, &MainScript::displaynotificationmanager);
   BuildNotificationTemplates(canvas, banners);
 }

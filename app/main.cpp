@@ -24,6 +24,7 @@
 #include "engine/native/http_identity_service.h"
 #include "engine/native/key_store_bridge.h"
 #include "engine/native/natives.h"
+#include "engine/native/store_billing.h"
 #include "engine/native/push_messaging.h"
 #include "engine/native/web_view.h"
 #include "engine/net/curl_transport.h"
@@ -74,8 +75,10 @@ std::optional<std::string> ReadScript(const std::string& file, std::vector<sheep
   return std::nullopt;
 }
 
-std::shared_ptr<eng::NativeKits> HeadlessNatives(const sheep::app::ClientOptions& options, eng::DeviceInfo device) {
+std::shared_ptr<eng::NativeKits> HeadlessNatives(const sheep::app::ClientOptions& options, eng::DeviceInfo device,
+                                                 eng::StoreSettings store) {
   auto natives = std::make_shared<eng::NativeKits>();
+  natives->Set<eng::StoreBilling>(std::make_shared<eng::ScriptedStoreBilling>(std::move(store)));
   // This build is the Android one: a Google account stands in for the device's, and there is no Apple sign-in.
   natives->Set<eng::GoogleSignIn>(
       std::make_shared<eng::StandInGoogleSignIn>(device.uniqueId, "Player", "player@headless.test"));
@@ -189,6 +192,8 @@ int main(int argc, char** argv) {
   std::string reason;
   auto device = HeadlessDevice(data, reason);
   if (!device) return CannotStart(reason);
+  std::optional<eng::StoreSettings> store = sheep::app::StoreSettingsFor(options, reason);
+  if (!store) return CannotStart(reason);
 
   eng::EngineConfig config;
   // An offline mix runs as fast as it can on a clock of its own.
@@ -196,7 +201,7 @@ int main(int argc, char** argv) {
   config.transport = std::make_shared<eng::CurlTransport>(
       eng::CurlTransport::Options{.caFile = options.caFile, .resolve = options.resolve});
   config.dataFolder = data;  // the engine opens the prefs there
-  config.natives = HeadlessNatives(options, std::move(*device));
+  config.natives = HeadlessNatives(options, std::move(*device), std::move(*store));
   {
     // A phone's draws differ from run to run; tests seed their own.
     std::string seed = eng::crypto::RandomBytes(8);

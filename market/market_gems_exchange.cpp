@@ -142,15 +142,16 @@ bool AdGemsLeft(const PlayerData& data) {
 }
 
 // Gem packs are offered only when gems alone are missing and the store may
-// sell to this player. The market's product list is not in this build, so
-// there is no pack to offer yet.
-bool CanOfferGemPacks(const PlayerData& data, bool onlyGemsMissing) {
-  constexpr bool kHasProductList = false;
-  const bool purchasesAllowed = data.appUser && data.appUser->allow_in_app_purchases_for_user && data.user &&
-                                !data.user->user_settings.empty() &&
-                                !data.user->user_settings.front().parental_setting_no_purchases;
-  return onlyGemsMissing && kHasProductList && !data.billingProductsCache.empty() && purchasesAllowed;
+// sell to this player.
+bool CanOfferGemPacks(const MarketManagerScript& market, const PlayerData& data, bool onlyGemsMissing) {
+  return onlyGemsMissing && !market.inAppPurchaseTransformsList.empty() && !data.billingProductsCache.empty() &&
+         market.StoreMaySell();
 }
+
+constexpr const char* kPackButton = "Buy {amount} for {price}";
+constexpr const char* kPackButtonKey = "market_missing_currencies_buy_pack";
+constexpr const char* kPackAmountPlaceholder = "{amount}";
+constexpr float kPackPictureHeight = 250;
 
 Row ButtonRow(TextType type, const char* text, const char* key, std::function<void()> onClick,
               std::vector<InlineVariableObject> variables = {}) {
@@ -279,6 +280,32 @@ eng::Task<bool> MarketManagerScript::BuyCurrencyWithGemCall(int buy_currency_typ
   co_return false;
 }
 
+void MarketManagerScript::AddGemPackRows(WarningRows& rows, eng::Decimal gemShortfall) {
+  std::vector<const InAppPurchaseTransform*> packs;
+  for (const InAppPurchaseTransform& t : inAppPurchaseTransformsList)
+    if (t.currency_name == CurrencyFunctionsScript::kGem) packs.push_back(&t);
+  std::stable_sort(packs.begin(), packs.end(),
+                   [](const auto* a, const auto* b) { return a->currency_amount < b->currency_amount; });
+  auto pack = std::find_if(packs.begin(), packs.end(),
+                           [&](const auto* t) { return !(eng::Decimal(t->currency_amount) < gemShortfall); });
+  if (pack == packs.end()) return;
+  const CachedInAppPurchaseInfo* cached = CachedProduct((*pack)->product_id);
+  if (!cached) return;
+  Row picture(TextType::NormalImage);
+  picture.sprite = (*pack)->purchaseSprite;
+  picture.height = kPackPictureHeight;
+  rows.emplace_back(std::move(picture));
+  eng::Ref<MarketManagerScript> self = this;
+  rows.emplace_back(ButtonRow(
+      TextType::WhiteButton, kPackButton, kPackButtonKey,
+      [self, id = (*pack)->product_id] {
+        if (MarketManagerScript* m = self.get()) m->BuyStoreProduct(id);
+      },
+      {{kPricePlaceholder, cached->LocalizedPrice},
+       {kPackAmountPlaceholder,
+        FormatCurrencyAmountText(CurrencyFunctionsScript::kGem, eng::Decimal((*pack)->currency_amount))}}));
+}
+
 WarningRows MarketManagerScript::MissingCurrenciesRows(const std::optional<OrderedCurrencyAmounts>& needed,
                                                        std::function<void()> callback) {
   MainScript* hub = mainscript.get();
@@ -311,9 +338,7 @@ WarningRows MarketManagerScript::MissingCurrenciesRows(const std::optional<Order
                                 {{kPricePlaceholder, FormatCurrencyAmountText(CurrencyFunctionsScript::kGem, price)}}));
   } else {
     const bool onlyGems = gemsMissing && missing.size() == 1;
-    if (hub && CanOfferGemPacks(hub->GetPlayerData(), onlyGems)) {
-      // The pack rows (picture and price button) come with the product list.
-    }
+    if (hub && CanOfferGemPacks(*this, hub->GetPlayerData(), onlyGems)) AddGemPackRows(rows, missing.front().second);
     rows.emplace_back(ButtonRow(TextType::WhiteButton, kOpenMarketButton, kOpenMarketButtonKey, [self] {
       if (MarketManagerScript* m = self.get()) m->OpenMarketPanel(true);
     }));

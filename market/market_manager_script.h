@@ -13,14 +13,19 @@
 #include "engine/async/task.h"
 #include "engine/base/decimal.h"
 #include "engine/core/math.h"
+#include "engine/core/signal.h"
+#include "engine/native/store_billing.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "market/market_records.h"
+#include "protocol/purchases.h"
 #include "ui/tolvern_warning_manager.h"
 
 namespace eng {
 class Animator;
+struct AudioClip;
 }
 namespace eng::ui {
 struct Sprite;
@@ -53,11 +58,30 @@ struct MarketItemViewObject {
                        std::function<void(eng::Node&)> afterPrefabInstantiatedCallback);
 };
 
+// One store button of the market: the product, where its price and value
+// badge go, what the product grants and its picture in the received-items box.
+// The button and texts may be unset where the product has no button.
+struct InAppPurchaseTransform {
+  std::string product_id;
+  eng::Ref<eng::ui::Button> button;
+  eng::Ref<eng::ui::Text> priceText;
+  eng::Ref<eng::ui::Text> valueText;  // its parent is the badge shown or hidden
+  bool usesLocalizedTextParagraph = false;
+  int priceTextParagraphIndex = 0;
+  std::string currency_name;  // `gem`, or the premium marker
+  int currency_amount = 0;    // 0 for premium
+  std::shared_ptr<const eng::ui::Sprite> purchaseSprite;
+};
+
 // Currency key -> amount; the order is the order currencies are listed and bought in.
 using OrderedCurrencyAmounts = std::vector<std::pair<std::string, eng::Decimal>>;
 
 class MarketManagerScript : public eng::Component {
  public:
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
   void VisitRefs(eng::RefVisitor& v) override;
 
   // ---- What the farm's fetches call ----
@@ -181,7 +205,89 @@ class MarketManagerScript : public eng::Component {
                                             std::function<void()> callbackAfterCurrencyPurchaseWithGem);
   // ---- end of gems exchange and missing-currency prompt ----
 
-  void ShowInfoAboutCurrentUserPremium();  // Premium information dialog.
+  // ---- Store purchases and claims (market_store_purchases.cpp, market_store_dialogs.cpp) ----
+  // Set in the scene.
+  std::vector<InAppPurchaseTransform> inAppPurchaseTransformsList;
+  // The store's products of the last successful initialization.
+  std::vector<eng::StoreProduct> productsOnStore;
+  float lastClaimErrorDialogTime = 0;
+
+  static constexpr const char* kPremiumMarker = protocol::purchases::kPremiumMarker;
+  static constexpr const char* kPremiumProductId = protocol::purchases::kPremiumProduct;
+  static constexpr const char* kReferenceProductId = protocol::purchases::kReferenceProduct;
+  static constexpr const char* kPlaceholderPrice = "---";
+  static constexpr float kClaimErrorDialogSeconds = 4;
+
+  void ResendPendingPurchaseClaims();
+  void OnStoreInitialized(const eng::StoreInitializedResult& result, const std::string& error);
+  void OnStoreTransactionStateChanged(const eng::StoreTransactionsResult& result);
+  void BuyStoreProduct(const std::string& product_id);
+  void CreditPurchasedProductLocally(const std::string& product_id);
+  eng::Task<> PurchaseClaimCallToServer(CachedPurchaseTransactionInfo entry);
+  void ClearPendingPurchaseTransactions();
+  void OpenPurchaseFailedDialog();
+  void OpenPurchasesNotAllowedDialog();
+  void OpenPurchaseClaimErrorDialog();
+  void OpenPurchaseClaimHelpDialog();
+  void OpenClearPendingPurchasesDialog();
+  void OpenPurchaseClaimNoticeDialog();
+
+  // The badge's number for a pack against the reference pack: how much more
+  // a unit of the reference costs, in whole percent. None when the pack is no
+  // cheaper a unit, or a price or unit count is 0 or below.
+  static std::optional<int> ValueBadgePercent(double referencePrice, int referenceAmount, double price, int amount);
+  // The text with each placeholder replaced: for texts shown as written, which
+  // no localization fills in.
+  static std::string FillPlaceholders(std::string text, const std::vector<InlineVariableObject>& values);
+  // The store button of a product id; none when the market has none.
+  const InAppPurchaseTransform* PurchaseTransform(const std::string& product_id) const;
+  // The cached store info of a product id; none when it is not cached.
+  const CachedInAppPurchaseInfo* CachedProduct(const std::string& product_id) const;
+  // The missing-currency prompt's pack rows: the picture and price button of
+  // the smallest gem pack that covers the shortfall (none when none does or
+  // it is not cached).
+  void AddGemPackRows(WarningRows& rows, eng::Decimal gemShortfall);
+  // Whether the store may sell to this player now: payments possible, the
+  // account allows purchases, no parental block.
+  bool StoreMaySell() const;
+
+  // What a claim came to, for the claim and the restore loops.
+  enum class ClaimResult { Delivered, NotAllowed, UsedInAnotherAccount, OlderGuestAccount, Failed };
+  struct PurchaseClaim {
+    ClaimResult result = ClaimResult::Failed;
+    bool answered = false;  // the server answered (with or without an error)
+    std::vector<ReturnedPurchasedProductsArrayFromInAppPurchase_Object> rows;
+    bool notice = false;
+  };
+  // Sends the claim of one entry and removes pending entries of its
+  // transaction when it was delivered or refused for good (acknowledging the
+  // store transaction then).
+  eng::Task<PurchaseClaim> SendPurchaseClaim(CachedPurchaseTransactionInfo entry, bool showErrors,
+                                             bool includeOlderGuestAccounts);
+  // The received-items views of a delivered claim of `product_id`.
+  std::vector<MarketItemViewObject> PurchasedItemViews(const PurchaseClaim& claim,
+                                                       const std::string& product_id) const;
+  // ---- end of store purchases and claims ----
+
+  // ---- Restore purchases (market_restore_purchases.cpp) ----
+  static constexpr double kRestoreClaimGapSeconds = 0.4;
+  void RestorePurchasesTrigger();
+  void OnRestorePurchasesCompleted(const eng::StoreTransactionsResult& result, const std::string& error);
+  eng::Task<> RestorePurchasesBulkCheckTransactionsCall(std::vector<eng::StoreTransaction> transactions);
+  eng::Task<> RestorePurchasesCallNeededPurchasesAgain(std::vector<CachedPurchaseTransactionInfo> list);
+  eng::Task<> RestorePurchasesCallWithIncludeOlderGuestAccounts(std::vector<CachedPurchaseTransactionInfo> list);
+  // ---- end of restore purchases ----
+
+  // ---- Premium information dialog (market_premium_info.cpp) ----
+  // Set in the scene: played while the dialog is open.
+  std::shared_ptr<const eng::AudioClip> premiumBoxSoundEffect;
+  static constexpr float kPremiumSoundFadeSeconds = 0.5f;
+  void ShowInfoAboutCurrentUserPremium();
+  // ---- end of premium information dialog ----
+
+ private:
+  std::shared_ptr<eng::StoreBilling> store_;  // the store subscribed to while enabled
+  eng::ListenerId storeInitializedListener_ = 0, storeTransactionsListener_ = 0, storeRestoreListener_ = 0;
 };
 
 // Builds the preview cell template (hidden) under `parent` and sets it as the

@@ -79,6 +79,7 @@ MarketItemViewObject::MarketItemViewObject(std::string name, std::string key,
 void MarketManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(GameObjectAsNormalImagePrototype);
   v(mainscript);
+  for (InAppPurchaseTransform& t : inAppPurchaseTransformsList) v(t.button), v(t.priceText), v(t.valueText);
 }
 
 std::shared_ptr<const eng::ui::Sprite> MarketManagerScript::CurrencySprite(const std::string& currency_key) const {

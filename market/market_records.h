@@ -2,6 +2,7 @@
 // Market records that the player data holds.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/base/date_time.h"
 #include "engine/base/json_fields.h"
@@ -57,6 +58,30 @@ struct ReturnedPurchasedProductsArrayFromInAppPurchase_Object {
   std::string product_id;
 };
 ENG_JSON_FIELDS(ReturnedPurchasedProductsArrayFromInAppPurchase_Object, name, count, reason, product_id)
+
+// The answer of a purchase claim.
+struct ReturnedPurchasedProductsArrayFromInAppPurchase {
+  std::vector<ReturnedPurchasedProductsArrayFromInAppPurchase_Object> purchased_products_array;
+};
+ENG_JSON_FIELDS(ReturnedPurchasedProductsArrayFromInAppPurchase, purchased_products_array)
+
+// One transaction of the bulk check that the server knows for this account.
+struct ReturnedBulkPurchaseClaimCheck_Purchase {
+  std::string transaction_id;
+  std::string product_id;
+  std::string purchase_time;
+  std::string purchase_database_id;
+  int type = 0;
+  int purchase_state = 0;  // 4 is counted apart and never claimed
+  int items_state = 0;     // 1: delivered
+};
+ENG_JSON_FIELDS(ReturnedBulkPurchaseClaimCheck_Purchase, transaction_id, product_id, purchase_time,
+                purchase_database_id, type, purchase_state, items_state)
+
+struct ReturnedBulkPurchaseClaimCheck {
+  std::vector<ReturnedBulkPurchaseClaimCheck_Purchase> owned_transactions;
+};
+ENG_JSON_FIELDS(ReturnedBulkPurchaseClaimCheck, owned_transactions)
 
 // Filled by the market; kept whole as JSON until it gives them their own fields.
 using CurrencyAdRewardsStaticInfo = eng::json::Json;

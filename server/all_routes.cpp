@@ -1,5 +1,7 @@
 #include "server/all_routes.h"
 
+#include <utility>
+
 #include "server/account_deletion_routes.h"
 #include "server/account_info_routes.h"
 #include "server/account_routes.h"
@@ -32,7 +34,8 @@
 
 namespace sheep::server {
 
-std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOptions options) {
+std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOptions options,
+                                            PurchaseRouteOptions purchases) {
   std::shared_ptr<RoadGate> gate = RegisterRoadRoutes(server, options);
   RegisterIdentityRoutes(server, gate);
   RegisterAccountRoutes(server, gate);
@@ -57,6 +60,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterBuildingRevenueRoutes(server, gate);
   RegisterBuildingSkinRoutes(server, gate);
   RegisterMarketRoutes(server, gate);
+  RegisterPurchaseRoutes(server, gate, std::move(purchases));
   RegisterCertRoutes(server, gate);
   RegisterDecorationRoutes(server, gate);
   RegisterRoadBatchRoutes(server, gate);

@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "server/local_server.h"
+#include "server/purchase_routes.h"
 #include "server/road_routes.h"
 
 namespace sheep::server {
 
 // Returns the road's gate, through which every route goes.
-std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOptions options = {});
+std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOptions options = {},
+                                            PurchaseRouteOptions purchases = {});
 
 }  // namespace sheep::server

@@ -17,6 +17,7 @@
 #include "server/game_session_routes.h"
 #include "server/light_bulb_cabinet_routes.h"
 #include "server/maintenance_routes.h"
+#include "server/purchase_routes.h"
 #include "server/road_batch_routes.h"
 #include "server/tokens.h"
 #include "server/trash_routes.h"
@@ -193,6 +194,7 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     AddGameScoreFieldsToAppUser(doc, caller.user_id, now, farmFields);
     AddDailyQuestionFieldsToAppUser(doc, caller.user_id, farmFields);
     AddDailyObjectivesFieldsToAppUser(doc, caller.user_id, farmFields);
+    AddPurchaseFieldsToAppUser(record, farmFields);  // premium state and whether the account may buy
   });
   if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");

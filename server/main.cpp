@@ -1,6 +1,6 @@
 // sheep_server: the local stand-in of the game's servers.
 //   sheep_server [--port N] [--state FILE] [--log FILE] [--control] [--app-id ID]...
-//                [--ca-dir DIR [--https-port N] [--tls-name NAME]...]
+//                [--ca-dir DIR [--https-port N] [--tls-name NAME]...] [--store-settings FILE]
 // The first line on stdout is "listening on http://127.0.0.1:PORT"; with
 // --ca-dir the second is "listening on https://127.0.0.1:PORT", whose
 // certificate comes from the CA kept in DIR (clients trust DIR/ca.pem). It
@@ -10,7 +10,9 @@
 // it the data live in memory. --control opens the test-only control path
 // (server/road_routes.h). --app-id names an app served, once for each; a
 // request with another app_id is refused. Without it the server serves the
-// client's, com.tolvern.sheepflock.
+// client's, com.tolvern.sheepflock. --store-settings names the store's
+// settings file (JSON), whose store_key checks the purchase receipts; without
+// it the store's default key does.
 #include <pthread.h>
 #include <signal.h>
 
@@ -20,8 +22,10 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "server/all_routes.h"
@@ -31,7 +35,7 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: sheep_server [--port N] [--state FILE] [--log FILE] [--control] [--app-id ID]...\n"
+  std::cerr << "usage: sheep_server [--port N] [--state FILE] [--log FILE] [--control] [--app-id ID]... [--store-settings FILE]\n"
                "                    [--ca-dir DIR [--https-port N] [--tls-name NAME]...]\n";
   return 2;
 }
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
   std::string stateFile;
   std::string logFile;
   bool control = false;
+  sheep::server::PurchaseRouteOptions purchases;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -82,6 +87,14 @@ int main(int argc, char** argv) {
       stateFile = value;
     } else if (arg == "--log") {
       logFile = value;
+    } else if (arg == "--store-settings") {
+      std::string error;
+      std::optional<sheep::server::PurchaseRouteOptions> read = sheep::server::ReadPurchaseSettings(value, &error);
+      if (!read) {
+        std::cerr << "sheep_server: " << error << "\n";
+        return 2;
+      }
+      purchases = std::move(*read);
     } else {
       return Usage();
     }
@@ -110,7 +123,7 @@ int main(int argc, char** argv) {
     sheep::server::LocalServer server(state);
     server.SetLogSink(log);
     if (!appIds.empty()) server.SetAppIds(appIds);
-    sheep::server::RegisterAllRoutes(server, {.control = control});
+    sheep::server::RegisterAllRoutes(server, {.control = control}, std::move(purchases));
     if (control) log("control path open (for tests only)");
     server.Start(port);
     if (!caDir.empty()) server.StartHttps(caDir, httpsPort, tlsNames);

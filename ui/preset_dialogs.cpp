@@ -155,6 +155,14 @@ WarningRows WebPagesBlockedNoticeRows(eng::Ref<MainScript> hub) {
           CloseOnly(TextType::GrayButton, kCloseButton)};
 }
 
+WarningRows PurchasesBlockedNoticeRows(eng::Ref<MainScript> hub) {
+  return {Header({"Purchases are turned off", ""}),
+          Normal({"Your parental settings do not allow purchases in the game.", ""}),
+          Normal({"Ask a parent if you want to buy something.", ""}),
+          UserIdentityRow(hub.get()),
+          CloseOnly(TextType::GrayButton, kCloseButton)};
+}
+
 WarningRows AppAccountWebPageNoticeRows(eng::Ref<MainScript> hub) {
   return {Header({"Your game account is set for deletion", "preset_app_account_page_header"}),
           Normal({"The game account of this user will soon be deleted together with its progress.",
@@ -188,6 +196,7 @@ constexpr Preset kPresets[] = {
     {AccountProblemResetOffer, AccountProblemResetOfferRows},
     {AccountProblemResetOnly, AccountProblemResetOnlyRows},
     {WebPagesBlockedNotice, WebPagesBlockedNoticeRows},
+    {PurchasesBlockedNotice, PurchasesBlockedNoticeRows},
     {AppAccountWebPageNotice, AppAccountWebPageNoticeRows},
     {AccountWebPageNotice, AccountWebPageNoticeRows},
 };

@@ -15,6 +15,7 @@ inline constexpr const char* AppAccountReactivationOffer = account_calls::preset
 inline constexpr const char* AccountProblemResetOffer = account_calls::preset::AccountProblemResetOffer;
 inline constexpr const char* AccountProblemResetOnly = account_calls::preset::AccountProblemResetOnly;
 inline constexpr const char* WebPagesBlockedNotice = MainScript::kParentalBlockPreset;
+inline constexpr const char* PurchasesBlockedNotice = "PurchasesBlockedNotice";
 inline constexpr const char* AppAccountWebPageNotice = account_calls::preset::AppAccountWebPageNotice;
 inline constexpr const char* AccountWebPageNotice = account_calls::preset::AccountWebPageNotice;
 
