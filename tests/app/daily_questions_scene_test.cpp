@@ -36,14 +36,8 @@ class DailyQuestionsSceneTest : public testing_support::SignedInMainSceneTest {
     SignedInMainSceneTest::SetUp();
     clock->SetTimeZone("UTC");
     clock->SetDeviceUtcMs(eng::DateTime(2026, 3, 18, 15, 0, 0, eng::DateTime::Kind::Utc).ToUnixMs());
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    SignInAgainstScriptedServer();
     PlayerData& data = hub().GetPlayerData();
-    UserBaseFunctionsScript& account = *hub().userBaseScript;
-    account.appserverurl = "https://app1.test";
-    testing_support::SignInGuestWithFreshToken(data, account);
-    data.user = testing_support::UserRecord("w-u1", "u1");
-    data.appUser = AppUserObject{};
     data.appUser->top_vip_tier = 1;
     // Two months of answers.
     for (int day = 0; day < 60; ++day) {
@@ -84,7 +78,6 @@ class DailyQuestionsSceneTest : public testing_support::SignedInMainSceneTest {
     if (const char* keep = std::getenv("SHEEP_KEEP_SCREENSHOTS"))
       eng::CaptureScreen()->WritePng(std::filesystem::path(keep) / name);
   }
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 TEST_F(DailyQuestionsSceneTest, TheBoxItsCalendarAndTheComparisonOpenByTaps) {

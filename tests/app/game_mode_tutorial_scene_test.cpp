@@ -38,17 +38,8 @@ class GameModeTutorialSceneTest : public testing_support::SignedInMainSceneTest 
   void SetUp() override {
     SignedInMainSceneTest::SetUp();
     hub().TopPanelTransform->SetActive(true);
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    SignInAgainstScriptedServer(true);
     PlayerData& data = hub().GetPlayerData();
-    UserBaseFunctionsScript& account = *hub().userBaseScript;
-    account.appserverurl = "https://app1.test";
-    testing_support::SignInGuestWithFreshToken(data, account);
-    data.user = testing_support::UserRecord("w-u1", "u1");
-    data.appUser = AppUserObject{};
-    UserGameClientBasic credentials{"u1", "gc_1", "secret-of-the-game-client-0123456789", 10, 5};
-    data.savedUserGameClientBasicList = {credentials};
-    hub().gameClientBasicScript->userGameClientBasicInUse = credentials;
     net->On("POST", std::string("*") + wire::kGameTypeSessionPath).Reply(200, R"({"game_temp_random_key":"key-1"})");
     // A new player: the main road no longer skips the tutorials.
     data.skipAllTutorials = false;
@@ -134,7 +125,6 @@ class GameModeTutorialSceneTest : public testing_support::SignedInMainSceneTest 
   }
   bool WaitForPanel() { return engine->RunUntil([&] { return PanelOpen(); }, 5); }
 
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 TEST_F(GameModeTutorialSceneTest, EachTypesFirstGameTeachesPageByPageAndThenPlaysARealGame) {

@@ -114,17 +114,8 @@ class ScreenStackingSceneTest : public testing_support::SignedInMainSceneTest {
   void SetUp() override {
     SignedInMainSceneTest::SetUp();
     hub().TopPanelTransform->SetActive(true);  // as the signed-in start shows it
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    SignInAgainstScriptedServer(true);
     PlayerData& data = hub().GetPlayerData();
-    UserBaseFunctionsScript& account = *hub().userBaseScript;
-    account.appserverurl = "https://app1.test";
-    testing_support::SignInGuestWithFreshToken(data, account);
-    data.user = testing_support::UserRecord("w-u1", "u1");
-    data.appUser = AppUserObject{};
-    UserGameClientBasic credentials{"u1", "gc_1", "secret-of-the-game-client-0123456789", 10, 5};
-    data.savedUserGameClientBasicList = {credentials};
-    hub().gameClientBasicScript->userGameClientBasicInUse = credentials;
     // Iron 1 to 3, the first with a reach award.
     GameTypeLeaguesInfo table;
     for (int tier = 1; tier <= 3; ++tier) {
@@ -175,7 +166,6 @@ class ScreenStackingSceneTest : public testing_support::SignedInMainSceneTest {
       eng::CaptureScreen()->WritePng(std::filesystem::path(keep) / name);
   }
 
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 const LeagueTierObject& TierRow(LeaguesManagerScript& leagues, LeagueTier tier) {

@@ -42,17 +42,12 @@ class StorePurchaseSceneTest : public testing_support::SignedInMainSceneTest {
   void SetUp() override {
     eng::Natives::Set<eng::StoreBilling>(store);
     SignedInMainSceneTest::SetUp();
-    net = std::make_shared<eng::ScriptedTransport>([this] { return clock->RealNow(); });
-    engine->SetTransport(net);
+    SignInAgainstScriptedServer();
     PlayerData& data = hub().GetPlayerData();
     UserBaseFunctionsScript& account = *hub().userBaseScript;
-    account.appserverurl = "https://app1.test";
     account.appserverurl_array = {account.appserverurl};
     account.websiteurl = "https://web1.test";
     account.websiteurl_array = {account.websiteurl};
-    testing_support::SignInGuestWithFreshToken(data, account);
-    data.user = testing_support::UserRecord("w-u1", "u1");
-    data.appUser = AppUserObject{};
     data.appUser->allow_in_app_purchases_for_user = true;
     engine->Step(2);  // the store's products arrive
   }
@@ -67,7 +62,6 @@ class StorePurchaseSceneTest : public testing_support::SignedInMainSceneTest {
 
   std::shared_ptr<eng::ScriptedStoreBilling> store =
       std::make_shared<eng::ScriptedStoreBilling>(app::DefaultStoreSettings());
-  std::shared_ptr<eng::ScriptedTransport> net;
 };
 
 TEST_F(StorePurchaseSceneTest, APackBoughtFromTheMissingCurrencyPromptIsClaimedAndShownInTheReceivedItemsBox) {
