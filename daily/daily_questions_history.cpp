@@ -118,15 +118,15 @@ void DailyQuestionsBoxScript::DrawHistoryPeriod(int q, const eng::DateTime&) {
   }
   eng::Node* graph = calendarPanelGraphs[static_cast<size_t>(q)].get();
   eng::Node* prototype = PartOf(graph, 1);
-  const PeriodGraph& spec = kPeriodGraphs[q];
+  const PeriodGraph& graph = kPeriodGraphs[q];
   if (prototype && prototype->parent()) {
     const std::string key = "calendar_" + std::to_string(q);
     if (calendarYearlyView)
-      DrawAnswerBarGraph(key, *prototype->parent(), *prototype, nullptr, spec.max_value, spec.yearly, spec.dot_mode,
+      DrawAnswerBarGraph(key, *prototype->parent(), *prototype, nullptr, graph.max_value, graph.yearly, graph.dot_mode,
                          &means, nullptr, -1);
     else
-      DrawAnswerBarGraph(key, *prototype->parent(), *prototype, &periodAnswers, spec.max_value, spec.monthly,
-                         spec.dot_mode, nullptr, nullptr, -1);
+      DrawAnswerBarGraph(key, *prototype->parent(), *prototype, &periodAnswers, graph.max_value, graph.monthly,
+                         graph.dot_mode, nullptr, nullptr, -1);
   }
   const std::string period = calendarYearlyView ? std::to_string(calendarYear)
                                                 : eng::culture::Format(calendarMonthStart, eng::culture::Pattern("yMMM"));

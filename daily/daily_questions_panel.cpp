@@ -31,12 +31,12 @@ void SetShown(eng::Node* node, bool shown) {
   if (node) node->SetActive(shown);
 }
 
-struct GraphSpec {
+struct HistoryGraph {
   float max_value;
   BarColourScheme scheme;
   bool dot_mode;
 };
-constexpr GraphSpec kHistoryGraphs[] = {{4, BarColourScheme::Mood, false},
+constexpr HistoryGraph kHistoryGraphs[] = {{4, BarColourScheme::Mood, false},
                                         {4, BarColourScheme::Mood, false},
                                         {4, BarColourScheme::Mood, false},
                                         {11, BarColourScheme::None, true},
@@ -212,9 +212,9 @@ void DailyQuestionsBoxScript::DrawAnswerHistoryGraphs() {
     eng::Node* prototype = historyGraphBarPrototypes[static_cast<size_t>(q)].get();
     if (!prototype || !prototype->parent()) continue;
     const std::vector<int> answers = GetAnswersForDays(q, start, end);
-    const GraphSpec& spec = kHistoryGraphs[q];
-    DrawAnswerBarGraph("history_" + std::to_string(q), *prototype->parent(), *prototype, &answers, spec.max_value,
-                       spec.scheme, spec.dot_mode, nullptr, nullptr, -1);
+    const HistoryGraph& graph = kHistoryGraphs[q];
+    DrawAnswerBarGraph("history_" + std::to_string(q), *prototype->parent(), *prototype, &answers, graph.max_value,
+                       graph.scheme, graph.dot_mode, nullptr, nullptr, -1);
   }
 }
 
