@@ -118,15 +118,15 @@ void DailyQuestionsBoxScript::DrawHistoryPeriod(int q, const eng::DateTime&) {
   }
   eng::Node* graph = calendarPanelGraphs[static_cast<size_t>(q)].get();
   eng::Node* prototype = PartOf(graph, 1);
-  const PeriodGraph& graph = kPeriodGraphs[q];
+  const PeriodGraph& look = kPeriodGraphs[q];
   if (prototype && prototype->parent()) {
     const std::string key = "calendar_" + std::to_string(q);
     if (calendarYearlyView)
-      DrawAnswerBarGraph(key, *prototype->parent(), *prototype, nullptr, graph.max_value, graph.yearly, graph.dot_mode,
+      DrawAnswerBarGraph(key, *prototype->parent(), *prototype, nullptr, look.max_value, look.yearly, look.dot_mode,
                          &means, nullptr, -1);
     else
-      DrawAnswerBarGraph(key, *prototype->parent(), *prototype, &periodAnswers, graph.max_value, graph.monthly,
-                         graph.dot_mode, nullptr, nullptr, -1);
+      DrawAnswerBarGraph(key, *prototype->parent(), *prototype, &periodAnswers, look.max_value, look.monthly,
+                         look.dot_mode, nullptr, nullptr, -1);
   }
   const std::string period = calendarYearlyView ? std::to_string(calendarYear)
                                                 : eng::culture::Format(calendarMonthStart, eng::culture::Pattern("yMMM"));
