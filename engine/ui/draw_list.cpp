@@ -151,9 +151,11 @@ struct Walk {
     const size_t begin = to.size(), liftBase = batches.size();
     to.insert(to.end(), from.begin() + static_cast<ptrdiff_t>(c.before.begin + s.begin),
               from.begin() + static_cast<ptrdiff_t>(c.before.begin + s.end));
+    const size_t end = to.size();
+    // Pushing batches may move them, and `to` with them.
     for (size_t b = c.before.liftBase + s.liftBegin; b < c.before.liftBase + s.liftEnd; ++b)
       batches.push_back((*last)[b]);
-    s = {static_cast<uint32_t>(begin - c.now.begin), static_cast<uint32_t>(to.size() - c.now.begin),
+    s = {static_cast<uint32_t>(begin - c.now.begin), static_cast<uint32_t>(end - c.now.begin),
          static_cast<uint32_t>(liftBase - c.now.liftBase), static_cast<uint32_t>(batches.size() - c.now.liftBase)};
   }
 
