@@ -50,12 +50,12 @@ constexpr std::pair<const char*, I> kInstruments[] = {
 // share one asset in an editor.
 class ClipShelf {
  public:
-  explicit ClipShelf(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  ClipShelf(std::filesystem::path folder, bool withSamples) : folder_(std::move(folder)), withSamples_(withSamples) {}
   std::shared_ptr<const eng::AudioClip> Get(const std::string& name, std::string& error) {
     auto it = clips_.find(name);
     if (it != clips_.end()) return it->second;
     std::string why;
-    std::shared_ptr<eng::AudioClip> clip = eng::LoadAudioClip(folder_ / (name + ".flac"), &why);
+    std::shared_ptr<eng::AudioClip> clip = eng::LoadAudioClip(folder_ / (name + ".flac"), &why, withSamples_);
     if (!clip) {
       error = why;
       return nullptr;
@@ -66,6 +66,7 @@ class ClipShelf {
 
  private:
   std::filesystem::path folder_;
+  bool withSamples_;
   std::map<std::string, std::shared_ptr<const eng::AudioClip>> clips_;
 };
 
@@ -80,7 +81,7 @@ std::vector<std::shared_ptr<const eng::AudioClip>> ClipList(const Json& row, con
 }
 }  // namespace
 
-MusicCatalogue LoadMusicCatalogue(const std::filesystem::path& folder) {
+MusicCatalogue LoadMusicCatalogue(const std::filesystem::path& folder, bool withSamples) {
   MusicCatalogue out;
   auto text = eng::files::ReadAll(folder / "music_catalogue.json");
   Json doc = text ? Json::parse(*text, nullptr, false) : Json();
@@ -89,7 +90,7 @@ MusicCatalogue LoadMusicCatalogue(const std::filesystem::path& folder) {
     return out;
   }
   out.bpm = doc.value("bpm", 130.f);
-  ClipShelf shelf(folder);
+  ClipShelf shelf(folder, withSamples);
   for (const Json& row : doc["loops"]) {
     if (!row.is_object()) continue;
     AudioCategorizedObject e;
@@ -113,7 +114,8 @@ MusicCatalogue LoadMusicCatalogue(const std::filesystem::path& folder) {
 // The music player and its catalogue on one object, as the hub reaches them.
 void BuildMusic(SceneContext& ctx) {
   auto& music = ctx.Manager("AudioPlayerManager", &MainScript::audioPlayerManagerScript);
-  MusicCatalogue catalogue = LoadMusicCatalogue(eng::assets::Folder() / "audio");
+  // Only the offline mix hears the music; other runs keep the timing alone.
+  MusicCatalogue catalogue = LoadMusicCatalogue(eng::assets::Folder() / "audio", !ctx.options.mixMusic.empty());
   if (!catalogue.error.empty()) eng::Log::Warn("music: " + catalogue.error);
   auto& storage = ctx.b.Add<AudioStorageScript>(music.node());
   storage.audioCategorizedObjects = std::move(catalogue.loops);

@@ -16,7 +16,8 @@ struct MusicCatalogue {
 };
 
 // Reads the catalogue file and its clips in `folder`. A companion clip named
-// by no entry of the file stays a clip of its own, held by no entry.
-MusicCatalogue LoadMusicCatalogue(const std::filesystem::path& folder);
+// by no entry of the file stays a clip of its own, held by no entry. Without
+// samples the clips keep their timing and play silent.
+MusicCatalogue LoadMusicCatalogue(const std::filesystem::path& folder, bool withSamples = true);
 
 }  // namespace sheep::app

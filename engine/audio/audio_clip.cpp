@@ -21,12 +21,24 @@ void SetError(std::string* error, std::string text) {
 }
 }  // namespace
 
-std::shared_ptr<AudioClip> LoadAudioClip(const std::filesystem::path& file, std::string* error) {
+std::shared_ptr<AudioClip> LoadAudioClip(const std::filesystem::path& file, std::string* error, bool withSamples) {
   SF_INFO info{};
   SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
   if (!f) {
     SetError(error, "cannot read " + file.string() + ": " + sf_strerror(nullptr));
     return nullptr;
+  }
+  if (!withSamples) {
+    sf_close(f);
+    if (info.frames <= 0 || info.channels < 1 || info.samplerate <= 0) {
+      SetError(error, "short or malformed sound file " + file.string());
+      return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = file.stem().string();
+    clip->frequency = info.samplerate;
+    clip->length = static_cast<double>(info.frames) / info.samplerate;
+    return clip;
   }
   std::vector<float> interleaved(static_cast<size_t>(info.frames) * std::max(1, info.channels));
   const sf_count_t got = sf_readf_float(f, interleaved.data(), info.frames);

@@ -28,7 +28,10 @@ struct AudioClip {
 
 // Reads a sound file (WAV, FLAC, Ogg) through libsndfile, mixing its
 // channels down to mono; none, with `error` set, when it cannot be read.
-std::shared_ptr<AudioClip> LoadAudioClip(const std::filesystem::path& file, std::string* error = nullptr);
+// Without samples only its length and frequency are read: a silent clip of
+// the same timing, for a run where nothing hears the mix.
+std::shared_ptr<AudioClip> LoadAudioClip(const std::filesystem::path& file, std::string* error = nullptr,
+                                         bool withSamples = true);
 
 // Writes mono 16-bit PCM WAV; false, with `error` set, when the file cannot be written.
 bool WriteWavFile(const std::filesystem::path& file, const std::vector<float>& samples, int frequency,
