@@ -53,6 +53,7 @@ void BuildGestureHints(SceneContext& ctx);
 void BuildTranslationSuggestions(SceneContext& ctx);
 void BuildLanguagePage(SceneContext& ctx);           // language_page_scene.cpp
 void BuildMusic(SceneContext& ctx);                  // music_scene.cpp
+void BuildMusicSettingsPanel(SceneContext& ctx);     // music_scene.cpp
 
 // Sibling order is draw order, and creation order is the order of the
 // components' steps, so the list's order is the scene's.
@@ -66,6 +67,7 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"sign-in panel", BuildSignInPanel},
     {"top bar", BuildTopBar},
     {"main menu", BuildMainMenu},
+    {"music settings panel", BuildMusicSettingsPanel},
     {"settings panel", BuildSettingsPanel},
     {"other settings", BuildOtherSettings},
     {"daily questions", BuildDailyQuestions},

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "barn_audio/audio_player_manager.h"
 #include "daily/daily_objectives_manager_script.h"
 #include "farm/decoration_move_script.h"
 #include "farm/decorations_manager_script.h"
@@ -130,6 +131,10 @@ const SoundRow kSounds[] = {
     // Objectives.
     {DailyObjectivesManagerScript::kOpenSound, "building_info_open.wav", 0.4, 0.8f},
     {DailyObjectivesManagerScript::kCloseSound, "ui_click_dismiss.wav", 0.25, 0.8f},
+
+    // The music settings panel.
+    {AudioPlayerManager::kPanelOpenSound, "building_info_open.wav", 0.4, 0.8f},
+    {AudioPlayerManager::kPanelCloseSound, "ui_click_dismiss.wav", 0.25, 0.8f},
 };
 
 }  // namespace

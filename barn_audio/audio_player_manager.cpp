@@ -25,6 +25,9 @@ void AudioPlayerManager::LaunchMusic() {
   lastMusicChangeTime = static_cast<float>(eng::Time::time());
   StartRoutine(LaunchRoutine(), "launch music");
   ApplyMixerVolumes();
+  RefreshVolumeControls();
+  RefreshCategorySliders();
+  CheckToShowPremiumLockIcons();
   if (const PlayerData* d = Data(); d && d->musicLoopTheSameOn) SetLoopTheSameState(true);
   StartRoutine(AutomaticChangeRoutine(), "automatic music change");
   StartRoutine(CreateFirstEffectSources(), "create effect sources");
@@ -79,33 +82,25 @@ eng::Task<> AudioPlayerManager::AutomaticChangeRoutine() {
   }
 }
 
-bool AudioPlayerManager::HasAdvancedMusic() const {
-  const PlayerData* d = Data();
-  if (!d || !d->appUser) return false;
-  if (d->appUser->top_vip_tier > 0) return true;
-  const std::string& until = d->appUser->pellowvarne_user.temporary_advanced_music_until;
-  return !until.empty() && ParseServerDateTime(until) >= mainscript->GetServerCorrectedNow();
-}
-
-void AudioPlayerManager::SetMusicShuffleState(bool on) {
-  PlayerData* d = Data();
-  if (!d) return;
-  if (!on) {
-    d->musicShuffleOn = false;
-    return;
-  }
-  const bool advanced = HasAdvancedMusic();
-  d->musicShuffleOn = true;
-  if (hasShuffledOnce_) shuffleCooldownStart = static_cast<float>(eng::Time::time());
-  ShuffleMusicCategories(!advanced);
-  SetLoopTheSameState(false);
-}
-
-void AudioPlayerManager::SetLoopTheSameState(bool on) {
-  PlayerData* d = Data();
-  if (!d) return;
-  d->musicLoopTheSameOn = on;
-  if (on) SetMusicShuffleState(false);
+void AudioPlayerManager::VisitRefs(eng::RefVisitor& v) {
+  v(mainscript);
+  v(effectSources);
+  v(audioStorageScripts);
+  v(musicSettingsPanel);
+  v(musicSettingsPanelIconPointer);
+  for (auto* s : {&masterVolumeSlider, &baseVolumeSlider, &primaryVolumeSlider, &environmentVolumeSlider,
+                  &gameEffectsVolumeSlider, &baseEnergySlider, &baseFeelingSlider, &primaryEnergySlider,
+                  &primaryFeelingSlider, &primaryInstrumentSlider, &environmentInstrumentSlider,
+                  &includeSecondaryLevelSlider})
+    v(*s);
+  for (auto* i : {&masterVolumeMuteImageIcon, &masterVolumeMuteImageBackground, &gameEffectsVolumeMuteImageIcon,
+                  &gameEffectsVolumeMuteImageBackground, &signInPanelMuteImageIcon, &signInPanelMuteImageBackground,
+                  &shuffleImageBackground, &loopTheSameImageBackground})
+    v(*i);
+  v(shuffleButtonCountdownText);
+  v(shuffleButtonIcon);
+  v(premiumLockIcons);
+  v(musicPanelInfoBoxGroup1);
 }
 
 }  // namespace sheep

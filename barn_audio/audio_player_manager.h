@@ -4,6 +4,7 @@
 // sound effect plays on. Its duties live in files of their own:
 // effect_source_pool.cpp, music_catalogue.cpp, layered_music.cpp,
 // music_mixers.cpp.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/component.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
 
 namespace sheep {
 
@@ -48,10 +51,35 @@ class AudioPlayerManager : public eng::Component {
   // The catalogue, storages in order.
   std::vector<eng::Ref<AudioStorageScript>> audioStorageScripts;
 
-  // Slider positions last applied (0..1), in the order master, game effects,
-  // base, primary and secondary, environment.
-  float masterSlider = 1, gameEffectsSlider = 1, baseSlider = 1, primaryAndSecondarySlider = 1,
-        environmentSlider = 1;
+  // ---- the music settings panel (editor data)
+  eng::Ref<eng::Node> musicSettingsPanel, musicSettingsPanelIconPointer;
+  eng::Ref<eng::ui::Slider> masterVolumeSlider, baseVolumeSlider, primaryVolumeSlider, environmentVolumeSlider,
+      gameEffectsVolumeSlider;
+  eng::Ref<eng::ui::Slider> baseEnergySlider, baseFeelingSlider, primaryEnergySlider, primaryFeelingSlider,
+      primaryInstrumentSlider, environmentInstrumentSlider, includeSecondaryLevelSlider;
+  eng::Ref<eng::ui::Image> masterVolumeMuteImageIcon, masterVolumeMuteImageBackground, gameEffectsVolumeMuteImageIcon,
+      gameEffectsVolumeMuteImageBackground, signInPanelMuteImageIcon, signInPanelMuteImageBackground,
+      shuffleImageBackground, loopTheSameImageBackground;
+  std::shared_ptr<const eng::ui::Sprite> volumeOnIconSprite, volumeOffIconSprite;
+  eng::Ref<eng::ui::Text> shuffleButtonCountdownText;
+  eng::Ref<eng::Node> shuffleButtonIcon;
+  std::vector<eng::Ref<eng::Node>> premiumLockIcons;
+  eng::Ref<eng::Node> musicPanelInfoBoxGroup1;
+
+  // While set, every slider handler returns at once: the sliders are being
+  // moved by the code, not by the player.
+  bool changingSlidersFromSoftware = false;
+
+  static constexpr float kMutedLevel = 0.0001f;
+  static constexpr int kUnlockGemPrice = 10;
+  static constexpr float kShuffleCooldownSeconds = 5;
+  static constexpr const char* kPanelOpenSound = "music_panel_open";
+  static constexpr const char* kPanelCloseSound = "music_panel_close";
+  // Keys of the locked-feature dialog, one per advanced control.
+  static constexpr const char* kLockedShuffle = "shuffle";
+  static constexpr const char* kLockedLoopTheSame = "loop_the_same";
+  static constexpr const char* kLockedCategorySliders = "category_sliders";
+  static constexpr const char* kLockedSecondaryLevel = "secondary_level";
 
   // Game time of the last mixer-level apply: a fade begun before it stops
   // where it is, so it does not fight the levels the player just set.
@@ -67,11 +95,7 @@ class AudioPlayerManager : public eng::Component {
   float lastMusicChangeTime = 0;
   float shuffleCooldownStart = -1000;
 
-  void VisitRefs(eng::RefVisitor& v) override {
-    v(mainscript);
-    v(effectSources);
-    v(audioStorageScripts);
-  }
+  void VisitRefs(eng::RefVisitor& v) override;
   void Start() override;
 
   // ---- mixers (music_mixers.cpp)
@@ -136,10 +160,36 @@ class AudioPlayerManager : public eng::Component {
   // Loop length in seconds at the current tempo.
   double LoopSeconds(int bars) const { return 60.0 / current_bpm * 4 * bars; }
 
-  // ---- the shuffle and loop-the-same states the launch needs
-  bool HasAdvancedMusic() const;
+  // ---- volumes (music_volume_settings.cpp); the handlers take the slider moved
+  void RefreshVolumeControls();
+  void ConfigurationMasterVolume(eng::ui::Slider& slider);
+  void ConfigurationBaseVolume(eng::ui::Slider& slider);
+  void ConfigurationPrimaryVolume(eng::ui::Slider& slider);
+  void ConfigurationEnvironmentVolume(eng::ui::Slider& slider);
+  void ConfigurationGameEffectsVolume(eng::ui::Slider& slider);
+  void MuteMasterVolume();
+  void MuteGameEffectsVolume();
+  static float ClampLevel(float level);
+
+  // ---- categories, shuffle and loop-the-same (music_category_settings.cpp)
+  void ToggleMusicSettingsPanel();
+  void RefreshCategorySliders();
+  void ConfigurationBaseEnergySlider(eng::ui::Slider& slider);
+  void ConfigurationBaseFeelingSlider(eng::ui::Slider& slider);
+  void ConfigurationPrimaryEnergySlider(eng::ui::Slider& slider);
+  void ConfigurationPrimaryFeelingSlider(eng::ui::Slider& slider);
+  void ConfigurationPrimaryInstrumentSlider(eng::ui::Slider& slider);
+  void ConfigurationEnvironmentInstrumentSlider(eng::ui::Slider& slider);
+  void ConfigurationIncludeSecondaryLevel(eng::ui::Slider& slider);
   void SetMusicShuffleState(bool on);
   void SetLoopTheSameState(bool on);
+  void ToggleMusicLoopTheSame();
+
+  // ---- advanced music (advanced_music_unlock.cpp)
+  bool HasAdvancedMusic() const;
+  void CheckToShowPremiumLockIcons();
+  void ShowAdvancedMusicLockedDialog(const std::string& featureKey);
+  eng::RoutineHandle PurchaseTemporaryAdvancedMusicForGems(bool for_free);
 
  private:
   static constexpr int kPlayIdModulus = 1000000;
@@ -167,6 +217,18 @@ class AudioPlayerManager : public eng::Component {
   std::vector<double> effectBusyUntil;  // game time until which a slot is taken
   std::map<int, int> effectPlayIds;     // slot -> id of its latest play
   int lastPlayId_ = 0;
+
+  enum class CategorySlider : uint8_t { BaseEnergy, BaseFeeling, PrimaryEnergy, PrimaryFeeling, PrimaryInstrument, Environment };
+  void MoveCategorySlider(CategorySlider which, float value);
+  bool StoreCategoryAt(CategorySlider which, int position);
+  void RedrawMute(bool master);
+  void ToggleMute(bool master);
+  void StoreVolume(float& level, float value);
+  eng::Task<> ShuffleCooldownRoutine();
+  eng::Task<> PurchaseRoutine(bool for_free);
+  void OpenMissingGems(bool for_free);
+  void StartMenuTutorialIfDue();
+  eng::RoutineHandle shuffleCooldownRoutine_;
 
   std::vector<AudioCategorizedObject> baseCandidates, primaryCandidates, secondaryCandidates,
       environmentCandidates;

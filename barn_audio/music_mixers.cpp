@@ -10,22 +10,23 @@
 namespace sheep {
 
 float AudioPlayerManager::LevelToDb(float level) {
-  // Levels are clamped to [0.0001, 1]: silence is -80 dB, never minus infinity.
-  if (!(level > 0)) return kSilenceDb;
-  return std::max(kSilenceDb, 20.f * std::log10(std::min(level, 1.f)));
+  // Silence is -80 dB, never minus infinity.
+  return 20.f * std::log10(ClampLevel(level));
+}
+
+float AudioPlayerManager::ClampLevel(float level) {
+  if (!(level > kMutedLevel)) return kMutedLevel;  // also NaN
+  return std::min(level, 1.f);
 }
 
 void AudioPlayerManager::ApplySavedVolumeLevels() {
-  const PlayerData* d = Data();
-  if (!d) {
+  if (!Data()) {
     eng::Log::Error("music player: no hub reference; volume levels not applied");
     return;
   }
-  masterSlider = d->masterVolumeLevel;
-  gameEffectsSlider = d->gameEffectsVolumeLevel;
-  baseSlider = d->baseVolumeLevel;
-  primaryAndSecondarySlider = d->primaryAndSecondaryVolumeLevel;
-  environmentSlider = d->environmentVolumeLevel;
+  // The sliders move with the handlers held back: run as a user change, the
+  // master handler would store a muted level as the one to return to.
+  RefreshVolumeControls();
   ApplyMixerVolumes();
 }
 

@@ -26,6 +26,7 @@
 #include "server/picture_routes.h"
 #include "server/road_batch_routes.h"
 #include "server/translation_routes.h"
+#include "server/music_routes.h"
 #include "server/trash_routes.h"
 #include "server/tutorial_routes.h"
 #include "server/translation_suggestion_routes.h"
@@ -65,6 +66,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterDecorationRoutes(server, gate);
   RegisterRoadBatchRoutes(server, gate);
   RegisterTrashRoutes(server, gate);
+  RegisterMusicRoutes(server, gate);
   RegisterLightBulbCabinetRoutes(server, gate);
   RegisterTutorialRoutes(server, gate);
   return gate;

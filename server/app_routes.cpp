@@ -20,6 +20,7 @@
 #include "server/purchase_routes.h"
 #include "server/road_batch_routes.h"
 #include "server/tokens.h"
+#include "server/music_routes.h"
 #include "server/trash_routes.h"
 #include "server/web_pages_routes.h"
 
@@ -194,6 +195,7 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     AddGameScoreFieldsToAppUser(doc, caller.user_id, now, farmFields);
     AddDailyQuestionFieldsToAppUser(doc, caller.user_id, farmFields);
     AddDailyObjectivesFieldsToAppUser(doc, caller.user_id, farmFields);
+    AddMusicFieldsToAppUser(record, farmFields);
     AddPurchaseFieldsToAppUser(record, farmFields);  // premium state and whether the account may buy
   });
   if (!kept) return NotKeptAnswer();

@@ -36,6 +36,7 @@ const FeatureTutorialScript kScripts[] = {
     {"change_extra_building_slot_skin", ExtraBuildingSkinPages},
     {"change_fence_skin", FenceSkinPages},
     {"show_collect_trash", CollectTrashPages},
+    {"music_panel_info_boxes", MusicPanelInfoBoxesPages},
 };
 
 }  // namespace

@@ -79,5 +79,7 @@ eng::Task<> FarmHouseSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 eng::Task<> ExtraBuildingSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 eng::Task<> FenceSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 eng::Task<> CollectTrashPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+// The music settings panel's info boxes (music_panel_tutorial_pages.cpp).
+eng::Task<> MusicPanelInfoBoxesPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 
 }  // namespace sheep
