@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "barn_audio/audio_player_manager.h"
 #include "core/currency_functions_script.h"
@@ -12,6 +13,7 @@
 #include "engine/base/date_time.h"
 #include "engine/runtime/engine.h"
 #include "market/market_manager_script.h"
+#include "ui/text_pair.h"
 
 namespace sheep {
 
@@ -19,26 +21,34 @@ namespace {
 
 using Row = TolvernWarningManager_TextObject;
 
-// Shown as written: these texts have no rows in the text sheets yet, so they
-// carry no localization key.
-struct Words {
-  const char* english;
-  const char* key;
+constexpr TextPair kBenefits[] = {
+    {"A daily gift of gems, cash, screws, light bulbs and planks.", "market_premium_benefit_1"},
+    {"All music categories and the advanced music settings.", "market_premium_benefit_2"},
+    {"Your whole daily-question history and calendar.", "market_premium_benefit_3"},
+    {"Premium sheep skins in the barn.", "market_premium_benefit_4"},
+    {"A premium badge next to your name.", "market_premium_benefit_5"},
+    {"A place in the latest supporters list.", "market_premium_benefit_6"},
+    {"You help us keep making the game.", "market_premium_benefit_7"},
 };
+constexpr TextPair kPrepaid{"Premium is paid for the whole period; it does not renew by itself.",
+                           "market_premium_prepaid"};
+constexpr TextPair kRenewing{"Premium renews by itself until you cancel it in your store account.",
+                            "market_premium_renewing"};
+constexpr TextPair kHeader{"Premium membership", "market_premium_header"};
+constexpr TextPair kDescription{
+    "Premium brings daily {gem}, {cash}, {simple_screw}, {light_bulb} and {wooden_plank} and more:",
+    "market_premium_description"};
+constexpr TextPair kStatus{"You are a premium member. Thank you!", "market_premium_status"};
+constexpr TextPair kStatusUntil{"You are a premium member until {date}.", "market_premium_status_until"};
+constexpr TextPair kBuyHeader{"Become a premium member", "market_premium_buy_header"};
+constexpr TextPair kNotNow{"Not now", "market_premium_not_now"};
+constexpr TextPair kOk{"OK", "game_error_ok"};  // the dialogs' OK
 
-constexpr Words kBenefits[] = {
-    {"A daily gift of gems, cash, screws, light bulbs and planks.", ""},
-    {"All music categories and the advanced music settings.", ""},
-    {"Your whole daily-question history and calendar.", ""},
-    {"Premium sheep skins in the barn.", ""},
-    {"A premium badge next to your name.", ""},
-    {"A place in the latest supporters list.", ""},
-    {"You help us keep making the game.", ""},
-};
-constexpr Words kPrepaid{"Premium is paid for the whole period; it does not renew by itself.",
-                        ""};
-constexpr Words kRenewing{"Premium renews by itself until you cancel it in your store account.",
-                         ""};
+Row Line(TextType type, const TextPair& t, std::vector<InlineVariableObject> values = {}) {
+  std::vector<ParagraphInlineVariableObject> variables;
+  if (!values.empty()) variables.emplace_back(0, std::move(values));
+  return Row(type, t.english, t.key, {}, {}, false, std::move(variables));
+}
 
 // The end of premium in the device's time, as "31 Dec 2026".
 std::string LocalDate(const std::string& serverText) {
@@ -50,12 +60,8 @@ std::string LocalDate(const std::string& serverText) {
 }
 
 Row StatusRow(const AppUserObject& appUser) {
-  if (appUser.top_vip_tier_info_end_time.empty())
-    return Row(TextType::LowerText, "You are a premium member. Thank you!", "");
-  return Row(TextType::NormalText,
-             MarketManagerScript::FillPlaceholders("You are a premium member until {date}.",
-                                                   {{"{date}", LocalDate(appUser.top_vip_tier_info_end_time)}}),
-             "");
+  if (appUser.top_vip_tier_info_end_time.empty()) return Line(TextType::LowerText, kStatus);
+  return Line(TextType::NormalText, kStatusUntil, {{"{date}", LocalDate(appUser.top_vip_tier_info_end_time)}});
 }
 
 }  // namespace
@@ -78,34 +84,29 @@ void MarketManagerScript::ShowInfoAboutCurrentUserPremium() {
   const CachedInAppPurchaseInfo* cached = CachedProduct(kPremiumProductId);
   const bool offerBuy = !premium && cached;
 
-  WarningRows rows{Row(TextType::HeaderText, "Premium membership", "")};
+  WarningRows rows{Line(TextType::HeaderText, kHeader)};
   std::vector<InlineVariableObject> names;
   for (const char* key : {CurrencyFunctionsScript::kGem, CurrencyFunctionsScript::kCash,
                           CurrencyFunctionsScript::kSimpleScrew, CurrencyFunctionsScript::kLightBulb,
                           CurrencyFunctionsScript::kWoodenPlank})
     names.push_back({std::string("{") + key + "}", CurrencyFunctionsScript::CurrencyKeyToDisplayKey(key)});
-  rows.emplace_back(Row(TextType::NormalText,
-                        FillPlaceholders("Premium brings daily {gem}, {cash}, {simple_screw}, {light_bulb} and "
-                                         "{wooden_plank} and more:",
-                                         names),
-                        ""));
-  for (const Words& t : kBenefits) rows.emplace_back(Row(TextType::NormalText, t.english, t.key));
+  rows.emplace_back(Line(TextType::NormalText, kDescription, std::move(names)));
+  for (const TextPair& t : kBenefits) rows.emplace_back(Line(TextType::NormalText, t));
   if (premium) {
     rows.emplace_back(StatusRow(*data.appUser));
-    const Words& kind = data.appUser->top_vip_tier_info_prepaid ? kPrepaid : kRenewing;
-    rows.emplace_back(Row(TextType::LowerText, kind.english, kind.key));
+    rows.emplace_back(Line(TextType::LowerText, data.appUser->top_vip_tier_info_prepaid ? kPrepaid : kRenewing));
   } else if (offerBuy) {
-    rows.emplace_back(Row(TextType::LowerText, kPrepaid.english, kPrepaid.key));
-    rows.emplace_back(Row(TextType::HeaderText, "Become a premium member", ""));
+    rows.emplace_back(Line(TextType::LowerText, kPrepaid));
+    rows.emplace_back(Line(TextType::HeaderText, kBuyHeader));
     eng::Ref<MarketManagerScript> self = this;
     rows.emplace_back(Row(TextType::WhiteButton, cached->LocalizedPrice, {}, {}, [self] {
       if (MarketManagerScript* m = self.get()) m->BuyStoreProduct(kPremiumProductId);
     }, true));
   }
   if (offerBuy)
-    rows.emplace_back(Row(TextType::GrayButton, "Not now", "", {}, stop, true));
+    rows.emplace_back(Row(TextType::GrayButton, kNotNow.english, kNotNow.key, {}, stop, true));
   else
-    rows.emplace_back(Row(TextType::WhiteButton, "OK", "", {}, stop, true));
+    rows.emplace_back(Row(TextType::WhiteButton, kOk.english, kOk.key, {}, stop, true));
   dialogs->OpenCustomWarning(std::move(rows), kReceivedItemsStyle, true, stop);
 }
 

@@ -16,6 +16,7 @@
 #include "protocol/purchases.h"
 #include "ui/display_notification_manager.h"
 #include "ui/preset_dialogs.h"
+#include "ui/text_pair.h"
 
 namespace sheep {
 
@@ -28,33 +29,27 @@ constexpr const char* kNoticePicture = "icons/notice";
 constexpr const char* kNoticeColour = "blue";
 constexpr const char* kCountPlaceholder = "{count}";
 
-// Shown as written: these texts have no rows in the text sheets yet, so they
-// carry no localization key.
-struct Words {
-  const char* english;
-  const char* key;
-};
-constexpr Words kSent{"Purchases found in your store account: {count}", ""};
-constexpr Words kDelivered{"Already delivered: {count}", ""};
-constexpr Words kStateFour{"Refunded or cancelled: {count}", ""};
-constexpr Words kNeedingClaim{"Not delivered yet: {count}", ""};
-constexpr Words kNewToServer{"New to our server: {count}", ""};
-constexpr Words kClaimAgain{"Claim them again", ""};
-constexpr Words kNoOlderGuests{"If something is still missing, contact support with your user ID.",
-                              ""};
+constexpr TextPair kSent{"Purchases found in your store account: {count}", "market_restore_sent"};
+constexpr TextPair kDelivered{"Already delivered: {count}", "market_restore_delivered"};
+constexpr TextPair kStateFour{"Refunded or cancelled: {count}", "market_restore_refunded"};
+constexpr TextPair kNeedingClaim{"Not delivered yet: {count}", "market_restore_not_delivered"};
+constexpr TextPair kNewToServer{"New to our server: {count}", "market_restore_new_to_server"};
+constexpr TextPair kClaimAgain{"Claim them again", "market_restore_claim_again"};
+constexpr TextPair kNoOlderGuests{"If something is still missing, contact support with your user ID.",
+                                  "market_restore_still_missing"};
+constexpr TextPair kSupport{"Contact support", "preset_support_link"};
+constexpr TextPair kOk{"OK", "game_error_ok"};  // the dialogs' OK
 
-Row Counted(const Words& t, int count) {
-  return Row(TextType::NormalText,
-             MarketManagerScript::FillPlaceholders(t.english, {{kCountPlaceholder, std::to_string(count)}}), t.key);
+Row Counted(const TextPair& t, int count) {
+  return Row(TextType::NormalText, t.english, t.key, {}, {}, false,
+             {ParagraphInlineVariableObject(0, {{kCountPlaceholder, std::to_string(count)}})});
 }
-Row Normal(const Words& t) { return Row(TextType::NormalText, t.english, t.key); }
-Row Header(const Words& t) { return Row(TextType::HeaderText, t.english, t.key); }
-Row Button(TextType type, const Words& t, std::function<void()> onClick = {}) {
+Row Normal(const TextPair& t) { return Row(TextType::NormalText, t.english, t.key); }
+Row Header(const TextPair& t) { return Row(TextType::HeaderText, t.english, t.key); }
+Row Button(TextType type, const TextPair& t, std::function<void()> onClick = {}) {
   return Row(type, t.english, t.key, {}, std::move(onClick), true);
 }
-Row SupportRow() {
-  return Row(TextType::URL_Button, "Contact support", "", preset_warning::kSupportPage);
-}
+Row SupportRow() { return Row(TextType::URL_Button, kSupport.english, kSupport.key, preset_warning::kSupportPage); }
 
 DisplayNotificationManager* Banners(MainScript* hub) { return hub ? hub->displaynotificationmanager.get() : nullptr; }
 
@@ -62,7 +57,7 @@ void Loading(MainScript* hub, bool open) {
   if (DisplayNotificationManager* b = Banners(hub)) b->OpenLoadingBox(open);
 }
 
-void Banner(MainScript* hub, const Words& header, const Words* body) {
+void Banner(MainScript* hub, const TextPair& header, const TextPair* body) {
   DisplayNotificationManager* banners = Banners(hub);
   if (!banners) return;
   NotificationArgs args;
@@ -147,13 +142,14 @@ void MarketManagerScript::OnRestorePurchasesCompleted(const eng::StoreTransactio
   MainScript* hub = mainscript.get();
   if (!error.empty()) {
     Loading(hub, false);
-    constexpr Words kFailed{"Your purchases could not be restored. Please try again later.", ""};
+    constexpr TextPair kFailed{"Your purchases could not be restored. Please try again later.",
+                              "market_restore_failed"};
     Banner(hub, kFailed, &kFailed);
     return;
   }
   if (result.transactions.empty()) {
     Loading(hub, false);
-    Banner(hub, {"There are no purchases to restore.", ""}, nullptr);
+    Banner(hub, {"There are no purchases to restore.", "market_restore_nothing_to_restore"}, nullptr);
     return;
   }
   StartRoutine(RestorePurchasesBulkCheckTransactionsCall(result.transactions), "RestorePurchasesBulkCheck");
@@ -175,14 +171,14 @@ eng::Task<> MarketManagerScript::RestorePurchasesBulkCheckTransactionsCall(std::
   if (!r.ok()) co_return;
   const Tally tally = CountOwned(r.Read<ReturnedBulkPurchaseClaimCheck>().value_or(ReturnedBulkPurchaseClaimCheck{}),
                                  sent, CurrentUserId(hub));
-  WarningRows rows{Header({"Restore purchases", ""}), Counted(kSent, tally.sent),
+  WarningRows rows{Header({"Restore purchases", "market_restore_header"}), Counted(kSent, tally.sent),
                    Counted(kDelivered, tally.delivered), Counted(kStateFour, tally.stateFour),
                    Counted(kNeedingClaim, tally.needingClaim), Counted(kNewToServer, tally.newToServer)};
   if (tally.toClaim.empty()) {
-    rows.emplace_back(Normal({"Every purchase has been delivered. Nothing is left to claim.", ""}));
+    rows.emplace_back(Normal({"Every purchase has been delivered. Nothing is left to claim.", "market_restore_all_delivered"}));
     rows.emplace_back(SupportRow());
   } else {
-    rows.emplace_back(Normal({"Some purchases were not delivered. Claim them again now?", ""}));
+    rows.emplace_back(Normal({"Some purchases were not delivered. Claim them again now?", "market_restore_some_missing"}));
     eng::Ref<MarketManagerScript> self = this;
     rows.emplace_back(Button(TextType::WhiteButton, kClaimAgain, [self, list = tally.toClaim] {
       MarketManagerScript* m = self.get();
@@ -191,7 +187,7 @@ eng::Task<> MarketManagerScript::RestorePurchasesBulkCheckTransactionsCall(std::
       m->StartRoutine(m->RestorePurchasesCallNeededPurchasesAgain(list), "RestorePurchasesCallNeededPurchasesAgain");
     }));
   }
-  rows.emplace_back(Button(TextType::GrayButton, {"Cancel", ""}));
+  rows.emplace_back(Button(TextType::GrayButton, {"Cancel", "market_button_cancel"}));
   OpenDialog(hub, std::move(rows));
 }
 
@@ -228,17 +224,17 @@ eng::Task<> MarketManagerScript::RestorePurchasesCallNeededPurchasesAgain(std::v
   MainScript* hub = mainscript.get();
   RefreshUser(hub);
   Loading(hub, false);
-  WarningRows rows{Header({"Restore finished", ""}),
-                   Counted({"Purchases claimed again: {count}", ""},
+  WarningRows rows{Header({"Restore finished", "market_restore_finished_header"}),
+                   Counted({"Purchases claimed again: {count}", "market_restore_claimed_again"},
                            static_cast<int>(list.size())),
                    Counted(kDelivered, successful), Counted(kNeedingClaim, failed)};
   if (elsewhere > 0)
-    rows.emplace_back(Counted({"Used in another account: {count}", ""}, elsewhere));
+    rows.emplace_back(Counted({"Used in another account: {count}", "market_restore_used_elsewhere"}, elsewhere));
   if (olderGuests.empty()) {
     rows.emplace_back(Normal(kNoOlderGuests));
     rows.emplace_back(SupportRow());
   } else {
-    rows.emplace_back(Counted({"Bought as a guest before: {count}", ""},
+    rows.emplace_back(Counted({"Bought as a guest before: {count}", "market_restore_older_guest"},
                               static_cast<int>(olderGuests.size())));
     eng::Ref<MarketManagerScript> self = this;
     rows.emplace_back(Button(TextType::WhiteButton, kClaimAgain, [self, olderGuests] {
@@ -249,7 +245,7 @@ eng::Task<> MarketManagerScript::RestorePurchasesCallNeededPurchasesAgain(std::v
                       "RestorePurchasesCallWithIncludeOlderGuestAccounts");
     }));
   }
-  rows.emplace_back(Button(TextType::GrayButton, {"OK", ""}));
+  rows.emplace_back(Button(TextType::GrayButton, kOk));
   OpenDialog(hub, std::move(rows));
 }
 
@@ -270,13 +266,13 @@ eng::Task<> MarketManagerScript::RestorePurchasesCallWithIncludeOlderGuestAccoun
   MainScript* hub = mainscript.get();
   RefreshUser(hub);
   Loading(hub, false);
-  WarningRows rows{Header({"Guest purchases", ""}), Counted(kDelivered, successful),
+  WarningRows rows{Header({"Guest purchases", "market_restore_guest_header"}), Counted(kDelivered, successful),
                    Counted(kNeedingClaim, failed)};
   if (failed >= 1) {
     rows.emplace_back(Normal(kNoOlderGuests));
     rows.emplace_back(SupportRow());
   }
-  rows.emplace_back(Button(TextType::GrayButton, {"OK", ""}));
+  rows.emplace_back(Button(TextType::GrayButton, kOk));
   OpenDialog(hub, std::move(rows));
 }
 

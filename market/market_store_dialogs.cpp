@@ -9,6 +9,7 @@
 #include "engine/runtime/engine.h"
 #include "market/market_manager_script.h"
 #include "ui/preset_dialogs.h"
+#include "ui/text_pair.h"
 
 namespace sheep {
 
@@ -16,39 +17,32 @@ namespace {
 
 using Row = TolvernWarningManager_TextObject;
 
-// Shown as written: these texts have no rows in the text sheets yet, so they
-// carry no localization key.
-struct Words {
-  const char* english;
-  const char* key;
-};
-
-constexpr Words kProblemHeader{"Purchase problem", ""};
-constexpr Words kOk{"OK", ""};
-constexpr Words kClose{"Close", ""};
-constexpr Words kClearPending{"Clear waiting purchases", ""};
-constexpr Words kSupport{"Contact support", ""};
+constexpr TextPair kProblemHeader{"Purchase problem", "market_purchase_problem_header"};
+constexpr TextPair kOk{"OK", "game_error_ok"};  // the dialogs' OK
+constexpr TextPair kClose{"Close", "market_button_close"};
+constexpr TextPair kClearPending{"Clear waiting purchases", "market_clear_pending_button"};
+constexpr TextPair kSupport{"Contact support", "preset_support_link"};
 // The claim notice's second and third texts, which the claim-error dialog shares.
-constexpr Words kNoticeTexts[] = {
-    {"Something about this purchase needs a look from our team.", ""},
+constexpr TextPair kNoticeTexts[] = {
+    {"Something about this purchase needs a look from our team.", "market_claim_notice_text_1"},
     {"If you were charged, your purchase is safe: it stays linked to your store account.",
-     ""},
-    {"Contact support with your user ID if anything is missing.", ""},
+     "market_claim_notice_text_2"},
+    {"Contact support with your user ID if anything is missing.", "market_claim_notice_text_3"},
 };
 // The help dialog's texts; the fifth comes again in the clear-pending dialog.
-constexpr Words kHelpTexts[] = {
+constexpr TextPair kHelpTexts[] = {
     {"Purchases that did not reach our server wait on this device and are sent again at each start.",
-     ""},
-    {"Check your internet connection and restart the game.", ""},
-    {"Make sure you are signed in with the account you bought with.", ""},
-    {"A restore in the market checks every purchase of your store account.", ""},
+     "market_claim_help_text_1"},
+    {"Check your internet connection and restart the game.", "market_claim_help_text_2"},
+    {"Make sure you are signed in with the account you bought with.", "market_claim_help_text_3"},
+    {"A restore in the market checks every purchase of your store account.", "market_claim_help_text_4"},
     {"Clearing the waiting purchases stops sending them; a restore can still find them later.",
-     ""},
+     "market_claim_help_text_5"},
 };
 
-Row Normal(const Words& t) { return Row(TextType::NormalText, t.english, t.key); }
-Row Header(const Words& t) { return Row(TextType::HeaderText, t.english, t.key); }
-Row Button(TextType type, const Words& t, std::function<void()> onClick = {}) {
+Row Normal(const TextPair& t) { return Row(TextType::NormalText, t.english, t.key); }
+Row Header(const TextPair& t) { return Row(TextType::HeaderText, t.english, t.key); }
+Row Button(TextType type, const TextPair& t, std::function<void()> onClick = {}) {
   return Row(type, t.english, t.key, {}, std::move(onClick), true);
 }
 Row SupportRow() { return Row(TextType::URL_Button, kSupport.english, kSupport.key, preset_warning::kSupportPage); }
@@ -77,17 +71,17 @@ void Open(MarketManagerScript& market, WarningRows rows) {
 
 void MarketManagerScript::OpenPurchaseFailedDialog() {
   Open(*this, {Header(kProblemHeader),
-               Normal({"The purchase could not be made. You were not charged.", ""}),
+               Normal({"The purchase could not be made. You were not charged.", "market_purchase_failed_text"}),
                Button(TextType::WhiteButton, kOk)});
 }
 
 void MarketManagerScript::OpenPurchasesNotAllowedDialog() {
   Open(*this, {Header(kProblemHeader),
-               Normal({"Purchases are not allowed for this account.", ""}),
-               Normal({"This can be a parental or account setting.", ""}),
+               Normal({"Purchases are not allowed for this account.", "market_not_allowed_text_1"}),
+               Normal({"This can be a parental or account setting.", "market_not_allowed_text_2"}),
                Normal({"A purchase refused here was not delivered to this account.",
-                       ""}),
-               Normal({"Contact support to find out more.", ""}),
+                       "market_not_allowed_text_3"}),
+               Normal({"Contact support to find out more.", "market_not_allowed_text_4"}),
                SupportRow(), UserIdRow(mainscript.get()), Button(TextType::WhiteButton, kOk)});
 }
 
@@ -98,9 +92,9 @@ void MarketManagerScript::OpenPurchaseClaimErrorDialog() {
   eng::Ref<MarketManagerScript> self = this;
   Open(*this, {Header(kProblemHeader),
                Normal({"Your purchase could not be delivered yet. It will be sent again at the next start.",
-                       ""}),
+                       "market_claim_error_text"}),
                Normal(kNoticeTexts[1]), Normal(kNoticeTexts[2]), SupportRow(), UserIdRow(mainscript.get()),
-               Button(TextType::GrayButton, {"More help", ""},
+               Button(TextType::GrayButton, {"More help", "market_claim_more_help_button"},
                       [self] {
                         if (MarketManagerScript* m = self.get()) m->OpenPurchaseClaimHelpDialog();
                       }),
@@ -109,11 +103,11 @@ void MarketManagerScript::OpenPurchaseClaimErrorDialog() {
 
 void MarketManagerScript::OpenPurchaseClaimHelpDialog() {
   eng::Ref<MarketManagerScript> self = this;
-  WarningRows rows{Header({"Help with purchases", ""})};
-  for (const Words& t : kHelpTexts) rows.emplace_back(Normal(t));
+  WarningRows rows{Header({"Help with purchases", "market_claim_help_header"})};
+  for (const TextPair& t : kHelpTexts) rows.emplace_back(Normal(t));
   rows.emplace_back(SupportRow());
   rows.emplace_back(UserIdRow(mainscript.get()));
-  rows.emplace_back(Normal({"Only clear them when support asks you to.", ""}));
+  rows.emplace_back(Normal({"Only clear them when support asks you to.", "market_claim_help_clear_note"}));
   rows.emplace_back(Button(TextType::WhiteButton, kClose));
   rows.emplace_back(Button(TextType::GrayButton, kClearPending, [self] {
     if (MarketManagerScript* m = self.get()) m->OpenClearPendingPurchasesDialog();
@@ -123,7 +117,7 @@ void MarketManagerScript::OpenPurchaseClaimHelpDialog() {
 
 void MarketManagerScript::OpenClearPendingPurchasesDialog() {
   eng::Ref<MarketManagerScript> self = this;
-  Open(*this, {Header({"Clear waiting purchases?", ""}), Normal(kHelpTexts[4]),
+  Open(*this, {Header({"Clear waiting purchases?", "market_clear_pending_header"}), Normal(kHelpTexts[4]),
                Button(TextType::WhiteButton, kClose), Button(TextType::GrayButton, kClearPending, [self] {
                  if (MarketManagerScript* m = self.get()) m->ClearPendingPurchaseTransactions();
                })});

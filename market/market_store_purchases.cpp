@@ -19,6 +19,7 @@
 #include "ui/display_notification_manager.h"
 #include "ui/localized_text_paragraph.h"
 #include "ui/preset_dialogs.h"
+#include "ui/text_pair.h"
 
 namespace sheep {
 
@@ -41,18 +42,23 @@ constexpr const char* kBadgeSuffix = "%";
 constexpr const char* kPremiumBannerPicture = "icons/premium";
 constexpr const char* kPremiumBannerColour = "gold";
 
+constexpr TextPair kPremiumOnHeader{"Premium is on!", "market_premium_on_header"};
+constexpr TextPair kPremiumOnText{"Thank you for your support. Enjoy your premium benefits.", "market_premium_on_text"};
+constexpr TextPair kPremiumCaption{"Premium membership", "market_premium_header"};
+
 // Bonus rows of a delivered claim: reason code -> text.
 struct ReasonText {
   const char* code;
-  const char* text;
-  const char* key;
+  TextPair text;
 };
+constexpr TextPair kFirstPurchaseBonus{"You also got {count} {currency} as a first-purchase bonus!",
+                                       "market_claim_reason_first_purchase"};
 constexpr ReasonText kReasonTexts[] = {
-    {"1", "You also got {count} {currency} as a first-purchase bonus!", ""},
-    {"2", "You also got {count} {currency} from the weekly offer!", ""},
-    {"3", "You also got {count} {currency} as a first-purchase bonus!", ""},
-    {"4", "You also got {count} {currency} from a special-day offer!", ""},
-    {"5", "You also got {count} {currency} for being a supporter!", ""},
+    {"1", kFirstPurchaseBonus},
+    {"2", {"You also got {count} {currency} from the weekly offer!", "market_claim_reason_weekly_offer"}},
+    {"3", kFirstPurchaseBonus},
+    {"4", {"You also got {count} {currency} from a special-day offer!", "market_claim_reason_special_day"}},
+    {"5", {"You also got {count} {currency} for being a supporter!", "market_claim_reason_supporter"}},
 };
 
 bool SilentStoreMessage(const std::string& description) {
@@ -280,10 +286,10 @@ void MarketManagerScript::CreditPurchasedProductLocally(const std::string& produ
     if (DisplayNotificationManager* banners = hub->displaynotificationmanager.get()) {
       NotificationArgs args;
       args.image_path = kPremiumBannerPicture;
-      args.header_text = "Premium is on!";
-      args.header_text_localization_key = "";
-      args.normal_text = "Thank you for your support. Enjoy your premium benefits.";
-      args.normal_text_localization_key = "";
+      args.header_text = kPremiumOnHeader.english;
+      args.header_text_localization_key = kPremiumOnHeader.key;
+      args.normal_text = kPremiumOnText.english;
+      args.normal_text_localization_key = kPremiumOnText.key;
       args.color_string = kPremiumBannerColour;
       banners->OpenNewNotification(std::move(args));
     }
@@ -350,8 +356,8 @@ std::vector<MarketItemViewObject> MarketManagerScript::PurchasedItemViews(const 
     if (row.name == CurrencyFunctionsScript::kGem) {
       view.item_name = row.count + CurrencySuffix(CurrencyFunctionsScript::kGem);
     } else if (row.name == kPremiumMarker) {
-      view.item_name = "Premium membership";
-      view.item_name_localization_key = "";
+      view.item_name = kPremiumCaption.english;
+      view.item_name_localization_key = kPremiumCaption.key;
     }
     if (t) view.item_sprite = t->purchaseSprite;
     views.push_back(std::move(view));
@@ -376,12 +382,11 @@ eng::Task<> MarketManagerScript::PurchaseClaimCallToServer(CachedPurchaseTransac
     if (row.reason.empty()) continue;
     for (const ReasonText& r : kReasonTexts) {
       if (row.reason != r.code) continue;
-      reasons.emplace_back(Row(
-          TextType::NormalText,
-          FillPlaceholders(r.text, {{"{count}", row.count},
-                                    {"{currency}", CurrencyFunctionsScript::CurrencyKeyToDisplayKey(
-                                                       CurrencyFunctionsScript::kGem)}}),
-          r.key));
+      const std::vector<InlineVariableObject> values{
+          {"{count}", row.count},
+          {"{currency}", CurrencyFunctionsScript::CurrencyKeyToDisplayKey(CurrencyFunctionsScript::kGem)}};
+      reasons.emplace_back(Row(TextType::NormalText, r.text.english, r.text.key, {}, {}, false,
+                               {ParagraphInlineVariableObject(0, values)}));
       break;
     }
     if (auto& appUser = hub->GetPlayerData().appUser)

@@ -163,6 +163,18 @@ const KeyForm kKeyForms[] = {
       if (Is(t, i + 2, Token::String)) keys.push_back(&t[i + 2]);
       if (Is(t, i + 3, Token::Mark, ",") && Is(t, i + 4, Token::String)) keys.push_back(&t[i + 4]);
     },
+    // LocalizeLabel(b, button, "key"): the scene's buttons name their key last
+    [](const Tokens& t, size_t i, std::vector<const Token*>& keys) {
+      if (!Is(t, i, Token::Name, "LocalizeLabel") || !Is(t, i + 1, Token::Mark, "(")) return;
+      int depth = 0;
+      for (size_t j = i + 1; j < t.size(); ++j) {
+        if (Is(t, j, Token::Mark, "(")) ++depth;
+        if (Is(t, j, Token::Mark, ")") && --depth == 0) {
+          if (Is(t, j - 1, Token::String)) keys.push_back(&t[j - 1]);
+          return;
+        }
+      }
+    },
     // Row(TextType::HeaderText, "English", "key", ...)
     [](const Tokens& t, size_t i, std::vector<const Token*>& keys) {
       if (Is(t, i, Token::Name, "TextType") && Is(t, i + 1, Token::Mark, "::") && Is(t, i + 2, Token::Name) &&
@@ -219,6 +231,10 @@ TEST(LocalizationKeyScan, FindsEveryFormTheCodeWritesKeysIn) {
       {R"(auto t = LocalizationManager::Localize("looked_up", &node()); SheetText("English", "sheet_text");)",
        {"looked_up", "sheet_text"}},
       {R"(Row(TextType::HeaderText, "Hello, " "there", "row_header", url))", {"row_header"}},
+      {R"(LocalizeLabel(b, *collect.Get<eng::ui::Button>(), "collect_label"); LocalizeLabel(b, ok, kOkKey);)",
+       {"collect_label"}},
+      {R"(Info{.objective_type = 3, .header_original_english = "Play", .header_localization_key = "play_header"})",
+       {"play_header"}},
       {R"(Header({"A guest account cannot be moved. "
                   "Link it later.",
                   "preset_guest_offer_text_3"}))",
