@@ -236,9 +236,6 @@ class MarketManagerScript : public eng::Component {
   // a unit of the reference costs, in whole percent. None when the pack is no
   // cheaper a unit, or a price or unit count is 0 or below.
   static std::optional<int> ValueBadgePercent(double referencePrice, int referenceAmount, double price, int amount);
-  // The text with each placeholder replaced: for texts shown as written, which
-  // no localization fills in.
-  static std::string FillPlaceholders(std::string text, const std::vector<InlineVariableObject>& values);
   // The store button of a product id; none when the market has none.
   const InAppPurchaseTransform* PurchaseTransform(const std::string& product_id) const;
   // The cached store info of a product id; none when it is not cached.

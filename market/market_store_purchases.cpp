@@ -408,14 +408,6 @@ void MarketManagerScript::ClearPendingPurchaseTransactions() {
   hub->SavePlayerDataNow();
 }
 
-std::string MarketManagerScript::FillPlaceholders(std::string text, const std::vector<InlineVariableObject>& values) {
-  for (const InlineVariableObject& v : values)
-    for (size_t at = text.find(v.placeholder); !v.placeholder.empty() && at != std::string::npos;
-         at = text.find(v.placeholder, at + v.text.size()))
-      text.replace(at, v.placeholder.size(), v.text);
-  return text;
-}
-
 const InAppPurchaseTransform* MarketManagerScript::PurchaseTransform(const std::string& product_id) const {
   for (const InAppPurchaseTransform& t : inAppPurchaseTransformsList)
     if (t.product_id == product_id) return &t;
