@@ -12,6 +12,7 @@
 #include "core/user_base_functions_script.h"
 #include "engine/base/json_fields.h"
 #include "engine/core/log.h"
+#include "market/market_dialog_rows.h"
 #include "market/market_manager_script.h"
 #include "protocol/purchases.h"
 #include "ui/display_notification_manager.h"
@@ -37,19 +38,16 @@ constexpr TextPair kNewToServer{"New to our server: {count}", "market_restore_ne
 constexpr TextPair kClaimAgain{"Claim them again", "market_restore_claim_again"};
 constexpr TextPair kNoOlderGuests{"If something is still missing, contact support with your user ID.",
                                   "market_restore_still_missing"};
-constexpr TextPair kSupport{"Contact support", "preset_support_link"};
 constexpr TextPair kOk{"OK", "game_error_ok"};  // the dialogs' OK
 
 Row Counted(const TextPair& t, int count) {
   return Row(TextType::NormalText, t.english, t.key, {}, {}, false,
              {ParagraphInlineVariableObject(0, {{kCountPlaceholder, std::to_string(count)}})});
 }
-Row Normal(const TextPair& t) { return Row(TextType::NormalText, t.english, t.key); }
-Row Header(const TextPair& t) { return Row(TextType::HeaderText, t.english, t.key); }
-Row Button(TextType type, const TextPair& t, std::function<void()> onClick = {}) {
-  return Row(type, t.english, t.key, {}, std::move(onClick), true);
-}
-Row SupportRow() { return Row(TextType::URL_Button, kSupport.english, kSupport.key, preset_warning::kSupportPage); }
+using market_rows::Button;
+using market_rows::Header;
+using market_rows::Normal;
+using market_rows::SupportRow;
 
 DisplayNotificationManager* Banners(MainScript* hub) { return hub ? hub->displaynotificationmanager.get() : nullptr; }
 

@@ -7,6 +7,7 @@
 #include "core/player_data.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "market/market_dialog_rows.h"
 #include "market/market_manager_script.h"
 #include "ui/preset_dialogs.h"
 #include "ui/text_pair.h"
@@ -21,7 +22,6 @@ constexpr TextPair kProblemHeader{"Purchase problem", "market_purchase_problem_h
 constexpr TextPair kOk{"OK", "game_error_ok"};  // the dialogs' OK
 constexpr TextPair kClose{"Close", "market_button_close"};
 constexpr TextPair kClearPending{"Clear waiting purchases", "market_clear_pending_button"};
-constexpr TextPair kSupport{"Contact support", "preset_support_link"};
 // The claim notice's second and third texts, which the claim-error dialog shares.
 constexpr TextPair kNoticeTexts[] = {
     {"Something about this purchase needs a look from our team.", "market_claim_notice_text_1"},
@@ -40,12 +40,10 @@ constexpr TextPair kHelpTexts[] = {
      "market_claim_help_text_5"},
 };
 
-Row Normal(const TextPair& t) { return Row(TextType::NormalText, t.english, t.key); }
-Row Header(const TextPair& t) { return Row(TextType::HeaderText, t.english, t.key); }
-Row Button(TextType type, const TextPair& t, std::function<void()> onClick = {}) {
-  return Row(type, t.english, t.key, {}, std::move(onClick), true);
-}
-Row SupportRow() { return Row(TextType::URL_Button, kSupport.english, kSupport.key, preset_warning::kSupportPage); }
+using market_rows::Button;
+using market_rows::Header;
+using market_rows::Normal;
+using market_rows::SupportRow;
 
 Row UserIdRow(MainScript* hub) {
   const PlayerData* data = hub ? &hub->GetPlayerData() : nullptr;
