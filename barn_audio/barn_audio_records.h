@@ -1,5 +1,9 @@
 #pragma once
 // Music categories and sheep-barn records that the player data holds.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/base/json_fields.h"
 
 namespace sheep {
@@ -27,8 +31,45 @@ enum class AudioCategoryInstrument {
   Wind = 16,
 };
 
-// Filled by the barn; kept whole as JSON until it gives them their own fields.
-using UserSheepSkinsInventoryResult = eng::json::Json;
-using UserBarnSheepsInfoResult = eng::json::Json;
+// One sheep of the barn: its slot (0 to 14) and the skin it wears.
+struct UserBarnSheepsInfoResult_Sheep {
+  int sheep_index = 0;
+  int sheep_skin_id = 0;
+
+  UserBarnSheepsInfoResult_Sheep() = default;
+  UserBarnSheepsInfoResult_Sheep(int sheep_index, int sheep_skin_id)
+      : sheep_index(sheep_index), sheep_skin_id(sheep_skin_id) {}
+};
+ENG_JSON_FIELDS(UserBarnSheepsInfoResult_Sheep, sheep_index, sheep_skin_id)
+
+struct UserBarnSheepsInfoResult {
+  std::vector<UserBarnSheepsInfoResult_Sheep> user_barn_sheeps_info;
+  int sheeps_state_save_counter = 0;
+};
+ENG_JSON_FIELDS(UserBarnSheepsInfoResult, user_barn_sheeps_info, sheeps_state_save_counter)
+
+// One owned sheep skin.
+struct UserSheepSkinsInventoryResult_SheepSkin {
+  int sheep_skin_id = 0;
+  std::string purchase_time;  // server date-time text
+  std::string header_text;
+  std::string header_text_localization_key;
+
+  UserSheepSkinsInventoryResult_SheepSkin() = default;
+  UserSheepSkinsInventoryResult_SheepSkin(int sheep_skin_id, std::string purchase_time, std::string header_text,
+                                          std::string header_text_localization_key)
+      : sheep_skin_id(sheep_skin_id),
+        purchase_time(std::move(purchase_time)),
+        header_text(std::move(header_text)),
+        header_text_localization_key(std::move(header_text_localization_key)) {}
+};
+ENG_JSON_FIELDS(UserSheepSkinsInventoryResult_SheepSkin, sheep_skin_id, purchase_time, header_text,
+                header_text_localization_key)
+
+struct UserSheepSkinsInventoryResult {
+  std::vector<UserSheepSkinsInventoryResult_SheepSkin> user_sheep_skins_inventory_info;
+  int sheeps_inventory_save_counter = 0;
+};
+ENG_JSON_FIELDS(UserSheepSkinsInventoryResult, user_sheep_skins_inventory_info, sheeps_inventory_save_counter)
 
 }  // namespace sheep

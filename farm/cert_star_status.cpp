@@ -57,11 +57,8 @@ struct Farm {
 };
 
 double OwnedSheepSkins(const PlayerData& data) {
-  // The sheep skin inventory is still kept whole; only its list's length counts here.
   const auto& inventory = data.user_sheep_skins_inventory_result;
-  if (!inventory || !inventory->is_object()) return 0;
-  const auto list = inventory->find("user_sheep_skins_inventory_info");
-  return list != inventory->end() && list->is_array() ? static_cast<double>(list->size()) : 0;
+  return inventory ? static_cast<double>(inventory->user_sheep_skins_inventory_info.size()) : 0;
 }
 
 struct NeedMeasure {

@@ -35,17 +35,9 @@ constexpr CallPolicy kFenceChangePolicy{.repair = CallRepair::OnErrorAnswer};
 // The skin of the barn's sheep in that slot; an empty slot (or no barn list)
 // gets the default skin.
 int BarnSkinAt(const PlayerData& data, int slot) {
-  const auto& barn = data.user_barn_sheeps_info_result;
-  if (!barn || !barn->is_object()) return JumpingAreaManagerScript::kDefaultSheepSkinId;
-  auto list = barn->find("user_barn_sheeps_info");
-  if (list == barn->end() || !list->is_array()) return JumpingAreaManagerScript::kDefaultSheepSkinId;
-  for (const auto& entry : *list) {
-    if (!entry.is_object()) continue;
-    auto index = entry.find("sheep_index"), skin = entry.find("sheep_skin_id");
-    if (index == entry.end() || !index->is_number_integer() || index->get<int64_t>() != slot) continue;
-    if (skin != entry.end() && skin->is_number_integer()) return static_cast<int>(skin->get<int64_t>());
-    return JumpingAreaManagerScript::kDefaultSheepSkinId;
-  }
+  if (!data.user_barn_sheeps_info_result) return JumpingAreaManagerScript::kDefaultSheepSkinId;
+  for (const auto& entry : data.user_barn_sheeps_info_result->user_barn_sheeps_info)
+    if (entry.sheep_index == slot) return entry.sheep_skin_id;
   return JumpingAreaManagerScript::kDefaultSheepSkinId;
 }
 

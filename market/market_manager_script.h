@@ -19,6 +19,7 @@
 #include "engine/scene/node.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "market/market_offer_records.h"
 #include "market/market_records.h"
 #include "protocol/purchases.h"
 #include "ui/tolvern_warning_manager.h"
@@ -274,6 +275,14 @@ class MarketManagerScript : public eng::Component {
   eng::Task<> RestorePurchasesCallNeededPurchasesAgain(std::vector<CachedPurchaseTransactionInfo> list);
   eng::Task<> RestorePurchasesCallWithIncludeOlderGuestAccounts(std::vector<CachedPurchaseTransactionInfo> list);
   // ---- end of restore purchases ----
+
+  // ---- Buy-skin prompt and offer purchase (market_offer_purchase.cpp) ----
+  // Opens the buy dialog of a daily offer the player does not own.
+  eng::Task<> OpenBuySkinPrompt(UserMarketOfferItemsResult_UserMarketOfferItem user_market_offer_item);
+  // Buys the offer: the price leaves the local balance first; repeated by the
+  // missing-currency prompt once the shortfall is bought.
+  eng::Task<> BuyMarketOfferItemCall(UserMarketOfferItemsResult_UserMarketOfferItem user_market_offer_item);
+  // ---- end of buy-skin prompt and offer purchase ----
 
   // ---- Premium information dialog (market_premium_info.cpp) ----
   // Set in the scene: played while the dialog is open.

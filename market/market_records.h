@@ -6,6 +6,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/json_fields.h"
+#include "market/market_offer_records.h"
 
 namespace sheep {
 
@@ -86,6 +87,5 @@ ENG_JSON_FIELDS(ReturnedBulkPurchaseClaimCheck, owned_transactions)
 // Filled by the market; kept whole as JSON until it gives them their own fields.
 using CurrencyAdRewardsStaticInfo = eng::json::Json;
 using UserCurrencyAdRewardClaimInfo = eng::json::Json;
-using UserMarketOfferItemsResult = eng::json::Json;
 
 }  // namespace sheep

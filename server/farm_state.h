@@ -10,6 +10,11 @@
 //                                     building_skin_id, purchase_time, header_text,
 //                                     header_text_localization_key
 //   buildings_inventory_save_counter  raised by one with every change of building_skins
+//   sheep_skins                       owned sheep skins: sheep_skin_id, purchase_time,
+//                                     header_text, header_text_localization_key
+//   sheeps_inventory_save_counter     raised by one with every change of sheep_skins
+//   barn_sheeps                       the barn's sheep: sheep_index, sheep_skin_id
+//   sheeps_state_save_counter         raised by one with every change of barn_sheeps
 // A new record holds the jumping area (kind 11): the area in slot 0 and its
 // default fence in slot 1; then a level-0 record of every place the farm has
 // (AddFarmPlaces in server/building_upgrade_routes.h), whose first purchase
@@ -23,6 +28,10 @@ inline constexpr const char* kFarmBuildingsKey = "buildings";
 inline constexpr const char* kFarmBuildingSkinsKey = "building_skins";
 inline constexpr const char* kBuildingsStateSaveCounterKey = "buildings_state_save_counter";
 inline constexpr const char* kBuildingsInventorySaveCounterKey = "buildings_inventory_save_counter";
+inline constexpr const char* kFarmSheepSkinsKey = "sheep_skins";
+inline constexpr const char* kSheepsInventorySaveCounterKey = "sheeps_inventory_save_counter";
+inline constexpr const char* kFarmBarnSheepsKey = "barn_sheeps";
+inline constexpr const char* kSheepsStateSaveCounterKey = "sheeps_state_save_counter";
 
 inline constexpr int kJumpingAreaBuildingType = 11;
 inline constexpr int kJumpingAreaSkinId = 1;

@@ -298,8 +298,7 @@ TEST_F(BuildingsDatabaseTest, GameSheepWearCatalogueSkinsOneAfterAnother) {
   jumping->sheepSkinTemplates = {nullptr, &listSkin};
   RegisterSheepSkin(1);
   RegisterSheepSkin(3);
-  hub->GetPlayerData().user_barn_sheeps_info_result = eng::json::Json::parse(
-      R"({"user_barn_sheeps_info": [{"sheep_index": 1, "sheep_skin_id": 3}, {"sheep_index": 2, "sheep_skin_id": 99}]})");
+  hub->GetPlayerData().user_barn_sheeps_info_result = eng::json::Read<sheep::UserBarnSheepsInfoResult>(eng::json::Json::parse(R"({"user_barn_sheeps_info": [{"sheep_index": 1, "sheep_skin_id": 3}, {"sheep_index": 2, "sheep_skin_id": 99}]})"));
   engine->Step();
 
   jumping->DrawGameSheeps(1);
@@ -319,8 +318,7 @@ TEST_F(BuildingsDatabaseTest, GameSheepWearCatalogueSkinsOneAfterAnother) {
   jumping->DrawGameSheeps(2);
   EXPECT_EQ(game->createdGameSheepObjects.size(), 30u);
   RegisterSheepSkin(5);
-  hub->GetPlayerData().user_barn_sheeps_info_result = eng::json::Json::parse(
-      R"({"user_barn_sheeps_info": [{"sheep_index": 0, "sheep_skin_id": 5}]})");
+  hub->GetPlayerData().user_barn_sheeps_info_result = eng::json::Read<sheep::UserBarnSheepsInfoResult>(eng::json::Json::parse(R"({"user_barn_sheeps_info": [{"sheep_index": 0, "sheep_skin_id": 5}]})"));
   jumping->DrawGameSheeps(1);
   jumping->ClearGameSheeps(true);
   engine->RunFor(0.5);

@@ -86,7 +86,7 @@ class CertStarStatusTest : public testing_support::EngineTest {
     d.saved_user_buildings_info = eng::json::Read<UserBuildingsInfoResult>(Json::parse(kBuildings));
     d.farm_cert_stars_info = eng::json::Read<GameGeneralCertStarLevelsInfo>(Json::parse(kCertTable));
     d.user_building_skins_inventory_result.emplace().user_building_skins_inventory_info.resize(3);
-    d.user_sheep_skins_inventory_result = Json::parse(R"({"user_sheep_skins_inventory_info":[{},{}]})");
+    d.user_sheep_skins_inventory_result = eng::json::Read<UserSheepSkinsInventoryResult>(eng::json::Json::parse(R"({"user_sheep_skins_inventory_info":[{},{}]})"));
     d.appUser.emplace();
   }
 

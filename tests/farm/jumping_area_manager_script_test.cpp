@@ -112,9 +112,9 @@ TEST_F(JumpingAreaTest, BarnSkinsWithEmptySlotsAndThePremiumRow) {
     data.appUser->top_vip_tier = c.premium ? 1 : 0;
     data.user_barn_sheeps_info_result.reset();
     if (c.barn)
-      data.user_barn_sheeps_info_result = eng::json::Json::parse(R"({"user_barn_sheeps_info": [
+      data.user_barn_sheeps_info_result = eng::json::Read<sheep::UserBarnSheepsInfoResult>(eng::json::Json::parse(R"({"user_barn_sheeps_info": [
           {"sheep_index": 0, "sheep_skin_id": 3}, {"sheep_index": 3, "sheep_skin_id": 2},
-          {"sheep_index": 7, "sheep_skin_id": 99}, {"sheep_index": 12, "sheep_skin_id": 3}]})");
+          {"sheep_index": 7, "sheep_skin_id": 99}, {"sheep_index": 12, "sheep_skin_id": 3}]})"));
     jumping->DrawGameSheeps(2);
     auto sheep = Sheep();
     ASSERT_EQ(sheep.size(), 30u);

@@ -163,7 +163,7 @@ TEST_F(TutorialSelectionTest, TheFirstDueRowStartsAtItsEntryPage) {
        [](TutorialSelectionTest& t) {
          t.Done({&S::first_farm_house_upgrade});
          t.data().user_sheep_skins_inventory_result =
-             eng::json::Json::parse(R"({"user_sheep_skins_inventory_info":[{"sheep_skin_id":3}]})");
+             eng::json::Read<sheep::UserSheepSkinsInventoryResult>(eng::json::Json::parse(R"({"user_sheep_skins_inventory_info":[{"sheep_skin_id":3}]})"));
        },
        "", 0},
   };
