@@ -145,7 +145,7 @@ void BuildWatchControls(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::
   game.watchJumpFrequencySlider = &slider;
 }
 
-// Places of the per-type pieces that come with their mechanics; hidden until then.
+// The game view's pieces of single game types, hidden until their type's game shows them.
 void BuildTypePlaceholders(eng::SceneBuilder& b, GamePlayManagerScript& game, eng::Node& ui) {
   game.timeItRightClock = &Box(b, ui, "TimeItRightClock", {0, 300}, {360, 360}, {0.98f, 0.97f, 0.92f, 0.9f}, false);
   game.countButtons = &b.Ui("CountButtons", &ui, false);

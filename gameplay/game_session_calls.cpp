@@ -61,7 +61,7 @@ eng::Task<> GamePlayManagerScript::GameTypeSessionCallRoutine(GamePlayType type)
   std::optional<GameClientBasicScript::Form> form =
       client->AddGameClientFields({{wire::kFieldGameType, std::to_string(static_cast<int>(type))}});
   if (!form) {
-    // No credentials yet: ask for them and open the session once they are in.
+    // No credentials yet: ask for them; the recovery routine opens the session with the new ones.
     StartRoutine(SessionErrorRecoveryRoutine(client->userGameClientBasicInUse
                                                  ? client->userGameClientBasicInUse->client_id
                                                  : std::string()),

@@ -14,12 +14,14 @@
 #include "engine/scene/world.h"
 #include "engine/ui/graphic.h"
 #include "protocol/daily_objectives.h"
+#include "support/daily_objectives_support.h"
 #include "support/account_test_support.h"
 #include "ui/show_countdown_text_script.h"
 #include "app/signed_in_main_scene.h"
 
 using namespace sheep;
 namespace wire = protocol::daily_objectives;
+using testing_support::Obj;
 
 namespace {
 
@@ -32,18 +34,6 @@ class DailyObjectivesSceneTest : public testing_support::SignedInMainSceneTest {
     eng::InputScript in;
     ASSERT_TRUE(in.TapNode(kHolder + path)) << path;
     engine->Step(in.framesPending() + 1);
-  }
-  static DailyObjectivesListObject Obj(int id, int type, int category, int64_t current, int64_t target,
-                                       bool collected = false, int secondary = 0) {
-    DailyObjectivesListObject o;
-    o.objective_id = id;
-    o.objective_type = type;
-    o.time_category = category;
-    o.current_score = current;
-    o.target_score = target;
-    o.collected = collected;
-    o.secondary_type = secondary;
-    return o;
   }
 };
 

@@ -14,27 +14,17 @@
 #include "engine/base/date_time.h"
 #include "engine/ui/canvas.h"
 #include "protocol/daily_objectives.h"
+#include "support/daily_objectives_support.h"
 #include "ui/easy_find_in_parent.h"
 
 using namespace sheep;
 namespace wire = protocol::daily_objectives;
+using testing_support::Obj;
 
 namespace {
 
 using M = DailyObjectivesManagerScript;
 
-DailyObjectivesListObject Obj(int id, int type, int category, int64_t current, int64_t target, bool collected = false,
-                              int secondary = 0) {
-  DailyObjectivesListObject o;
-  o.objective_id = id;
-  o.objective_type = type;
-  o.time_category = category;
-  o.current_score = current;
-  o.target_score = target;
-  o.collected = collected;
-  o.secondary_type = secondary;
-  return o;
-}
 
 eng::DateTime Utc(int y, int mo, int d, int h = 0) { return eng::DateTime(y, mo, d, h, 0, 0, eng::DateTime::Kind::Utc); }
 
