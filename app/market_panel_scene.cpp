@@ -24,10 +24,13 @@ eng::ui::Text& LocalizedLabel(eng::SceneBuilder& b, eng::Node& parent, const cha
   return label;
 }
 
-// A vertical list that takes the height of what it holds.
-void StackChildren(eng::SceneBuilder& b, eng::Node& node, float spacing) {
+// A vertical list that takes the height of what it holds. The content sets
+// its sections' heights from what they hold in the same pass, so a section
+// that grew never overlaps the next; a section keeps its children's own heights.
+void StackChildren(eng::SceneBuilder& b, eng::Node& node, float spacing, bool sizeChildren) {
   auto& layout = b.Add<eng::ui::LinearLayout>(node);
   layout.spacing = spacing;
+  layout.controlChildHeight = sizeChildren;
   layout.childAlignment = eng::ui::Alignment::UpperCenter;
   b.Add<eng::ui::ContentSizeFitter>(node).verticalFit = eng::ui::ContentSizeFitter::Fit::Preferred;
 }
@@ -36,7 +39,7 @@ void StackChildren(eng::SceneBuilder& b, eng::Node& node, float spacing) {
 eng::Node& Section(eng::SceneBuilder& b, eng::Node& content, const char* name, const char* title, const char* key) {
   eng::Node& section = b.Ui(name, &content);
   section.rect()->SetSizeDelta({kSectionWidth, 0});
-  StackChildren(b, section, 16);
+  StackChildren(b, section, 16, false);
   eng::ui::Text& heading = LocalizedLabel(b, section, "Title", title, key, 52, {0, 0}, {kSectionWidth, 90});
   heading.bold = true;
   return section;
@@ -70,7 +73,7 @@ void BuildContent(eng::SceneBuilder& b, eng::Node& window, MarketManagerScript& 
   content.rect()->SetPivot({0.5f, 1});
   content.rect()->SetSizeDelta({kSectionWidth, 0});
   scroll.content = &content;
-  StackChildren(b, content, 40);
+  StackChildren(b, content, 40, true);
   market.marketPanelContentTransform = &content;
   market.marketPanelVerticalLayoutRefresh = &b.Add<VerticalLayoutRefresh>(content);
   market.marketStoreProductsArea = &Section(b, content, "StoreProducts", "Gems", "market_section_gems");

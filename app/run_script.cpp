@@ -133,11 +133,21 @@ eng::Node* ButtonOf(eng::Node& node) {
   return nullptr;
 }
 
+// The button a label names: the one it sits in, else the one beside it (a
+// checkbox row's box beside its text).
+eng::Node* LabelledButton(eng::Node& label) {
+  if (eng::Node* button = ButtonOf(label)) return button;
+  if (eng::Node* row = label.parent())
+    for (eng::Node* sibling : row->Children())
+      if (sibling != &label && sibling->activeInHierarchy() && sibling->Get<eng::ui::Button>()) return sibling;
+  return nullptr;
+}
+
 // Shown buttons with a label that reads `text`, in the order of the tree.
 void CollectLabelled(eng::Node& node, const std::string& text, std::vector<eng::Node*>& out) {
   if (!node.activeInHierarchy() || node.destroyPending()) return;
   if (const auto* label = node.Get<eng::ui::Text>(); label && Trim(eng::StripTags(label->text())) == text)
-    if (eng::Node* button = ButtonOf(node)) out.push_back(button);
+    if (eng::Node* button = LabelledButton(node)) out.push_back(button);
   for (eng::Node* child : node.Children()) CollectLabelled(*child, text, out);
 }
 

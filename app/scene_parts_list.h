@@ -55,6 +55,7 @@ void BuildTranslationSuggestions(SceneContext& ctx);
 void BuildLanguagePage(SceneContext& ctx);           // language_page_scene.cpp
 void BuildMusic(SceneContext& ctx);                  // music_scene.cpp
 void BuildMusicSettingsPanel(SceneContext& ctx);     // music_scene.cpp
+void BuildBarn(SceneContext& ctx);                   // barn_scene.cpp
 
 // Sibling order is draw order, and creation order is the order of the
 // components' steps, so the list's order is the scene's.
@@ -100,6 +101,7 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"gesture hints", BuildGestureHints},
     {"translation suggestions", BuildTranslationSuggestions},
     {"language page", BuildLanguagePage},
+    {"barn", BuildBarn},
 };
 
 }  // namespace sheep::app

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "barn_audio/audio_player_manager.h"
+#include "barn_audio/sheeps_inventory_manager_script.h"
 #include "daily/daily_objectives_manager_script.h"
 #include "farm/decoration_move_script.h"
 #include "farm/decorations_manager_script.h"
@@ -135,6 +136,9 @@ const SoundRow kSounds[] = {
     // The music settings panel.
     {AudioPlayerManager::kPanelOpenSound, "building_info_open.wav", 0.4, 0.8f},
     {AudioPlayerManager::kPanelCloseSound, "ui_click_dismiss.wav", 0.25, 0.8f},
+
+    // The sheep barn.
+    {SheepsInventoryManagerScript::kBarnPanelOpenSound, "building_info_open.wav", 0.4, 0.8f},
 };
 
 }  // namespace

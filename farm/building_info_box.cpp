@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "barn_audio/audio_common_sound_effects_script.h"
+#include "barn_audio/sheeps_inventory_manager_script.h"
 #include "core/currency_functions_script.h"
 #include "core/main_script.h"
 #include "core/player_data.h"
@@ -316,8 +317,14 @@ void AddSkinsAndBarnButtons(BoxBuild& b) {
     b.Add(std::move(skins));
   }
   if (kind == building_kind::Barn) {
-    // calls the barn's openedFromMap = true, then OpenBarnSheepPanel(true) once it is in
-    Row barn(TextType::GrayButton, kBarnSheep.english, kBarnSheep.key, {}, [] {}, true);
+    Row barn(TextType::GrayButton, kBarnSheep.english, kBarnSheep.key, {}, b.OnFarm([](FarmManagerScript& f) {
+               MainScript* hub = f.mainscript.get();
+               if (SheepsInventoryManagerScript* barnPanel = hub ? hub->sheepsInventoryManagerScript.get() : nullptr) {
+                 barnPanel->openedFromMap = true;
+                 barnPanel->OpenBarnSheepPanel(true);
+               }
+             }),
+             true);
     barn.tag = FarmManagerScript::BarnButtonTag;
     b.Add(std::move(barn));
   }

@@ -6,6 +6,7 @@
 #include "server/account_info_routes.h"
 #include "server/account_routes.h"
 #include "server/app_routes.h"
+#include "server/barn_routes.h"
 #include "server/building_revenue_routes.h"
 #include "server/building_skin_routes.h"
 #include "server/building_upgrade_routes.h"
@@ -69,6 +70,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterMusicRoutes(server, gate);
   RegisterLightBulbCabinetRoutes(server, gate);
   RegisterTutorialRoutes(server, gate);
+  RegisterBarnRoutes(server, gate);
   return gate;
 }
 

@@ -8,6 +8,7 @@
 #include "protocol/application.h"
 #include "protocol/website.h"
 #include "server/app_route_helpers.h"
+#include "server/barn_routes.h"
 #include "server/cert_routes.h"
 #include "server/clock.h"
 #include "server/daily_question_routes.h"
@@ -197,6 +198,7 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     AddDailyObjectivesFieldsToAppUser(doc, caller.user_id, farmFields);
     AddMusicFieldsToAppUser(record, farmFields);
     AddPurchaseFieldsToAppUser(record, farmFields);  // premium state and whether the account may buy
+    AddBarnFieldsToAppUser(doc, caller.user_id, farmFields);  // the barn's two save counters
   });
   if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");

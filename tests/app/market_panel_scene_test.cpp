@@ -105,13 +105,16 @@ TEST_F(MarketPanelSceneTest, TheSlideToTheAdsFollowsTheAreaAndNeverGoesAboveTheT
   engine->Step(6);
   EXPECT_FLOAT_EQ(ContentY(), settled);
 
-  // An ads area taller than twice its distance from the top: the content stays at the top.
+  // An ads area hung by its top that is taller than twice its distance from
+  // the content's top: the content stays at the top, never above it.
   for (eng::Node* section : {market().marketStoreProductsArea.get(), market().marketPremiumArea.get()})
     for (eng::Node* child : section->Children())
       if (child->name == "Block") child->SetActive(false);
+  market().AreaToSlideDownToAds->rect()->SetPivot({0.5f, 1});
   Block(*market().AreaToSlideDownToAds, 4000);
   market().MarketPanelPositionToGems();
   engine->Step(6);
+  ASSERT_LT(std::fabs(AdsY()) * 2, market().AreaToSlideDownToAds->rect()->size().y);
   market().MarketPanelSlideDownToAds();
   EXPECT_FLOAT_EQ(ContentY(), 0);
 }
