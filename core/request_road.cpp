@@ -192,7 +192,8 @@ void UserBaseFunctionsScript::ClassifyRoadAnswer(RoadCall& call, const std::stri
   Note("road: " + call.api_url + (url.empty() ? std::string() : " at " + url) + ": " + ToString(r.apiCallErrorType));
 }
 
-// A kind that works again sends its stored requests at once.
+// A kind that works again sends its stored requests at once; every answer is
+// told to those who wait for one.
 void UserBaseFunctionsScript::UpdateWorkingFlag(const RoadCall& call) {
   if (call.server_type != ServerTypeWebsite && call.server_type != ServerTypeAppServer) return;
   bool& working = call.server_type == ServerTypeWebsite ? websiteApiConnectionsWorking : appserverApiConnectionsWorking;
@@ -203,6 +204,7 @@ void UserBaseFunctionsScript::UpdateWorkingFlag(const RoadCall& call) {
   } else {
     working = call.r.result;
   }
+  if (call.r.result) OnServerAnswered(call.server_type);
 }
 
 void UserBaseFunctionsScript::StoreFailedRequest(RoadCall& call) {

@@ -162,6 +162,10 @@ class UserBaseFunctionsScript : public eng::Component {
   bool websiteApiConnectionsWorking = false, appserverApiConnectionsWorking = false;
   bool connectionErrorShown = false, maintenanceErrorShown = false;
   std::vector<std::string> waitingForUserDataKeys;
+  // Raised with the server type whenever a road call to the website or the
+  // app server got an answer: whoever waits for the connection to work again
+  // listens here.
+  eng::Signal<std::string> OnServerAnswered;
 
   // Server clock, written by the general-info poll.
   int64_t unix_time_when_started = 0;

@@ -269,8 +269,10 @@ eng::Task<bool> MarketManagerScript::BuyCurrencyWithGemCall(int buy_currency_typ
   if (!hub) co_return false;
   if (r.ok()) co_return true;
   // An error answer had the record read again (the policy); without an answer
-  // the local change stays until the next refresh of the user data.
+  // the local change stays, and the record is read again once the app server
+  // answers anew.
   if (r.refused(protocol::kCodeNotEnoughCurrency)) market->OpenMissingCurrenciesPrompt(payment, retry);
+  else if (!r.answered()) market->RefreshAccountWhenConnectionReturns();
   co_return false;
 }
 

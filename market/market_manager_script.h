@@ -308,12 +308,23 @@ class MarketManagerScript : public eng::Component {
   eng::Task<> RestorePurchasesCallWithIncludeOlderGuestAccounts(std::vector<CachedPurchaseTransactionInfo> list);
   // ---- end of restore purchases ----
 
-  // ---- Buy-skin prompt and offer purchase (market_offer_purchase.cpp) ----
+  // ---- Buy-skin prompt and offer purchase (market_offer_purchase.cpp, market_account_resync.cpp) ----
   // Opens the buy dialog of a daily offer the player does not own.
   eng::Task<> OpenBuySkinPrompt(UserMarketOfferItemsResult_UserMarketOfferItem user_market_offer_item);
   // Buys the offer: the price leaves the local balance first; repeated by the
   // missing-currency prompt once the shortfall is bought.
   eng::Task<> BuyMarketOfferItemCall(UserMarketOfferItemsResult_UserMarketOfferItem user_market_offer_item);
+  // The prompt's rows before the dialog is built (the sheep model is awaited).
+  eng::Task<WarningRows> BuySkinPromptRows(UserMarketOfferItemsResult_UserMarketOfferItem user_market_offer_item);
+  // An optimistic change got no answer: the account is read again once, as
+  // soon as the road next delivers an app-server call. Marks made before that
+  // share the one refresh.
+  void RefreshAccountWhenConnectionReturns();
+
+ private:
+  eng::ListenerId accountRefreshListener_ = 0;  // on the account layer's OnServerAnswered
+
+ public:
   // ---- end of buy-skin prompt and offer purchase ----
 
   // ---- Premium information dialog (market_premium_info.cpp) ----
