@@ -47,6 +47,7 @@ void BuildLightBulbCabinet(SceneContext& ctx);      // light_bulb_cabinet_scene.
 void BuildWebview(SceneContext& ctx);
 void BuildInterfaceServices(SceneContext& ctx);
 void BuildMarketPanel(SceneContext& ctx);            // market_panel_scene.cpp
+void BuildMarketPremium(SceneContext& ctx);          // market_premium_scene.cpp
 void BuildDeveloperSettings(SceneContext& ctx);
 void BuildScreenSize(SceneContext& ctx);
 void BuildTextInput(SceneContext& ctx);
@@ -95,6 +96,7 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"web view", BuildWebview},
     {"interface services", BuildInterfaceServices},
     {"market panel", BuildMarketPanel},
+    {"market premium", BuildMarketPremium},
     {"developer settings", BuildDeveloperSettings},
     {"screen size", BuildScreenSize},
     {"text input", BuildTextInput},

@@ -129,6 +129,7 @@ const SoundRow kSounds[] = {
 
     // Market.
     {MarketManagerScript::kReceivedItemsSound, "received_items.wav", 1.5, 0.9f},
+    {MarketManagerScript::kPremiumGiftsSound, "reward.wav", 1.2, 0.9f},
     // Objectives.
     {DailyObjectivesManagerScript::kOpenSound, "building_info_open.wav", 0.4, 0.8f},
     {DailyObjectivesManagerScript::kCloseSound, "ui_click_dismiss.wav", 0.25, 0.8f},

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/app_user_object.h"
 #include "core/returned_updated_currency_info.h"
 #include "engine/async/task.h"
+#include "engine/base/date_time.h"
 #include "engine/base/decimal.h"
 #include "engine/core/math.h"
 #include "engine/core/signal.h"
@@ -22,6 +24,7 @@
 #include "market/market_offer_records.h"
 #include "market/market_records.h"
 #include "protocol/purchases.h"
+#include "ui/inline_variable_object.h"
 #include "ui/tolvern_warning_manager.h"
 
 namespace eng {
@@ -37,6 +40,7 @@ namespace sheep {
 class VerticalLayoutRefresh;
 class BuildingsDatabaseScript;
 class GameSheepObjectScript;
+class LocalizedTextParagraph;
 class MainScript;
 struct BuildingDatabaseObject;
 
@@ -333,6 +337,62 @@ class MarketManagerScript : public eng::Component {
   static constexpr float kPremiumSoundFadeSeconds = 0.5f;
   void ShowInfoAboutCurrentUserPremium();
   // ---- end of premium information dialog ----
+
+  // ---- Premium status, premium daily gifts and the first-days offer
+  //      (market_premium_gifts.cpp, market_first_days_offer.cpp) ----
+  // Set in the scene.
+  std::vector<eng::Ref<eng::Node>> openTransformsWhenPremium;   // shown only to premium players
+  std::vector<eng::Ref<eng::Node>> closeTransformsWhenPremium;  // hidden from premium players
+  eng::Signal<> OnUserPremiumStateReCheck;                      // after every premium recheck
+  eng::Ref<eng::Node> collectPremiumGiftsBox;
+  eng::Ref<eng::Node> collectPremiumGiftsButton;
+  eng::Ref<eng::Node> collectPremiumGiftsCountdown;  // carries a ShowCountdownTextScript
+  eng::Ref<eng::Node> collectPremiumGiftsLoadingGif;
+  eng::Ref<LocalizedTextParagraph> collectPremiumGiftsAmountsText;
+  // Its EasyFindInParent: part 0 the countdown, part 1 the paragraph.
+  eng::Ref<eng::Node> firstDaysFirstPurchaseOffer;
+
+  // The amounts text's placeholders, in the order of protocol::premium::kDailyGifts.
+  static constexpr const char* kGiftAmountPlaceholders[] = {"{gems}", "{cash}", "{screws}", "{bulbs}", "{planks}"};
+  static constexpr const char* kPremiumGiftsSound = "reward";  // the rewarded-ad reward's too
+  static constexpr int kFirstDaysOfferAmount = 1650;
+  // By cycle number modulo 7; cycle 0 of every seven shows none.
+  static constexpr int kPeriodicOfferAmounts[] = {750, 450, 1050, 750, 1050, 450, 1250};
+
+  void CheckOpenPremiumFeaturesStarter();
+  // Once the app-user record is there: premium objects, the event, the gifts
+  // box, the first-days offer and the market icon.
+  eng::Task<> RecheckPremiumStateRoutine();
+  void RefreshPremiumDailyGiftsBox();
+  // The collect button's: the claim, the received-items box, the box again.
+  eng::Task<> ClaimPremiumDailyGifts();
+
+  // What the gifts box shows at `now` (server time). A former subscriber who
+  // may collect sees the button as a premium player does.
+  struct PremiumGiftsPreview {
+    bool shown = false;
+    bool collectable = false;  // the button; otherwise the countdown
+    eng::DateTime countdownTarget;
+    int64_t days = 0;
+  };
+  static PremiumGiftsPreview PreviewPremiumGifts(const AppUserObject& appUser, eng::DateTime now);
+  // The amounts text's variables for `days` of gifts.
+  static std::vector<InlineVariableObject> PremiumGiftAmounts(int64_t days);
+  // The display name of a currency in the current language.
+  static std::string CurrencyDisplayName(const std::string& currency_key);
+
+  void StartFirstDaysOfferRoutine();
+  // Once the user and app-user records are there: the offer box, once.
+  eng::Task<> FirstDaysPurchaseOfferRoutine();
+  struct FirstDaysOffer {
+    bool shown = false;
+    bool firstDays = false;  // the first-purchase offer; otherwise the periodic one
+    int amount = 0;
+    eng::DateTime countdownTarget;
+  };
+  // `lastUsed` is DateTime::Min() when the offer was never used.
+  static FirstDaysOffer EvaluateFirstDaysOffer(eng::DateTime start, eng::DateTime lastUsed, eng::DateTime now);
+  // ---- end of premium status, gifts and the first-days offer ----
 
  private:
   std::shared_ptr<eng::StoreBilling> store_;  // the store subscribed to while enabled

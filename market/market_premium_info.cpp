@@ -13,6 +13,7 @@
 #include "engine/base/date_time.h"
 #include "engine/runtime/engine.h"
 #include "market/market_manager_script.h"
+#include "ui/localization_manager.h"
 #include "ui/text_pair.h"
 
 namespace sheep {
@@ -66,6 +67,12 @@ Row StatusRow(const AppUserObject& appUser) {
 
 }  // namespace
 
+std::string MarketManagerScript::CurrencyDisplayName(const std::string& currency_key) {
+  const std::string key = CurrencyFunctionsScript::CurrencyKeyToDisplayKey(currency_key);
+  if (key.empty()) return currency_key;
+  return LocalizationManager::Localize(key).value_or(currency_key);
+}
+
 void MarketManagerScript::ShowInfoAboutCurrentUserPremium() {
   MainScript* hub = mainscript.get();
   TolvernWarningManager* dialogs = hub ? hub->tolvernWarningManager.get() : nullptr;
@@ -89,7 +96,7 @@ void MarketManagerScript::ShowInfoAboutCurrentUserPremium() {
   for (const char* key : {CurrencyFunctionsScript::kGem, CurrencyFunctionsScript::kCash,
                           CurrencyFunctionsScript::kSimpleScrew, CurrencyFunctionsScript::kLightBulb,
                           CurrencyFunctionsScript::kWoodenPlank})
-    names.push_back({std::string("{") + key + "}", CurrencyFunctionsScript::CurrencyKeyToDisplayKey(key)});
+    names.push_back({std::string("{") + key + "}", CurrencyDisplayName(key)});
   rows.emplace_back(Line(TextType::NormalText, kDescription, std::move(names)));
   for (const TextPair& t : kBenefits) rows.emplace_back(Line(TextType::NormalText, t));
   if (premium) {

@@ -14,6 +14,7 @@
 #include "engine/base/decimal.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "engine/text/culture.h"
 #include "market/market_manager_script.h"
 #include "protocol/purchases.h"
 #include "ui/display_notification_manager.h"
@@ -129,6 +130,8 @@ void MarketManagerScript::OnDisable() {
 void MarketManagerScript::Start() {
   Store().Initialize();
   ResendPendingPurchaseClaims();
+  CheckOpenPremiumFeaturesStarter();
+  StartFirstDaysOfferRoutine();
   CheckIfMarketOfferItemsExpired();
 }
 
@@ -160,7 +163,13 @@ void MarketManagerScript::OnStoreInitialized(const eng::StoreInitializedResult& 
     if (!error.empty()) eng::Log::Warn("market: the store did not initialize");
     return;
   }
-  for (const std::string& id : result.invalidProductIds) eng::Log::Warn("market: the store does not know " + id);
+  if (!result.invalidProductIds.empty()) {
+    std::string ids;
+    for (const std::string& id : result.invalidProductIds) ids += (ids.empty() ? "" : ", ") + id;
+    const std::string prices = result.products.empty() ? std::string("none")
+                                                       : eng::culture::CurrencySymbol(result.products.front().isoCurrencyCode);
+    eng::Log::Warn("market: the store does not know " + ids + "; the others are priced in " + prices);
+  }
   productsOnStore = result.products;
   PlayerData& data = hub->GetPlayerData();
   if (!result.products.empty()) {
@@ -297,7 +306,9 @@ void MarketManagerScript::CreditPurchasedProductLocally(const std::string& produ
       appUser->top_vip_tier = 1;
       appUser->top_vip_tier_info_prepaid = true;
     }
+    CheckOpenPremiumFeaturesStarter();
   }
+  StartFirstDaysOfferRoutine();
 }
 
 // ---- The claim ----
@@ -367,6 +378,8 @@ std::vector<MarketItemViewObject> MarketManagerScript::PurchasedItemViews(const 
 
 eng::Task<> MarketManagerScript::PurchaseClaimCallToServer(CachedPurchaseTransactionInfo entry) {
   const PurchaseClaim claim = co_await SendPurchaseClaim(entry, true, false);
+  // Whatever the claim came to, the offer may have changed (a bonus used, the account refreshed).
+  StartFirstDaysOfferRoutine();
   if (claim.result == ClaimResult::NotAllowed) {
     OpenPurchasesNotAllowedDialog();
     co_return;
@@ -384,7 +397,7 @@ eng::Task<> MarketManagerScript::PurchaseClaimCallToServer(CachedPurchaseTransac
       if (row.reason != r.code) continue;
       const std::vector<InlineVariableObject> values{
           {"{count}", row.count},
-          {"{currency}", CurrencyFunctionsScript::CurrencyKeyToDisplayKey(CurrencyFunctionsScript::kGem)}};
+          {"{currency}", CurrencyDisplayName(CurrencyFunctionsScript::kGem)}};
       reasons.emplace_back(Row(TextType::NormalText, r.text.english, r.text.key, {}, {}, false,
                                {ParagraphInlineVariableObject(0, values)}));
       break;

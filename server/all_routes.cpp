@@ -25,6 +25,7 @@
 #include "server/maintenance_routes.h"
 #include "server/market_routes.h"
 #include "server/picture_routes.h"
+#include "server/premium_gift_routes.h"
 #include "server/road_batch_routes.h"
 #include "server/translation_routes.h"
 #include "server/music_routes.h"
@@ -63,6 +64,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterBuildingSkinRoutes(server, gate);
   RegisterMarketRoutes(server, gate);
   RegisterPurchaseRoutes(server, gate, std::move(purchases));
+  RegisterPremiumGiftRoutes(server, gate);
   RegisterCertRoutes(server, gate);
   RegisterDecorationRoutes(server, gate);
   RegisterRoadBatchRoutes(server, gate);

@@ -22,6 +22,7 @@
 #include "server/road_batch_routes.h"
 #include "server/tokens.h"
 #include "server/music_routes.h"
+#include "server/premium_gift_routes.h"
 #include "server/trash_routes.h"
 #include "server/web_pages_routes.h"
 
@@ -197,8 +198,10 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     AddDailyQuestionFieldsToAppUser(doc, caller.user_id, farmFields);
     AddDailyObjectivesFieldsToAppUser(doc, caller.user_id, farmFields);
     AddMusicFieldsToAppUser(record, farmFields);
+    EndLapsedPremium(record, now);  // a period that ran out is served as the last ended subscription
     AddPurchaseFieldsToAppUser(record, farmFields);  // premium state and whether the account may buy
     AddBarnFieldsToAppUser(doc, caller.user_id, farmFields);  // the barn's two save counters
+    AddPremiumGiftFieldsToAppUser(record, farmFields);
   });
   if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");

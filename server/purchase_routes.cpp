@@ -16,6 +16,7 @@
 #include "server/app_routes.h"
 #include "server/clock.h"
 #include "server/currency_ledger.h"
+#include "server/premium_gift_routes.h"
 
 namespace sheep::server {
 
@@ -66,6 +67,7 @@ Reply ClaimAnswer(const ClaimDecision& d) {
 }
 
 void GrantPremium(json& account, int64_t now) {
+  EndLapsedPremium(account, now);  // the gifts it still owes stay countable
   const std::optional<eng::DateTime> end = eng::DateTime::ParseIso8601(Text(account, "top_vip_tier_info_end_time"));
   const int64_t from = end && end->ToUnixMs() > now ? end->ToUnixMs() : now;
   if (account.value("top_vip_tier", 0) <= 0 || !end || end->ToUnixMs() <= now)

@@ -10,6 +10,7 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/ucurr.h>
 #include <unicode/unistr.h>
 
 #include "engine/runtime/engine.h"
@@ -122,5 +123,28 @@ std::string Pattern(std::string_view skeleton) {
 
 std::string ShortDate(const DateTime& when) { return Format(when, Current().shortDatePattern); }
 std::string ShortTime(const DateTime& when) { return Format(when, Current().shortTimePattern); }
+
+std::string CurrencySymbol(std::string_view isoCode) {
+  const std::string code(isoCode);
+  if (code.size() != 3) return code;
+  icu::UnicodeString wanted = icu::UnicodeString::fromUTF8(code);
+  int32_t count = 0;
+  const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
+  for (int32_t i = 0; i < count; ++i) {
+    const icu::Locale& locale = locales[i];
+    if (locale.getCountry()[0] == '\0') continue;  // a neutral culture has no currency of its own
+    UErrorCode status = U_ZERO_ERROR;
+    UChar regional[4] = {};
+    ucurr_forLocale(locale.getName(), regional, 4, &status);
+    if (U_FAILURE(status) || wanted != icu::UnicodeString(regional, 3)) continue;
+    UBool isChoice = false;
+    int32_t length = 0;
+    status = U_ZERO_ERROR;
+    const UChar* symbol = ucurr_getName(regional, locale.getName(), UCURR_SYMBOL_NAME, &isChoice, &length, &status);
+    if (U_FAILURE(status) || !symbol) return code;
+    return Utf8(icu::UnicodeString(symbol, length));
+  }
+  return code;
+}
 
 }  // namespace eng::culture

@@ -36,4 +36,9 @@ std::string Pattern(std::string_view skeleton);
 std::string ShortDate(const DateTime& when);
 std::string ShortTime(const DateTime& when);
 
+// The currency symbol of an ISO 4217 code: the symbol in the first specific
+// culture whose region uses that currency ("USD" gives "$" from en-US); the
+// code itself when no culture uses it or the data cannot say.
+std::string CurrencySymbol(std::string_view isoCode);
+
 }  // namespace eng::culture

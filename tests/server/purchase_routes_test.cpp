@@ -39,7 +39,8 @@ class PurchaseRoutesTest : public ::testing::Test {
  protected:
   PurchaseRoutesTest() {
     auto gate = RegisterRoadRoutes(fixture_.server());
-    RegisterAppRoutes(fixture_.server(), gate);
+    // One clock for both: the first call ends premium periods that ran out by its own clock.
+    RegisterAppRoutes(fixture_.server(), gate, {.nowMs = [] { return int64_t{1767225600000}; }});
     RegisterPurchaseRoutes(fixture_.server(), gate, {.nowMs = [] { return int64_t{1767225600000}; }});
     u1_ = fixture_.AddSignedInGuest("refresh-u1", "u1");
     u2_ = fixture_.AddSignedInGuest("refresh-u2", "u2");
