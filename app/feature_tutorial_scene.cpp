@@ -26,6 +26,9 @@ void BuildFeatureTutorial(SceneContext& ctx) {
 
   eng::Node& menu = ctx.Need(ctx.hub.MainPanelTransform, "MainPanelTransform");
   tutorial.mainMenuPanel_farmViewButton = &ctx.Need(menu.Find("FarmButton"), "MainPanel/FarmButton");
+  eng::Node& top = ctx.Need(ctx.hub.TopPanelTransform, "TopPanelTransform");
+  tutorial.topPanelDailyObjectivesButton =
+      &ctx.Need(top.Find("topPanelDailyObjectivesButton"), "TopPanel/topPanelDailyObjectivesButton");
 }
 
 }  // namespace sheep::app

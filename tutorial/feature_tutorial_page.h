@@ -81,5 +81,15 @@ eng::Task<> FenceSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 eng::Task<> CollectTrashPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 // The music settings panel's info boxes (music_panel_tutorial_pages.cpp).
 eng::Task<> MusicPanelInfoBoxesPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+// (panel_tutorial_pages.cpp)
+eng::Task<> BuildRoadPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> PlaceDecorationPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> DailyObjectivesPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> HotelUnlockedPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> TollBoothUnlockedPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> GemMineUnlockedPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> HotelRevenuePages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> TollBoothRevenuePages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> GemMineRevenuePages(std::shared_ptr<FeatureTutorialPageClosure> p);
 
 }  // namespace sheep

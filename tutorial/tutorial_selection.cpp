@@ -6,9 +6,13 @@
 #include <span>
 
 #include "core/main_script.h"
+#include "daily/daily_objectives_manager_script.h"
+#include "farm/decorations_manager_script.h"
+#include "farm/farm_cert_stars_script.h"
 #include "engine/runtime/engine.h"
 #include "farm/farm_manager_script.h"
 #include "gameplay/game_play_manager_script.h"
+#include "protocol/farm.h"
 #include "tutorial/feature_tutorial_page.h"
 #include "tutorial/tutorial_manager_script.h"
 #include "ui/tolvern_warning_manager.h"
@@ -93,6 +97,23 @@ struct Scene {
   // Farm view, quiet and the first tutorial done: what most farm rows need.
   bool OnQuietFarm() const { return states.first_farm_house_upgrade && FarmView() && Quiet(); }
   bool OnMainMenu() const { return MainMenuVisible() && !FarmView() && Quiet(); }
+  FarmCertStarsScript* Certs() const { return farm ? farm->farmCertStarsScript.get() : nullptr; }
+  static bool Shown(const eng::Ref<eng::Node>& n) { return n && n->activeInHierarchy(); }
+  bool RoadMachineOnFarm() const { return Certs() && Shown(Certs()->drumRollerMachineTransform); }
+  bool ShippingBoxOnFarm() const {
+    const DecorationsManagerScript* d = hub.decorationsManagerScript.get();
+    return d && Shown(d->decorationShippingBox);
+  }
+  bool DailyObjectivesPanelOpen() const {
+    const DailyObjectivesManagerScript* d = hub.dailyObjectivesManagerScript.get();
+    return d && Shown(d->dailyObjectivesPanel);
+  }
+  bool AfterStartup() const { return eng::Time::time() > 6; }
+  bool EarnedAward(const char* award) const {
+    FarmCertStarsScript* c = Certs();
+    return c && c->CountEarnedCertAwards(award, 0, true) > 0;
+  }
+  bool HasRevenue(int type) const { return farm && farm->GetBuildingRevenue(type).amount > 0; }
 };
 
 // A row: its tutorial and the entry page its conditions give, or none.
@@ -139,6 +160,52 @@ const Row kRows[] = {
     {&UserTutorialFinishedStatesResult::show_collect_trash, "show_collect_trash",
      [](const Scene& s) -> std::optional<int> {
        if (s.OnQuietFarm() && s.TrashOnFarm()) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::build_road, "build_road",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.RoadMachineOnFarm()) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::place_decoration, "place_decoration",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.ShippingBoxOnFarm()) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_daily_objectives, "show_daily_objectives",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.Quiet() && s.states.first_farm_house_upgrade && s.AfterStartup()) return 0;
+       if (!s.DialogOpen() && s.DailyObjectivesPanelOpen() && !Scene::Active(s.hub.SettingsPanelTransform)) return 2;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::hotel_building_unlocked, "hotel_building_unlocked",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.EarnedAward(protocol::farm::kAwardHotel)) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::toll_booth_building_unlocked, "toll_booth_building_unlocked",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.EarnedAward(protocol::farm::kAwardTollBooth)) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::gem_mine_building_unlocked, "gem_mine_building_unlocked",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.EarnedAward(protocol::farm::kAwardGemMine)) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_collect_hotel_revenue, "show_collect_hotel_revenue",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.states.hotel_building_unlocked && s.OnQuietFarm() && s.HasRevenue(10)) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_collect_toll_booth_revenue, "show_collect_toll_booth_revenue",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.states.toll_booth_building_unlocked && s.OnQuietFarm() && s.HasRevenue(9)) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_collect_gem_mine_revenue, "show_collect_gem_mine_revenue",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.states.gem_mine_building_unlocked && s.OnQuietFarm() && s.HasRevenue(8)) return 0;
        return std::nullopt;
      }},
 };
