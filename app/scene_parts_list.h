@@ -28,6 +28,7 @@ void BuildGameWorld(SceneContext& ctx);
 void BuildGamePlay(SceneContext& ctx);
 void BuildTutorial(SceneContext& ctx);              // tutorial_scene.cpp
 void BuildFeatureTutorial(SceneContext& ctx);       // feature_tutorial_scene.cpp
+void BuildFeatureTutorialTargets(SceneContext& ctx);  // feature_tutorial_scene.cpp
 void BuildLeagues(SceneContext& ctx);               // leagues_scene.cpp
 void BuildDailyObjectives(SceneContext& ctx);       // daily_objectives_scene.cpp
 void BuildCountPlay(SceneContext& ctx);             // count_play_scene.cpp
@@ -46,6 +47,7 @@ void BuildLightBulbCabinet(SceneContext& ctx);      // light_bulb_cabinet_scene.
 // interface_services_scene.cpp
 void BuildWebview(SceneContext& ctx);
 void BuildInterfaceServices(SceneContext& ctx);
+void BuildMarketPanel(SceneContext& ctx);            // market_panel_scene.cpp
 void BuildDeveloperSettings(SceneContext& ctx);
 void BuildScreenSize(SceneContext& ctx);
 void BuildTextInput(SceneContext& ctx);
@@ -92,6 +94,8 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"light-bulb cabinet", BuildLightBulbCabinet},
     {"web view", BuildWebview},
     {"interface services", BuildInterfaceServices},
+    {"market panel", BuildMarketPanel},
+    {"feature tutorial targets", BuildFeatureTutorialTargets},
     {"developer settings", BuildDeveloperSettings},
     {"screen size", BuildScreenSize},
     {"text input", BuildTextInput},

@@ -1,4 +1,4 @@
-// The pages of the road, decoration and daily-objectives tutorials, and of the
+// The pages of the road, decoration, light-bulb and daily-objectives tutorials, and of the
 // unlocked-building and revenue tutorials of the hotel, toll booth and gem mine.
 #include <memory>
 
@@ -23,6 +23,7 @@ constexpr TextPair kFinish{"Got it", "tutorial_finish"};
 
 constexpr TextPair kBuildRoad{"A road can be built! Tap the road machine.", "tutorial_build_road"};
 constexpr TextPair kPlaceDecoration{"A new decoration arrived! Tap the shipping box.", "tutorial_place_decoration"};
+constexpr TextPair kFixLightBulb{"The farm sign's light is broken! Tap the sign to fix it.", "tutorial_fix_light_bulb"};
 constexpr TextPair kDailyObjectives{"New goals every day! Tap here to see them.", "tutorial_daily_objectives"};
 constexpr TextPair kDailyObjectivesPanel{"Reach the goals to win rewards.", "tutorial_daily_objectives_panel"};
 constexpr TextPair kBuildingUnlocked{"Your certificates unlocked a new building!", "tutorial_building_unlocked"};
@@ -40,17 +41,19 @@ eng::Task<> FocusAndSettle(const Page& p, eng::Node* x, float zoom) {
 }
 
 // A map object pointed at until its panel opens: page 0 speaks, page 1 is silent, page 2 ends.
-eng::Task<> PointAtMapObject(Page p, eng::Node* target, std::function<bool()> opened, TextPair text, TextPair label) {
+// The hint is made under `hintUnder` (none: under the object).
+eng::Task<> PointAtMapObject(Page p, eng::Node* target, std::function<bool()> opened, TextPair text, TextPair label,
+                             eng::Node* hintUnder = nullptr) {
   if (p->page == 0) {
     co_await FocusAndSettle(p, target, kMapZoom);
     p->Highlight(target, kMapMask, kMapMask);
     p->Text(text, label);
     p->GoToNextOnButton();
-    p->Hint(target, kTileHint);
+    p->Hint(target, kTileHint, hintUnder);
     p->WaitThenHide(std::move(opened), 2);
   } else if (p->page == 1) {
     p->UnlockMap();
-    p->Hint(target, kTileHint);
+    p->Hint(target, kTileHint, hintUnder);
     p->WaitThenReplace(std::move(opened), 2);
   } else if (p->page == 2) {
     p->EndClose();
@@ -92,12 +95,12 @@ eng::Node* TileOf(const Page& p, const AwardBuilding& b) {
 
 // The tile pointed at until its box opens, from page `first` (speaking) and the silent page after it.
 void PointAtAwardTile(const Page& p, int first, eng::Node* tile, int type) {
+  if (p->page != first) p->UnlockMap();
   p->Hint(tile, kTileHint);
   if (p->page == first) {
     p->ForgetBox();
     p->WaitThenHide(p->BoxOpened(type), first + 2);
   } else {
-    p->UnlockMap();
     p->WaitThenReplace(p->BoxOpened(type), first + 2);
   }
 }
@@ -169,6 +172,15 @@ eng::Task<> PlaceDecorationPages(Page p) {
   eng::Node* box = decorations ? decorations->decorationShippingBox.get() : nullptr;
   co_await PointAtMapObject(p, box, p->PanelOpen(h ? h->ItemInventoryPanelTransform.get() : nullptr),
                             kPlaceDecoration, kCloseGift);
+}
+
+eng::Task<> FixLightBulbPages(Page p) {
+  TutorialManagerScript* m = p->manager.get();
+  eng::Node* area = m ? m->farmSignBillboardButtonAreaOnWorldMap.get() : nullptr;
+  eng::Node* signHolder = area && area->parent() ? area->parent()->parent() : nullptr;
+  MainScript* h = p->hub();
+  co_await PointAtMapObject(p, area, p->PanelOpen(h ? h->LightBulbCabinetHolderTransform.get() : nullptr),
+                            kFixLightBulb, kOk, signHolder);
 }
 
 eng::Task<> DailyObjectivesPages(Page p) {

@@ -11,6 +11,7 @@
 #include "farm/farm_cert_stars_script.h"
 #include "engine/runtime/engine.h"
 #include "farm/farm_manager_script.h"
+#include "farm/light_bulb_cabinet_script.h"
 #include "gameplay/game_play_manager_script.h"
 #include "protocol/farm.h"
 #include "tutorial/feature_tutorial_page.h"
@@ -41,15 +42,17 @@ struct Scene {
       if (d) return true;
     return false;
   }
-  bool OtherPanelOpen() const {
+  // None of the twelve panels is active but `except` (none: any counts).
+  bool NoPanelBut(const eng::Ref<eng::Node>* except) const {
     for (const eng::Ref<eng::Node>* p :
          {&hub.SettingsPanelTransform, &hub.ItemInventoryPanelTransform, &hub.FarmCertStarsPanelTransform,
           &hub.LightBulbCabinetHolderTransform, &hub.MarketPanelTransform, &hub.DailyQuestionsPanelTransform,
           &hub.barnSheepsPanelTransform, &hub.LeagueTiersPanelTransform, &hub.SignInPanelTransform,
           &hub.GameEndingScreenTransform, &hub.DecorationMovePanelBoxTransform, &hub.BuyRoadPanelBoxTransform})
-      if (Active(*p)) return true;
-    return false;
+      if (p != except && Active(*p)) return false;
+    return true;
   }
+  bool OtherPanelOpen() const { return !NoPanelBut(nullptr); }
   bool Quiet() const { return !DialogOpen() && !OtherPanelOpen(); }
   bool FarmView() const { return farm && farm->currentlyFarmViewOpened; }
   bool MainMenuShown() const {
@@ -108,6 +111,16 @@ struct Scene {
     const DailyObjectivesManagerScript* d = hub.dailyObjectivesManagerScript.get();
     return d && Shown(d->dailyObjectivesPanel);
   }
+  // The certificates panel on its list of all certificates, and nothing over it.
+  bool CertListShowing() const {
+    return Shown(hub.FarmCertStarsPanelTransform) && Certs() && Shown(Certs()->farmCertsPanelAllListView) &&
+           !DialogOpen() && NoPanelBut(&hub.FarmCertStarsPanelTransform);
+  }
+  bool CertPurchasePossible() const { return Certs() && Certs()->anyCertificatePurchaseAvailable; }
+  bool LightBulbBroken() const {
+    const LightBulbCabinetScript* c = hub.lightBulbCabinetScript.get();
+    return c && c->broken;
+  }
   bool AfterStartup() const { return eng::Time::time() > 6; }
   bool EarnedAward(const char* award) const {
     FarmCertStarsScript* c = Certs();
@@ -162,6 +175,20 @@ const Row kRows[] = {
        if (s.OnQuietFarm() && s.TrashOnFarm()) return 0;
        return std::nullopt;
      }},
+    {&UserTutorialFinishedStatesResult::show_farm_certs_panel, "show_farm_certs_panel",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.states.first_farm_house_upgrade && !s.MainMenuShown() && s.FarmView() && s.Quiet()) return 0;
+       if (s.CertListShowing()) return 3;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::farm_certificate_purchase_available, "farm_certificate_purchase_available",
+     [](const Scene& s) -> std::optional<int> {
+       if (!s.states.show_farm_certs_panel || !s.states.first_farm_house_upgrade || !s.CertPurchasePossible())
+         return std::nullopt;
+       if (!s.MainMenuShown() && s.FarmView() && s.Quiet()) return 0;
+       if (s.CertListShowing()) return 2;
+       return std::nullopt;
+     }},
     {&UserTutorialFinishedStatesResult::build_road, "build_road",
      [](const Scene& s) -> std::optional<int> {
        if (s.OnQuietFarm() && s.RoadMachineOnFarm()) return 0;
@@ -172,10 +199,22 @@ const Row kRows[] = {
        if (s.OnQuietFarm() && s.ShippingBoxOnFarm()) return 0;
        return std::nullopt;
      }},
+    {&UserTutorialFinishedStatesResult::show_fix_light_bulb, "show_fix_light_bulb",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.LightBulbBroken()) return 0;
+       return std::nullopt;
+     }},
     {&UserTutorialFinishedStatesResult::show_daily_objectives, "show_daily_objectives",
      [](const Scene& s) -> std::optional<int> {
        if (s.Quiet() && s.states.first_farm_house_upgrade && s.AfterStartup()) return 0;
        if (!s.DialogOpen() && s.DailyObjectivesPanelOpen() && !Scene::Active(s.hub.SettingsPanelTransform)) return 2;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_market, "show_market",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.Quiet() && s.states.first_farm_house_upgrade && s.AfterStartup()) return 0;
+       if (!s.DialogOpen() && Scene::Shown(s.hub.MarketPanelTransform) && s.NoPanelBut(&s.hub.MarketPanelTransform))
+         return 2;
        return std::nullopt;
      }},
     {&UserTutorialFinishedStatesResult::hotel_building_unlocked, "hotel_building_unlocked",
