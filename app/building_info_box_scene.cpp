@@ -40,6 +40,8 @@ void BuildBuildingInfoBox(SceneContext& ctx) {
   eng::Node& panel =
       Box(b, ctx.At(Anchor::Canvas), "BuildingSkinChooserPanel", {0, 0}, kPanelSize, {0.93f, 0.90f, 0.82f, 1}, false);
   farm.buildingSkinChooserPanel = &panel;
+  // The chooser is the hub's item inventory: what the tutorials and the panel checks test.
+  ctx.hub.ItemInventoryPanelTransform = &panel;
   farm.buildingSkinChooserPanelVerticalLayoutRefresh = &b.Add<VerticalLayoutRefresh>(panel);
 
   eng::ui::Text& title = Label(b, panel, "Header", "", 56, {0, 610}, {900, 110});

@@ -26,14 +26,39 @@ const eng::Color kPanelColor{0.93f, 0.95f, 0.88f, 1};
 const eng::Color kRowColor{0.82f, 0.88f, 0.74f, 1};
 const eng::Color kStarColor{0.98f, 0.78f, 0.2f, 1};
 constexpr eng::Vec2 kCloseAt{370, 830}, kCloseSize{240, 100};
+// The scrolled content of each view runs this far below the view, so that it can
+// slide up to bring its lower rows (and the purchase button) into reach.
+constexpr float kScrollRoom = 1000;
 constexpr std::array<const char*, 6> kCertLabels = {"Beautiful Farms Comitee", "Global Sheeps Foundation",
                                                     "Worker Rights Foundation", "Global Food Institute",
                                                     "Sheep Education Fund", "Unique Sheeps Contest"};
 
-void BuildListView(eng::SceneBuilder& b, eng::Node& panel, FarmCertStarsScript& certs) {
-  eng::Node& list = b.Ui("CertListView", &panel);
-  list.rect()->Stretch();
-  certs.farmCertsPanelAllListView = &list;
+// A view that scrolls its content vertically; the content's local y is 0 at
+// the top and grows as it slides up. The returned holder of its parts lies
+// over the view at rest, so the parts are placed as in the view itself.
+eng::Node& ScrolledContent(eng::SceneBuilder& b, eng::Node& view, const std::string& name) {
+  view.rect()->SetPivot({0.5f, 1});
+  eng::Node& content = b.Ui(name, &view);
+  content.rect()->Stretch();
+  content.rect()->SetPivot({0.5f, 1});
+  content.rect()->SetSizeDelta({0, kScrollRoom});
+  auto& scroll = b.Add<eng::ui::ScrollView>(view);
+  scroll.horizontal = false;
+  scroll.content = &content;
+  eng::Node& parts = b.Ui(name + "Parts", &content);
+  parts.rect()->Stretch();
+  parts.rect()->SetSizeDelta({0, -kScrollRoom});
+  parts.rect()->SetAnchoredPosition({0, kScrollRoom / 2});
+  return parts;
+}
+
+// The list of the six certificates; returns the holder of its scrolled parts.
+eng::Node& BuildListView(eng::SceneBuilder& b, eng::Node& panel, FarmCertStarsScript& certs) {
+  eng::Node& view = b.Ui("CertListView", &panel);
+  view.rect()->Stretch();
+  certs.farmCertsPanelAllListView = &view;
+  certs.allListViewScrollRect = &view;
+  eng::Node& list = ScrolledContent(b, view, "CertListContent");
   for (size_t i = 0; i < kCertificates.size(); ++i) {
     const float y = 150 - static_cast<float>(i) * 150;
     eng::ui::Button& row = TextButton(b, list, kCertificates[i].name, kCertLabels[i], {0, y}, {900, 130}, kRowColor);
@@ -45,6 +70,7 @@ void BuildListView(eng::SceneBuilder& b, eng::Node& panel, FarmCertStarsScript& 
     certs.certListViewStarCountTexts.emplace_back(&count);
     certs.certAllViewListButtonEasyFinds.emplace_back(&row.node());
   }
+  return list;
 }
 
 // The strip of 30 points; the template's parts in the order the map reads them.
@@ -55,7 +81,11 @@ void BuildStarMap(eng::SceneBuilder& b, eng::Node& list, FarmCertStarsScript& ce
   b.Add<eng::ui::Mask>(view);
   auto& scroll = b.Add<eng::ui::ScrollView>(view);
   scroll.vertical = false;
-  eng::Node& content = b.Ui("StarMapContent", &view);
+  // The strip's view is the grandparent of its points' content, which the tutorial points at.
+  eng::Node& viewport = b.Ui("StarMapViewport", &view);
+  viewport.rect()->Stretch();
+  scroll.viewport = &viewport;
+  eng::Node& content = b.Ui("StarMapContent", &viewport);
   content.rect()->SetAnchors({0, 0}, {0, 1});
   content.rect()->SetPivot({0, 0.5f});
   content.rect()->SetSizeDelta({0, 0});
@@ -115,13 +145,12 @@ void BuildObjectiveRows(eng::SceneBuilder& b, eng::Node& view, FarmCertStarsScri
 }
 
 void BuildSingleView(eng::SceneBuilder& b, eng::Node& panel, FarmCertStarsScript& certs) {
-  eng::Node& view = b.Ui("CertSingleView", &panel, false);
-  view.rect()->Stretch();
-  certs.farmCertsPanelSingleCertView = &view;
-  auto& scroll = b.Add<eng::ui::ScrollView>(view);
-  scroll.horizontal = false;
-  certs.singleCertViewScrollRect = &view;
-  certs.singleCertView_certVerticalLayoutRefresh = &b.Add<VerticalLayoutRefresh>(view);
+  eng::Node& single = b.Ui("CertSingleView", &panel, false);
+  single.rect()->Stretch();
+  certs.farmCertsPanelSingleCertView = &single;
+  certs.singleCertViewScrollRect = &single;
+  eng::Node& view = ScrolledContent(b, single, "CertSingleContent");
+  certs.singleCertView_certVerticalLayoutRefresh = &b.Add<VerticalLayoutRefresh>(single);
   certs.singleCertView_certLogo = &Box(b, view, "Logo", {0, 650}, {200, 200}, eng::Color::White());
   eng::Node& name = Label(b, view, "CertName", "", 56, {0, 500}, {900, 90}).node();
   b.Add<LocalizedText>(name);
@@ -160,11 +189,13 @@ void BuildCertificatePanels(SceneContext& ctx) {
   eng::Node& sign = ctx.Need(ctx.At(Anchor::FarmObjects).Find("FarmCertSign"), "FarmCertSign");
   ctx.Need(sign.Get<eng::ui::Button>(), "the FarmCertSign's button")
       .onClick.AddPersistent(certs, [](FarmCertStarsScript& c) { c.OpenFarmCertsPanel(); });
+  // The sign shows the farm's stars; a tap on them is a tap on the sign.
+  eng::ui::Text& signStars = Label(b, sign, "SignStarCount", "0", 80, {0, -40}, {200, 100});
+  signStars.raycastTarget = false;
+  certs.mapCertSignStarCountText = &signStars.node();
   Box(b, panel, "Background", {0, 0}, {1000, 1800}, kPanelColor);
-  BuildListView(b, panel, certs);
-  BuildStarMap(b, *certs.farmCertsPanelAllListView, certs);
+  BuildStarMap(b, BuildListView(b, panel, certs), certs);
   BuildSingleView(b, panel, certs);
-  certs.mapCertSignStarCountText = &Label(b, panel, "SignStarCount", "0", 40, {0, 820}, {200, 70}).node();
   // The ways out stand at the top: the farm view's menu button lies along the foot.
   eng::ui::Button& closeAll = TextButton(b, panel, "CloseAll", "Close", kCloseAt, kCloseSize);
   closeAll.onClick.AddPersistent(certs, [](FarmCertStarsScript& c) {

@@ -343,6 +343,8 @@ void BuildGestureHints(SceneContext& ctx) {
   eng::SceneBuilder& b = ctx.b;
   eng::Node& prototype =
       Box(b, ctx.At(Anchor::Canvas), "InputInfoPrototype", {0, 0}, {120, 120}, {1, 1, 1, 0.9f}, false);
+  // A hint points at what to tap: the tap goes through it to that.
+  prototype.Get<eng::ui::Image>()->raycastTarget = false;
   auto& animator = b.Add<eng::Animator>(prototype);
   animator.AddState("Idle", "idle");
   for (const char* state : {InputInfoScript::kStateTap, InputInfoScript::kStateSwipe, InputInfoScript::kStateHold})

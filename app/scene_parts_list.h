@@ -28,6 +28,7 @@ void BuildGameWorld(SceneContext& ctx);
 void BuildGamePlay(SceneContext& ctx);
 void BuildTutorial(SceneContext& ctx);              // tutorial_scene.cpp
 void BuildFeatureTutorial(SceneContext& ctx);       // feature_tutorial_scene.cpp
+void BuildFeatureTutorialTargets(SceneContext& ctx);  // feature_tutorial_scene.cpp
 void BuildLeagues(SceneContext& ctx);               // leagues_scene.cpp
 void BuildDailyObjectives(SceneContext& ctx);       // daily_objectives_scene.cpp
 void BuildCountPlay(SceneContext& ctx);             // count_play_scene.cpp
@@ -97,6 +98,7 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"interface services", BuildInterfaceServices},
     {"market panel", BuildMarketPanel},
     {"market premium", BuildMarketPremium},
+    {"feature tutorial targets", BuildFeatureTutorialTargets},
     {"developer settings", BuildDeveloperSettings},
     {"screen size", BuildScreenSize},
     {"text input", BuildTextInput},

@@ -32,6 +32,7 @@ void FarmCertStarsScript::VisitRefs(eng::RefVisitor& v) {
   v(singleCertView_purchaseButtonText);
   v(singleCertView_certIsAtMaxLevelInfoText);
   v(singleCertViewScrollRect);
+  v(allListViewScrollRect);
   v(singleCertView_AdditionalStarsList);
   v(singleCertView_objectivesVerticalLayoutRefresh);
   v(singleCertView_certVerticalLayoutRefresh);

@@ -50,6 +50,7 @@ class FarmCertStarsScript : public eng::Component {
       singleCertView_starCountText, singleCertView_ObjectivePrototype, singleCertView_completeTheObjectivesInfoText,
       singleCertView_purchaseButton, singleCertView_purchaseButtonText, singleCertView_certIsAtMaxLevelInfoText,
       singleCertViewScrollRect;
+  eng::Ref<eng::Node> allListViewScrollRect;  // the list view's scroll view (the tutorials slide its content)
   std::vector<eng::Ref<eng::Node>> singleCertView_AdditionalStarsList;
   eng::Ref<VerticalLayoutRefresh> singleCertView_objectivesVerticalLayoutRefresh,
       singleCertView_certVerticalLayoutRefresh;

@@ -7,6 +7,7 @@
 
 #include "core/main_script.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/highlight.h"
 #include "farm/farm_manager_script.h"
 #include "farm/slideable_panel_script.h"
@@ -36,6 +37,19 @@ const FeatureTutorialScript kScripts[] = {
     {"change_extra_building_slot_skin", ExtraBuildingSkinPages},
     {"change_fence_skin", FenceSkinPages},
     {"show_collect_trash", CollectTrashPages},
+    {"show_farm_certs_panel", FarmCertsPanelPages},
+    {"farm_certificate_purchase_available", CertificatePurchasePages},
+    {"build_road", BuildRoadPages},
+    {"place_decoration", PlaceDecorationPages},
+    {"show_fix_light_bulb", FixLightBulbPages},
+    {"show_daily_objectives", DailyObjectivesPages},
+    {"show_market", MarketPages},
+    {"hotel_building_unlocked", HotelUnlockedPages},
+    {"toll_booth_building_unlocked", TollBoothUnlockedPages},
+    {"gem_mine_building_unlocked", GemMineUnlockedPages},
+    {"show_collect_hotel_revenue", HotelRevenuePages},
+    {"show_collect_toll_booth_revenue", TollBoothRevenuePages},
+    {"show_collect_gem_mine_revenue", GemMineRevenuePages},
     {"music_panel_info_boxes", MusicPanelInfoBoxesPages},
 };
 
@@ -94,7 +108,12 @@ void FeatureTutorialPageClosure::Highlight(eng::Node* x, float w, float h, float
   if (!m) return;
   SetShown(m->tutorialBackgroundFullClickBlocker, false);
   SetShown(m->tutorialBackgroundSquareClickBlockerHolder, true);
-  eng::Node* mask = m->tutorialCircleMaskTransform.get();
+  Mask(x, w, h, dy);
+}
+
+void FeatureTutorialPageClosure::Mask(eng::Node* x, float w, float h, float dy) {
+  TutorialManagerScript* m = manager.get();
+  eng::Node* mask = m ? m->tutorialCircleMaskTransform.get() : nullptr;
   if (!mask || !x) return;
   mask->SetActive(true);
   if (auto* follow = mask->Get<eng::ui::CircleHighlight>())
@@ -108,10 +127,12 @@ void FeatureTutorialPageClosure::FreeClicks() {
   if (TutorialManagerScript* m = manager.get()) SetShown(m->tutorialBackgroundFullClickBlocker, false);
 }
 
-void FeatureTutorialPageClosure::Hint(eng::Node* x, float scale) {
+void FeatureTutorialPageClosure::Hint(eng::Node* x, float scale, eng::Node* under) {
   MainScript* h = hub();
   InputInfoScript* hints = h ? h->inputInfoScript.get() : nullptr;
-  if (hints && x) hints->ShowInputInfo(InputInfoScript::kKindTap, *x, x->transform().position(), 0, {0, 0}, scale);
+  eng::Node* parent = under ? under : x;
+  if (hints && x && parent)
+    hints->ShowInputInfo(InputInfoScript::kKindTap, *parent, x->transform().position(), 0, {0, 0}, scale);
 }
 
 void FeatureTutorialPageClosure::RowHint(std::string_view tag) {
@@ -122,6 +143,21 @@ void FeatureTutorialPageClosure::RowHint(std::string_view tag) {
     if (eng::Node* created = row->createdObject.get()) Hint(created, 1);
     return;
   }
+}
+
+void FeatureTutorialPageClosure::SlideTo(eng::Node* content, float y, float seconds) {
+  TutorialManagerScript* m = manager.get();
+  if (m && content) m->SlideLocalY(*content, y - content->transform().localPosition().y, seconds);
+}
+
+eng::Node* FeatureTutorialPageClosure::ContentOf(eng::Node* scrollView) {
+  eng::ui::ScrollView* scroll = scrollView ? scrollView->Get<eng::ui::ScrollView>() : nullptr;
+  return scroll ? scroll->content.get() : nullptr;
+}
+
+void FeatureTutorialPageClosure::ScrollToTop(eng::Node* scrollView) {
+  if (eng::ui::ScrollView* scroll = scrollView ? scrollView->Get<eng::ui::ScrollView>() : nullptr)
+    scroll->SetVerticalNormalizedPosition(1);
 }
 
 void FeatureTutorialPageClosure::ForgetBox() {

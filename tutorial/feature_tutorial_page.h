@@ -42,10 +42,18 @@ class FeatureTutorialPageClosure {
   void Focus(eng::Node* x, float seconds, float zoom, bool hold);
   void FocusFit(eng::Node* x, float seconds);
   void Highlight(eng::Node* x, float w, float h, float dy = 0);
+  // Mask X: the circle mask on X, the blockers left as they are (the view's button alone takes taps).
+  void Mask(eng::Node* x, float w, float h, float dy = 0);
   void FreeClicks();
-  void Hint(eng::Node* x, float scale);
+  // The hint is made under `under` (none: under X) at X's world position.
+  void Hint(eng::Node* x, float scale, eng::Node* under = nullptr);
   void RowHint(std::string_view tag);
   void ForgetBox();
+  // Slide C to y: C's local y eases to y over the seconds.
+  void SlideTo(eng::Node* content, float y, float seconds);
+  // A scroll view's content, and the view scrolled to its top.
+  static eng::Node* ContentOf(eng::Node* scrollView);
+  static void ScrollToTop(eng::Node* scrollView);
   std::function<bool()> BoxOpened(int kind) const;
   std::function<bool()> PanelOpen(eng::Node* panel) const;
   std::function<bool()> FarmViewOpen() const;
@@ -81,5 +89,21 @@ eng::Task<> FenceSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 eng::Task<> CollectTrashPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 // The music settings panel's info boxes (music_panel_tutorial_pages.cpp).
 eng::Task<> MusicPanelInfoBoxesPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+// (panel_tutorial_pages.cpp)
+eng::Task<> BuildRoadPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> PlaceDecorationPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> DailyObjectivesPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> HotelUnlockedPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> TollBoothUnlockedPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> GemMineUnlockedPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> HotelRevenuePages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> TollBoothRevenuePages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> GemMineRevenuePages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> FixLightBulbPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+// (cert_tutorial_pages.cpp)
+eng::Task<> FarmCertsPanelPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> CertificatePurchasePages(std::shared_ptr<FeatureTutorialPageClosure> p);
+// (market_tutorial_pages.cpp)
+eng::Task<> MarketPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 
 }  // namespace sheep

@@ -6,9 +6,14 @@
 #include <span>
 
 #include "core/main_script.h"
+#include "daily/daily_objectives_manager_script.h"
+#include "farm/decorations_manager_script.h"
+#include "farm/farm_cert_stars_script.h"
 #include "engine/runtime/engine.h"
 #include "farm/farm_manager_script.h"
+#include "farm/light_bulb_cabinet_script.h"
 #include "gameplay/game_play_manager_script.h"
+#include "protocol/farm.h"
 #include "tutorial/feature_tutorial_page.h"
 #include "tutorial/tutorial_manager_script.h"
 #include "ui/tolvern_warning_manager.h"
@@ -37,15 +42,17 @@ struct Scene {
       if (d) return true;
     return false;
   }
-  bool OtherPanelOpen() const {
+  // None of the twelve panels is active but `except` (none: any counts).
+  bool NoPanelBut(const eng::Ref<eng::Node>* except) const {
     for (const eng::Ref<eng::Node>* p :
          {&hub.SettingsPanelTransform, &hub.ItemInventoryPanelTransform, &hub.FarmCertStarsPanelTransform,
           &hub.LightBulbCabinetHolderTransform, &hub.MarketPanelTransform, &hub.DailyQuestionsPanelTransform,
           &hub.barnSheepsPanelTransform, &hub.LeagueTiersPanelTransform, &hub.SignInPanelTransform,
           &hub.GameEndingScreenTransform, &hub.DecorationMovePanelBoxTransform, &hub.BuyRoadPanelBoxTransform})
-      if (Active(*p)) return true;
-    return false;
+      if (p != except && Active(*p)) return false;
+    return true;
   }
+  bool OtherPanelOpen() const { return !NoPanelBut(nullptr); }
   bool Quiet() const { return !DialogOpen() && !OtherPanelOpen(); }
   bool FarmView() const { return farm && farm->currentlyFarmViewOpened; }
   bool MainMenuShown() const {
@@ -93,6 +100,33 @@ struct Scene {
   // Farm view, quiet and the first tutorial done: what most farm rows need.
   bool OnQuietFarm() const { return states.first_farm_house_upgrade && FarmView() && Quiet(); }
   bool OnMainMenu() const { return MainMenuVisible() && !FarmView() && Quiet(); }
+  FarmCertStarsScript* Certs() const { return farm ? farm->farmCertStarsScript.get() : nullptr; }
+  static bool Shown(const eng::Ref<eng::Node>& n) { return n && n->activeInHierarchy(); }
+  bool RoadMachineOnFarm() const { return Certs() && Shown(Certs()->drumRollerMachineTransform); }
+  bool ShippingBoxOnFarm() const {
+    const DecorationsManagerScript* d = hub.decorationsManagerScript.get();
+    return d && Shown(d->decorationShippingBox);
+  }
+  bool DailyObjectivesPanelOpen() const {
+    const DailyObjectivesManagerScript* d = hub.dailyObjectivesManagerScript.get();
+    return d && Shown(d->dailyObjectivesPanel);
+  }
+  // The certificates panel on its list of all certificates, and nothing over it.
+  bool CertListShowing() const {
+    return Shown(hub.FarmCertStarsPanelTransform) && Certs() && Shown(Certs()->farmCertsPanelAllListView) &&
+           !DialogOpen() && NoPanelBut(&hub.FarmCertStarsPanelTransform);
+  }
+  bool CertPurchasePossible() const { return Certs() && Certs()->anyCertificatePurchaseAvailable; }
+  bool LightBulbBroken() const {
+    const LightBulbCabinetScript* c = hub.lightBulbCabinetScript.get();
+    return c && c->broken;
+  }
+  bool AfterStartup() const { return eng::Time::time() > 6; }
+  bool EarnedAward(const char* award) const {
+    FarmCertStarsScript* c = Certs();
+    return c && c->CountEarnedCertAwards(award, 0, true) > 0;
+  }
+  bool HasRevenue(int type) const { return farm && farm->GetBuildingRevenue(type).amount > 0; }
 };
 
 // A row: its tutorial and the entry page its conditions give, or none.
@@ -139,6 +173,78 @@ const Row kRows[] = {
     {&UserTutorialFinishedStatesResult::show_collect_trash, "show_collect_trash",
      [](const Scene& s) -> std::optional<int> {
        if (s.OnQuietFarm() && s.TrashOnFarm()) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_farm_certs_panel, "show_farm_certs_panel",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.states.first_farm_house_upgrade && !s.MainMenuShown() && s.FarmView() && s.Quiet()) return 0;
+       if (s.CertListShowing()) return 3;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::farm_certificate_purchase_available, "farm_certificate_purchase_available",
+     [](const Scene& s) -> std::optional<int> {
+       if (!s.states.show_farm_certs_panel || !s.states.first_farm_house_upgrade || !s.CertPurchasePossible())
+         return std::nullopt;
+       if (!s.MainMenuShown() && s.FarmView() && s.Quiet()) return 0;
+       if (s.CertListShowing()) return 2;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::build_road, "build_road",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.RoadMachineOnFarm()) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::place_decoration, "place_decoration",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.ShippingBoxOnFarm()) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_fix_light_bulb, "show_fix_light_bulb",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.LightBulbBroken()) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_daily_objectives, "show_daily_objectives",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.Quiet() && s.states.first_farm_house_upgrade && s.AfterStartup()) return 0;
+       if (!s.DialogOpen() && s.DailyObjectivesPanelOpen() && !Scene::Active(s.hub.SettingsPanelTransform)) return 2;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_market, "show_market",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.Quiet() && s.states.first_farm_house_upgrade && s.AfterStartup()) return 0;
+       if (!s.DialogOpen() && Scene::Shown(s.hub.MarketPanelTransform) && s.NoPanelBut(&s.hub.MarketPanelTransform))
+         return 2;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::hotel_building_unlocked, "hotel_building_unlocked",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.EarnedAward(protocol::farm::kAwardHotel)) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::toll_booth_building_unlocked, "toll_booth_building_unlocked",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.EarnedAward(protocol::farm::kAwardTollBooth)) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::gem_mine_building_unlocked, "gem_mine_building_unlocked",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.OnQuietFarm() && s.EarnedAward(protocol::farm::kAwardGemMine)) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_collect_hotel_revenue, "show_collect_hotel_revenue",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.states.hotel_building_unlocked && s.OnQuietFarm() && s.HasRevenue(10)) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_collect_toll_booth_revenue, "show_collect_toll_booth_revenue",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.states.toll_booth_building_unlocked && s.OnQuietFarm() && s.HasRevenue(9)) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::show_collect_gem_mine_revenue, "show_collect_gem_mine_revenue",
+     [](const Scene& s) -> std::optional<int> {
+       if (s.states.gem_mine_building_unlocked && s.OnQuietFarm() && s.HasRevenue(8)) return 0;
        return std::nullopt;
      }},
 };

@@ -11,7 +11,9 @@
 #include "engine/anim/animator.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
+#include "farm/farm_cert_stars_script.h"
 #include "farm/farm_manager_script.h"
+#include "farm/light_bulb_cabinet_script.h"
 #include "support/engine_fixture.h"
 #include "tutorial/tutorial_manager_script.h"
 
@@ -27,8 +29,14 @@ class TutorialSelectionTest : public testing_support::EngineTest {
       hub.MainPanelTransform = &b.Object("MainPanel");
       hub.SettingsPanelTransform = &b.Object("SettingsPanel", nullptr, false);
       hub.barnSheepsPanelTransform = &b.Object("BarnSheepsPanel", nullptr, false);
+      hub.MarketPanelTransform = &b.Object("MarketPanel", nullptr, false);
+      hub.FarmCertStarsPanelTransform = &b.Object("CertsPanel", nullptr, false);
       auto& farm = AddManager(b.Object("Farm"), hub, &MainScript::farmManagerScript);
       farm.mainPanelAnimator = &b.Add<eng::Animator>(*hub.MainPanelTransform);
+      auto& certs = b.Add<FarmCertStarsScript>(b.Object("Certs"));
+      certs.farmCertsPanelAllListView = &b.Object("CertList", hub.FarmCertStarsPanelTransform.get());
+      farm.farmCertStarsScript = &certs;
+      AddManager(b.Object("Cabinet"), hub, &MainScript::lightBulbCabinetScript);
       AddManager(b.Object("Tutorial"), hub, &MainScript::tutorialManagerScript);
     });
     engine->world().LoadSceneNow("TutorialSelection");
@@ -51,6 +59,10 @@ class TutorialSelectionTest : public testing_support::EngineTest {
     farm().mainPanelAnimator->SetBool(FarmManagerScript::kMainPanelOpenFlag, true);
     hub().MainPanelTransform->SetActive(true);
     hub().SettingsPanelTransform->SetActive(false);
+    hub().MarketPanelTransform->SetActive(false);
+    hub().FarmCertStarsPanelTransform->SetActive(false);
+    hub().lightBulbCabinetScript->broken = false;
+    farm().farmCertStarsScript->anyCertificatePurchaseAvailable = false;
     farm().createdTrashPropsList.clear();
   }
   void OnFarm() {
@@ -116,9 +128,38 @@ TEST_F(TutorialSelectionTest, TheFirstDueRowStartsAtItsEntryPage) {
       {"first done, no farm house entry",
        [](TutorialSelectionTest& t) {
          t.OnFarm();
-         t.Done({&S::first_farm_house_upgrade});
+         t.Done({&S::first_farm_house_upgrade, &S::show_farm_certs_panel, &S::show_daily_objectives,
+                 &S::show_market});
        },
        "", 0},
+      {"first done, on the farm: the certificates", [](TutorialSelectionTest& t) { t.OnFarm(); t.Done({&S::first_farm_house_upgrade}); },
+       "show_farm_certs_panel", 0},
+      {"the certificates list showing before the first tutorial",
+       [](TutorialSelectionTest& t) {
+         t.hub().FarmCertStarsPanelTransform->SetActive(true);
+         t.Played();
+       },
+       "show_farm_certs_panel", 3},
+      {"the list showing and a star to buy",
+       [](TutorialSelectionTest& t) {
+         t.hub().FarmCertStarsPanelTransform->SetActive(true);
+         t.farm().farmCertStarsScript->anyCertificatePurchaseAvailable = true;
+         t.Done({&S::first_farm_house_upgrade, &S::show_farm_certs_panel});
+       },
+       "farm_certificate_purchase_available", 2},
+      {"a broken light bulb on the farm",
+       [](TutorialSelectionTest& t) {
+         t.OnFarm();
+         t.hub().lightBulbCabinetScript->broken = true;
+         t.Done({&S::first_farm_house_upgrade, &S::show_farm_certs_panel});
+       },
+       "show_fix_light_bulb", 0},
+      {"the menu after the objectives: the market",
+       [](TutorialSelectionTest& t) { t.Done({&S::first_farm_house_upgrade, &S::show_daily_objectives}); },
+       "show_market", 0},
+      {"the market open before the first tutorial",
+       [](TutorialSelectionTest& t) { t.hub().MarketPanelTransform->SetActive(true); },
+       "show_market", 2},
       {"the barn after the extra slot",
        [](TutorialSelectionTest& t) {
          t.OnFarm();
@@ -161,7 +202,7 @@ TEST_F(TutorialSelectionTest, TheFirstDueRowStartsAtItsEntryPage) {
        "change_fence_skin", 2},
       {"a sheep skin: its pages are not built, nothing starts",
        [](TutorialSelectionTest& t) {
-         t.Done({&S::first_farm_house_upgrade});
+         t.Done({&S::first_farm_house_upgrade, &S::show_daily_objectives, &S::show_market});
          t.data().user_sheep_skins_inventory_result =
              eng::json::Read<sheep::UserSheepSkinsInventoryResult>(eng::json::Json::parse(R"({"user_sheep_skins_inventory_info":[{"sheep_skin_id":3}]})"));
        },
