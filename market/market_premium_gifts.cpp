@@ -175,6 +175,9 @@ eng::Task<> MarketManagerScript::ClaimPremiumDailyGifts() {
       const std::optional<std::string> claimed = r.Value(wire::kClaimedTimePath);
       if (claimed && !claimed->empty() && hub->GetPlayerData().appUser)
         hub->GetPlayerData().appUser->pellowvarne_user.last_time_premium_benefits_claimed = *claimed;
+    } else if (!r.answered()) {
+      // Whether the server paid is read once it answers again.
+      RefreshAccountWhenConnectionReturns();
     }
   }
   Show(collectPremiumGiftsLoadingGif, false);

@@ -295,8 +295,11 @@ TEST_F(PanelTutorialSceneTest, TheMarketTutorialWalksDownThePanelWhileOnlyItsBut
       eng::Node& mask = *tutorial().tutorialCircleMaskTransform;
       EXPECT_TRUE(mask.activeInHierarchy()) << w.page;
       EXPECT_NEAR(eng::ui::ScreenCentre(mask).x, eng::ui::ScreenCentre(*w.masked).x, 0.5) << w.page;
+      // The tutorial's own screen takes the tap (its blocker, or its text
+      // panel where that lies over the area), never the market under it.
       const eng::Node* hit = eng::ui::EventSystem::Raycast(eng::ui::ScreenCentre(*w.masked));
-      EXPECT_TRUE(hit && hit->name == "FullClickBlocker") << w.page << ": " << (hit ? hit->name : "none");
+      EXPECT_TRUE(hit && (hit == hub().TutorialScreenTransform.get() || hit->IsChildOf(*hub().TutorialScreenTransform)))
+          << w.page << ": " << (hit ? hit->Path() : "none");
     }
   }
   if (const char* keep = std::getenv("SHEEP_KEEP_SCREENSHOTS"))
