@@ -27,6 +27,10 @@ class SpriteRenderer : public Component {
   // Size in world units before the node's scale; zero takes the sprite's
   // pixels over its pixels per unit (one unit square without a sprite).
   DrawVec2 size{this, {0, 0}};
+
+  // Where it lies under the node's world matrix: the world rectangle (bottom-left
+  // corner and size) and whether it is turned over; false when it has no area.
+  bool WorldRect(const Mat4& world, Rect& rect, bool& mirrorX, bool& mirrorY) const;
 };
 
 }  // namespace eng

@@ -85,6 +85,17 @@ void PaintMesh(Painter& p, const Camera& cam, Vec2 screen, const WorldDrawItem& 
   p.FillTriangles(triangles);
 }
 
+// A sprite renderer's picture in its rectangle; a plain tinted shape, as an
+// interface image without a picture, when it has none.
+void PaintSprite(Painter& p, const Rect& r, const ui::Sprite* sprite, Color color, bool mirrorX, bool mirrorY) {
+  if (sprite && Decoded(*sprite))
+    p.DrawImage(r, *sprite->image, color, false, 1, mirrorX, mirrorY);
+  else if (sprite)
+    p.DrawPlaceholder(r, sprite->name.empty() ? sprite->path : sprite->name, color);
+  else
+    p.FillRect(r, color);
+}
+
 // The world behind the canvases, as the main camera sees it.
 void PaintWorld(Painter& p, int w, int h) {
   Camera* cam = Camera::Main();
@@ -106,12 +117,7 @@ void PaintWorld(Painter& p, int w, int h) {
     if (s.xMax() <= 0 || s.x >= screen.x || s.yMax() <= 0 || s.y >= screen.y) continue;
     const Rect r = ToPainter(s, h);
     const SpriteRenderer& sr = *item.renderer;
-    if (sr.sprite && Decoded(*sr.sprite))
-      p.DrawImage(r, *sr.sprite->image, sr.color, false, 1, item.mirrorX, item.mirrorY);
-    else if (sr.sprite)
-      p.DrawPlaceholder(r, sr.sprite->name.empty() ? sr.sprite->path : sr.sprite->name, sr.color);
-    else  // a plain tinted shape, as an interface image without a picture
-      p.FillRect(r, sr.color);
+    PaintSprite(p, r, sr.sprite.get(), sr.color, item.mirrorX, item.mirrorY);
   }
 }
 
@@ -146,6 +152,8 @@ std::unique_ptr<Painter> CaptureScreen() {
         p.DrawImage(r, *raw->texture, item.color);
       else
         p.DrawPlaceholder(r, item.node->name, item.color);
+    } else if (item.sprite) {
+      PaintSprite(p, r, item.sprite->sprite.get(), item.color, item.mirrorX, item.mirrorY);
     }
     if (item.clip) p.PopClip();
   }

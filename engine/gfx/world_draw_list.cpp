@@ -15,31 +15,9 @@
 namespace eng {
 namespace {
 
-// Size in world units before the node's scale.
-Vec2 BaseSize(const SpriteRenderer& r) {
-  const Vec2 size = r.size;
-  if (size.x > 0 && size.y > 0) return size;
-  const ui::Sprite* s = r.sprite.get();
-  if (s && s->width > 0 && s->height > 0 && s->pixelsPerUnit > 0)
-    return {s->width / s->pixelsPerUnit, s->height / s->pixelsPerUnit};
-  return {1, 1};
-}
-
 // The world rectangle of a renderer on its node, or false when it has no area.
 bool Place(const SpriteRenderer& r, const Mat4& m, WorldDrawItem& item) {
-  // Column lengths are the world scale; the signs of the diagonal tell a turn-over.
-  const float sx = std::hypot(m.at(0, 0), m.at(1, 0), m.at(2, 0));
-  const float sy = std::hypot(m.at(0, 1), m.at(1, 1), m.at(2, 1));
-  const Vec2 base = BaseSize(r);
-  const float w = base.x * sx, h = base.y * sy;
-  if (!(w > 0) || !(h > 0)) return false;
-  item.mirrorX = m.at(0, 0) < 0;
-  item.mirrorY = m.at(1, 1) < 0;
-  Vec2 pivot = r.sprite ? r.sprite->pivot : Vec2{0.5f, 0.5f};
-  if (item.mirrorX) pivot.x = 1 - pivot.x;
-  if (item.mirrorY) pivot.y = 1 - pivot.y;
-  item.rect = {m.at(0, 3) - pivot.x * w, m.at(1, 3) - pivot.y * h, w, h};
-  return true;
+  return r.WorldRect(m, item.rect, item.mirrorX, item.mirrorY);
 }
 
 // What a mesh item is made of. The material and the mesh are shared objects

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/anim/sprite_renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/node.h"
@@ -143,6 +144,31 @@ struct Walk {
     batches[batch].items.push_back(item);
   }
 
+  // A plain object's sprite inside an overlay canvas: its world rectangle
+  // projected like the rects around it, drawn but never hit.
+  void AddSprite(Node& n, size_t batch, const Mat4& world, const Context& c) {
+    auto* r = n.Get<SpriteRenderer>();
+    if (!r || !r->enabled() || r->color.get().a <= 0) return;
+    Rect rect;
+    DrawItem item;
+    if (!r->WorldRect(world, rect, item.mirrorX, item.mirrorY)) return;
+    const float z = world.at(2, 3);
+    item.corners = {project(Vec3{rect.xMin(), rect.yMin(), z}), project(Vec3{rect.xMin(), rect.yMax(), z}),
+                    project(Vec3{rect.xMax(), rect.yMax(), z}), project(Vec3{rect.xMax(), rect.yMin(), z})};
+    item.sprite = r;
+    item.node = &n;
+    item.canvas = canvas;
+    item.sortOrder = batches[batch].order;
+    item.bounds = CornerBounds(item.corners);
+    item.groupAlpha = c.alpha;
+    const Color color = r->color;
+    item.color = color.WithAlpha(color.a * c.alpha);
+    item.clip = c.clip;
+    item.blocksRaycasts = false;
+    item.pixelsPerUnit = pixelsPerUnit;
+    batches[batch].items.push_back(item);
+  }
+
   // An unchanged subtree: its items and the batches it opened, as they were.
   void Keep(Node& n, const Context& c) {
     Node::DrawSpan& s = n.uiSpan;
@@ -163,9 +189,8 @@ struct Walk {
   // product instead of a climb to the root.
   void Visit(Node& n, Context c) {
     if (!n.activeSelf()) return;
-    // A plain object ends an overlay canvas's walk; a world canvas's objects
-    // mix plain ones (pictures, holders) with interface ones.
-    if (!n.rect() && !project.camera) return;
+    // Plain objects mix with interface ones: pictures and holders in a world
+    // canvas, models shown in interface cells in an overlay one.
     if (!c.forced && n.drawStamp() <= seen) return Keep(n, c);
     const bool isRoot = c.parentWorld == nullptr;
     const Node::DrawSpan was = n.uiSpan;
@@ -199,6 +224,8 @@ struct Walk {
       const bool masking = mask && mask->enabled();
       AddGraphic(n, draws.batch, corners, bounds, c, !(masking && !mask->showMaskGraphic));
       if (masking) c.clip = Intersect(c.clip, bounds);
+    } else if (!project.camera) {
+      AddSprite(n, draws.batch, world, c);
     }
     c.parentWorld = &world;
     c.now = draws;

@@ -5,7 +5,9 @@
 // overriding draw-order groups lifted out into their own place in their
 // kind's order. Hit tests walk the same list from the front. A world canvas's
 // rects are projected to the screen through its camera; plain objects inside
-// it draw nothing but their children still do.
+// it draw nothing but their children still do. Inside an overlay canvas a
+// plain object's sprite (a model shown in an interface cell) is drawn in the
+// interface's order; it takes no pointer.
 #include <array>
 #include <optional>
 #include <vector>
@@ -15,6 +17,7 @@
 
 namespace eng {
 class Node;
+class SpriteRenderer;
 }
 
 namespace eng::ui {
@@ -23,7 +26,9 @@ class Canvas;
 class Graphic;
 
 struct DrawItem {
-  Graphic* graphic = nullptr;  // an Image, RawImage or Text
+  Graphic* graphic = nullptr;  // an Image, RawImage or Text; none for a sprite
+  SpriteRenderer* sprite = nullptr;  // a plain object's sprite inside an overlay canvas
+  bool mirrorX = false, mirrorY = false;  // the sprite turned over
   Node* node = nullptr;
   Canvas* canvas = nullptr;
   int sortOrder = 0;            // of the canvas or draw-order group it is drawn with

@@ -106,7 +106,7 @@ std::vector<Node*> EventSystem::RaycastAll(Vec2 screen) {
   std::vector<Node*> out;
   auto items = CollectDrawList();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (!it->graphic->raycastTarget || !it->blocksRaycasts) continue;
+    if (!it->graphic || !it->graphic->raycastTarget || !it->blocksRaycasts) continue;
     if (it->clip && !it->clip->Contains(screen)) continue;
     if (!CornersContain(it->corners, screen)) continue;
     if (!FiltersAccept(*it->node, screen)) continue;

@@ -184,5 +184,32 @@ TEST_F(WorldCanvasTest, SpritesInsideAWorldCanvasStayWorldSprites) {
   EXPECT_EQ(names, std::vector<std::string>{"Picture"});
 }
 
+// A model shown in an interface cell: its sprite is drawn with the overlay's
+// items, after the cell, at its place on the screen, and the tap reaches the cell.
+TEST_F(WorldCanvasTest, SpritesInsideAnOverlayAreDrawnInItsOrderAndTakeNoTap) {
+  Node& cell = OverlayImage({100, 200, 200, 200});
+  Node& model = NewObject("Model", &cell);
+  model.transform().SetLocalPosition({60, 50, 0});
+  SpriteRenderer& sprite = model.Add<SpriteRenderer>();
+  sprite.size = Vec2{40, 30};
+  sprite.color = Color{1, 0, 0, 1};
+  std::vector<std::string> names;
+  const ui::DrawItem* drawn = nullptr;
+  for (const ui::DrawItem& item : ui::CollectDrawList()) {
+    if (item.canvas != cell.parent()->Get<Canvas>()) continue;
+    names.push_back(item.node->name);
+    if (item.sprite == &sprite) drawn = &item;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Cover", "Model"}));
+  ASSERT_NE(drawn, nullptr);
+  // The cell hangs from its bottom-left corner (100, 200); the model's centre is 60 right and 50 up of it.
+  EXPECT_NEAR(drawn->bounds.x, 140, 0.01);
+  EXPECT_NEAR(drawn->bounds.y, 235, 0.01);
+  EXPECT_NEAR(drawn->bounds.width, 40, 0.01);
+  EXPECT_NEAR(drawn->bounds.height, 30, 0.01);
+  EXPECT_EQ(drawn->graphic, nullptr);
+  EXPECT_EQ(EventSystem::Raycast({160, 250}), &cell);
+}
+
 }  // namespace
 }  // namespace eng
