@@ -23,6 +23,7 @@
 #include "server/light_bulb_cabinet_routes.h"
 #include "server/maintenance_routes.h"
 #include "server/market_routes.h"
+#include "server/market_offer_routes.h"
 #include "server/picture_routes.h"
 #include "server/road_batch_routes.h"
 #include "server/translation_routes.h"
@@ -61,6 +62,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterBuildingRevenueRoutes(server, gate);
   RegisterBuildingSkinRoutes(server, gate);
   RegisterMarketRoutes(server, gate);
+  RegisterMarketOfferRoutes(server, gate);
   RegisterPurchaseRoutes(server, gate, std::move(purchases));
   RegisterCertRoutes(server, gate);
   RegisterDecorationRoutes(server, gate);

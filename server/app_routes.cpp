@@ -17,6 +17,7 @@
 #include "server/game_session_routes.h"
 #include "server/light_bulb_cabinet_routes.h"
 #include "server/maintenance_routes.h"
+#include "server/market_offer_routes.h"
 #include "server/purchase_routes.h"
 #include "server/road_batch_routes.h"
 #include "server/tokens.h"
@@ -197,6 +198,7 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     AddDailyObjectivesFieldsToAppUser(doc, caller.user_id, farmFields);
     AddMusicFieldsToAppUser(record, farmFields);
     AddPurchaseFieldsToAppUser(record, farmFields);  // premium state and whether the account may buy
+    AddMarketOfferFieldsToAppUser(doc, caller.user_id, now, farmFields);
   });
   if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");
