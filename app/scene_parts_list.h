@@ -49,6 +49,7 @@ void BuildWebview(SceneContext& ctx);
 void BuildInterfaceServices(SceneContext& ctx);
 void BuildMarketPanel(SceneContext& ctx);            // market_panel_scene.cpp
 void BuildMarketPremium(SceneContext& ctx);          // market_premium_scene.cpp
+void BuildMarketOffers(SceneContext& ctx);           // market_offers_scene.cpp
 void BuildDeveloperSettings(SceneContext& ctx);
 void BuildScreenSize(SceneContext& ctx);
 void BuildTextInput(SceneContext& ctx);
@@ -98,6 +99,7 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"interface services", BuildInterfaceServices},
     {"market panel", BuildMarketPanel},
     {"market premium", BuildMarketPremium},
+    {"market offers", BuildMarketOffers},
     {"feature tutorial targets", BuildFeatureTutorialTargets},
     {"developer settings", BuildDeveloperSettings},
     {"screen size", BuildScreenSize},

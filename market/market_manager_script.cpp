@@ -20,10 +20,6 @@ std::string MarketManagerScript::CurrencySuffix(const std::string& currency_key)
   return " <sprite name=\"" + currency_key + "\">";
 }
 
-void MarketManagerScript::CheckIfMarketOfferItemsExpired() {}
-
-void MarketManagerScript::DrawMarketDailyOffersGrid() {}
-
 // ---- end of what the farm's fetches call ----
 
 }  // namespace sheep

@@ -3,6 +3,7 @@
 // interface cells, the received-items box, the gems exchange and the
 // missing-currency prompt.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,10 @@
 #include "market/market_records.h"
 #include "protocol/purchases.h"
 #include "ui/inline_variable_object.h"
+#include "ui/localized_text_paragraph.h"
+#include "ui/show_countdown_text_script.h"
 #include "ui/tolvern_warning_manager.h"
+#include "ui/vertical_layout_refresh.h"
 
 namespace eng {
 class Animator;
@@ -42,6 +46,7 @@ class BuildingsDatabaseScript;
 class GameSheepObjectScript;
 class LocalizedTextParagraph;
 class MainScript;
+class UserBaseFunctionsScript;
 struct BuildingDatabaseObject;
 
 // One item shown by the received-items box; built by the caller, read once.
@@ -89,6 +94,7 @@ class MarketManagerScript : public eng::Component {
   void OnDisable() override;
 
   void VisitRefs(eng::RefVisitor& v) override;
+  void VisitDailyOfferRefs(eng::RefVisitor& v);
 
   // ---- What the farm's fetches call ----
   // The amount as display text followed by the currency's icon tag; cash in
@@ -96,9 +102,10 @@ class MarketManagerScript : public eng::Component {
   // outside the five gives kUnknownCurrencyText.
   static std::string FormatCurrencyAmountText(const std::string& currency_key, eng::Decimal amount);
   static constexpr const char* kUnknownCurrencyText = "";
-  // The daily offers come with the market pages; until then there are none
-  // to check or redraw.
+  // The daily offers (market_daily_offers.cpp): draws the stored offers, or
+  // asks for fresh ones when they expired or disagree with the user record.
   void CheckIfMarketOfferItemsExpired();
+  // Not awaited: (re)draws the offers grid and its refresh controls.
   void DrawMarketDailyOffersGrid();
   // ---- end of what the farm's fetches call ----
 
@@ -331,6 +338,71 @@ class MarketManagerScript : public eng::Component {
  public:
   // ---- end of buy-skin prompt and offer purchase ----
 
+  // ---- Daily market offers (market_daily_offers.cpp) ----
+  // Set in the scene. The prototype is the hidden box of one offer (its
+  // parent is the grid), with the 14 parts of kOfferPart* in its EasyFindInParent.
+  eng::Ref<eng::Node> dailyOfferProductBoxPrototype;
+  eng::Ref<eng::Node> refreshDailyOffersButtonParent, alreadyRefreshedDailyOffersButtonParent;
+  eng::Ref<eng::ui::Button> refreshDailyOffersFreeButton;
+  eng::Ref<eng::ui::Button> refreshDailyOffersPriceButton;  // its click is wired in the scene
+  eng::Ref<LocalizedTextParagraph> refreshDailyOffersRemainingRefreshCountText;
+  eng::Ref<ShowCountdownTextScript> marketDailyOffersCountdownScript;
+  eng::Ref<VerticalLayoutRefresh> marketPanelMarketOfferItemsVerticalLayoutRefresh;
+
+  // Offer key -> its drawn box.
+  std::map<std::string, eng::Ref<eng::Node>> dailyOfferBoxes;
+  bool isDrawingDailyOffers = false;
+  float dailyOffersDrawStartTime = 0;  // game time
+  bool dailyOffersRedrawPending = false;
+  // Game time of the last automatic request and of the last forced one for
+  // an empty list; kNeverRequested before the first.
+  static constexpr float kNeverRequested = -1;
+  float lastOffersRefreshRequestTime = kNeverRequested, lastEmptyOffersRefreshTime = kNeverRequested;
+  // The last time the offers asked the farm for the missing building-skin inventory.
+  float lastOffersInventoryRequestTime = kNeverRequested;
+
+  static constexpr float kOffersRequestGapSeconds = 5;
+  static constexpr float kEmptyOffersRefreshGapSeconds = 180;
+  static constexpr float kDrawOverlapSeconds = 3;
+  static constexpr int kOffersSortingOrder = 24;
+  static constexpr float kOwnedPictureAlpha = 0.63f;
+  static constexpr eng::Color kOwnedBoxColor{0.21568628f, 0.21568628f, 0.21568628f, 1};
+  static constexpr const char* kDiscountPrefix = "-";
+  static constexpr const char* kDiscountSuffix = "%";
+  // The parts of an offer box.
+  enum OfferPart : size_t {
+    kOfferPartName = 0, kOfferPartImage = 1, kOfferPartPrice = 2, kOfferPartBuyMarker = 3, kOfferPartOwnedMarker = 4,
+    kOfferPartPriceDecorationFirst = 5, kOfferPartPriceDecorationLast = 8, kOfferPartBackground = 9,
+    kOfferPartFullPriceGroup = 10, kOfferPartFullPriceText = 11, kOfferPartDiscountBadge = 12,
+    kOfferPartDiscountText = 13, kOfferPartCount = 14
+  };
+
+  // Not awaited: `true` is the paid (or a premium member's free) extra
+  // refresh, `false` the free daily update.
+  void RefreshMarketOfferItemsCall(bool pay_to_refresh);
+  eng::Task<> RefreshMarketOfferItemsRoutine(bool pay_to_refresh);
+  eng::Task<> DrawMarketDailyOffersGridRoutine();
+  // Step 7 of a draw: the refresh buttons, the remaining count or the already-refreshed part.
+  void DrawDailyOffersRefreshControls();
+  // Stands for the remaining count in the paragraph's first text.
+  static constexpr const char* kRemainingCountPlaceholder = "{count}";
+  // One deferred redraw while a draw runs, only when boxes and offers disagree.
+  eng::Task<> RedrawDailyOffersWhenIdle();
+  // Rebuilds the grid when its children are not the offers and the prototype.
+  eng::Task<> VerifyDailyOffersGridChildren();
+
+  // What a box shows: kind, secondary kind, skin, price, discount and ownership.
+  static std::string DailyOfferKey(const UserMarketOfferItemsResult_UserMarketOfferItem& offer, bool owned);
+  // Whether the player's skin inventories hold the offer's skin.
+  bool IsDailyOfferOwned(const UserMarketOfferItemsResult_UserMarketOfferItem& offer);
+  // A day after the user record's offer date; DateTime::Min() without one.
+  eng::DateTime MarketOffersExpiryTime();
+  // A new or refreshed app-user record may make the stored offers stale: it
+  // checks them again. Subscribes once per account component.
+  void WatchAppUserRecordForOffers();
+  eng::Ref<UserBaseFunctionsScript> offersAppUserSource_;
+  // ---- end of daily market offers ----
+
   // ---- Premium information dialog (market_premium_info.cpp) ----
   // Set in the scene: played while the dialog is open.
   std::shared_ptr<const eng::AudioClip> premiumBoxSoundEffect;
@@ -402,5 +474,8 @@ class MarketManagerScript : public eng::Component {
 // Builds the preview cell template (hidden) under `parent` and sets it as the
 // market's GameObjectAsNormalImagePrototype.
 eng::Node& BuildItemPreviewTemplate(eng::Node& parent, MarketManagerScript& market);
+// Builds the daily offers under `area` (header, countdown, the grid with its
+// hidden box prototype, the refresh controls) and sets the market's fields.
+eng::Node& BuildDailyOffersSection(eng::Node& area, MarketManagerScript& market);
 
 }  // namespace sheep

@@ -84,6 +84,7 @@ void MarketManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(marketSupportersArea), v(marketIconGiftPart), v(marketIconAdPart), v(marketIconDefaultButton);
   v(scrollDownToGetGiftsTextUnderHeader);
   for (InAppPurchaseTransform& t : inAppPurchaseTransformsList) v(t.button), v(t.priceText), v(t.valueText);
+  VisitDailyOfferRefs(v);
 }
 
 std::shared_ptr<const eng::ui::Sprite> MarketManagerScript::CurrencySprite(const std::string& currency_key) const {

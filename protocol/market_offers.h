@@ -47,5 +47,7 @@ inline constexpr const char* kCodeOffersOutOfDate = "market_offers_out_of_date";
 inline constexpr const char* kCodeOfferNotFound = "market_offer_not_found";      // not among today's offers
 inline constexpr const char* kCodeOfferAlreadyOwned = "market_offer_already_owned";
 inline constexpr const char* kResyncCodes[] = {kCodeOffersOutOfDate, kCodeOfferNotFound, kCodeOfferAlreadyOwned};
+// A refresh whose pay flag is neither text; the client only falls through.
+inline constexpr const char* kCodeInvalidRefresh = "market_offers_invalid_refresh";
 
 }  // namespace protocol::market_offers

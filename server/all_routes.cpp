@@ -24,6 +24,7 @@
 #include "server/light_bulb_cabinet_routes.h"
 #include "server/maintenance_routes.h"
 #include "server/market_routes.h"
+#include "server/market_offer_routes.h"
 #include "server/picture_routes.h"
 #include "server/premium_gift_routes.h"
 #include "server/road_batch_routes.h"
@@ -63,6 +64,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterBuildingRevenueRoutes(server, gate);
   RegisterBuildingSkinRoutes(server, gate);
   RegisterMarketRoutes(server, gate);
+  RegisterMarketOfferRoutes(server, gate);
   RegisterPurchaseRoutes(server, gate, std::move(purchases));
   RegisterPremiumGiftRoutes(server, gate);
   RegisterCertRoutes(server, gate);

@@ -18,6 +18,7 @@
 #include "server/game_session_routes.h"
 #include "server/light_bulb_cabinet_routes.h"
 #include "server/maintenance_routes.h"
+#include "server/market_offer_routes.h"
 #include "server/purchase_routes.h"
 #include "server/road_batch_routes.h"
 #include "server/tokens.h"
@@ -202,6 +203,7 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     AddPurchaseFieldsToAppUser(record, farmFields);  // premium state and whether the account may buy
     AddBarnFieldsToAppUser(doc, caller.user_id, farmFields);  // the barn's two save counters
     AddPremiumGiftFieldsToAppUser(record, farmFields);
+    AddMarketOfferFieldsToAppUser(doc, caller.user_id, now, farmFields);
   });
   if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");
