@@ -46,6 +46,8 @@ void BuildLightBulbCabinet(SceneContext& ctx);      // light_bulb_cabinet_scene.
 // interface_services_scene.cpp
 void BuildWebview(SceneContext& ctx);
 void BuildInterfaceServices(SceneContext& ctx);
+void BuildMarketPanel(SceneContext& ctx);            // market_panel_scene.cpp
+void BuildMarketGifts(SceneContext& ctx);            // market_gifts_scene.cpp
 void BuildDeveloperSettings(SceneContext& ctx);
 void BuildScreenSize(SceneContext& ctx);
 void BuildTextInput(SceneContext& ctx);
@@ -92,6 +94,8 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"light-bulb cabinet", BuildLightBulbCabinet},
     {"web view", BuildWebview},
     {"interface services", BuildInterfaceServices},
+    {"market panel", BuildMarketPanel},
+    {"market gifts", BuildMarketGifts},
     {"developer settings", BuildDeveloperSettings},
     {"screen size", BuildScreenSize},
     {"text input", BuildTextInput},

@@ -189,12 +189,6 @@ eng::Decimal MarketManagerScript::MissingCurrenciesGemPrice(const OrderedCurrenc
   return price;
 }
 
-void MarketManagerScript::OpenMarketPanel(bool open) {
-  MainScript* hub = mainscript.get();
-  if (eng::Node* panel = hub ? hub->MarketPanelTransform.get() : nullptr) panel->SetActive(open);
-  if (open && hub && hub->tutorialManagerScript) hub->tutorialManagerScript->CheckToShowAnyTutorial(false);
-}
-
 void MarketManagerScript::BuyCurrencyWithGemPrompt(int buy_currency_type) {
   const std::optional<std::string> key = CurrencyFunctionsScript::CurrencyKeyByIndex(buy_currency_type);
   if (!key || *key == CurrencyFunctionsScript::kGem) return;

@@ -130,6 +130,8 @@ void MarketManagerScript::Start() {
   Store().Initialize();
   ResendPendingPurchaseClaims();
   CheckIfMarketOfferItemsExpired();
+  lastSupportersGridRequestTime = -1000;  // the first grid request is never held back
+  CheckSocialAccountVisitsPanel();
 }
 
 void MarketManagerScript::ResendPendingPurchaseClaims() {

@@ -24,6 +24,9 @@
 #include "server/maintenance_routes.h"
 #include "server/market_routes.h"
 #include "server/picture_routes.h"
+#include "server/promo_code_routes.h"
+#include "server/special_gift_routes.h"
+#include "server/supporter_routes.h"
 #include "server/road_batch_routes.h"
 #include "server/translation_routes.h"
 #include "server/music_routes.h"
@@ -69,6 +72,10 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterMusicRoutes(server, gate);
   RegisterLightBulbCabinetRoutes(server, gate);
   RegisterTutorialRoutes(server, gate);
+  // Latest supporters, special-day and social gifts, promo codes.
+  RegisterSupporterRoutes(server, gate);
+  RegisterSpecialGiftRoutes(server, gate);
+  RegisterPromoCodeRoutes(server, gate);
   return gate;
 }
 

@@ -19,6 +19,8 @@
 #include "server/maintenance_routes.h"
 #include "server/purchase_routes.h"
 #include "server/road_batch_routes.h"
+#include "server/special_gift_routes.h"
+#include "server/supporter_routes.h"
 #include "server/tokens.h"
 #include "server/music_routes.h"
 #include "server/trash_routes.h"
@@ -197,6 +199,8 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     AddDailyObjectivesFieldsToAppUser(doc, caller.user_id, farmFields);
     AddMusicFieldsToAppUser(record, farmFields);
     AddPurchaseFieldsToAppUser(record, farmFields);  // premium state and whether the account may buy
+    AddSupporterFieldsToAppUser(record, farmFields);
+    AddGiftFieldsToAppUser(record, farmFields);
   });
   if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");
