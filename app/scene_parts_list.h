@@ -50,6 +50,7 @@ void BuildInterfaceServices(SceneContext& ctx);
 void BuildMarketPanel(SceneContext& ctx);            // market_panel_scene.cpp
 void BuildMarketPremium(SceneContext& ctx);          // market_premium_scene.cpp
 void BuildMarketOffers(SceneContext& ctx);           // market_offers_scene.cpp
+void BuildMarketGifts(SceneContext& ctx);            // market_gifts_scene.cpp
 void BuildDeveloperSettings(SceneContext& ctx);
 void BuildScreenSize(SceneContext& ctx);
 void BuildTextInput(SceneContext& ctx);
@@ -100,6 +101,7 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"market panel", BuildMarketPanel},
     {"market premium", BuildMarketPremium},
     {"market offers", BuildMarketOffers},
+    {"market gifts", BuildMarketGifts},
     {"feature tutorial targets", BuildFeatureTutorialTargets},
     {"developer settings", BuildDeveloperSettings},
     {"screen size", BuildScreenSize},

@@ -236,6 +236,9 @@ eng::Task<> MarketManagerScript::RefreshMarketOfferItemsRoutine(bool pay_to_refr
     }
   } else if (r.refused(protocol::kCodeNotEnoughCurrency)) {
     market->OpenMissingCurrenciesPrompt(needed, again);
+  } else if (charged && !r.answered()) {
+    // The 5 gems stay taken; whether the server took them is read once it answers again.
+    market->RefreshAccountWhenConnectionReturns();
   }
   market->DrawMarketDailyOffersGrid();
   if (pay_to_refresh) loading(false);

@@ -20,14 +20,17 @@
 #include "engine/native/store_billing.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "market/market_offer_records.h"
 #include "market/market_records.h"
+#include "market/market_gift_records.h"
 #include "protocol/purchases.h"
 #include "ui/inline_variable_object.h"
 #include "ui/localized_text_paragraph.h"
 #include "ui/show_countdown_text_script.h"
+#include "ui/localized_text_paragraph.h"
 #include "ui/tolvern_warning_manager.h"
 #include "ui/vertical_layout_refresh.h"
 
@@ -48,6 +51,7 @@ class LocalizedTextParagraph;
 class MainScript;
 class UserBaseFunctionsScript;
 struct BuildingDatabaseObject;
+struct GetUserResultObject;
 
 // One item shown by the received-items box; built by the caller, read once.
 struct MarketItemViewObject {
@@ -465,6 +469,65 @@ class MarketManagerScript : public eng::Component {
   // `lastUsed` is DateTime::Min() when the offer was never used.
   static FirstDaysOffer EvaluateFirstDaysOffer(eng::DateTime start, eng::DateTime lastUsed, eng::DateTime now);
   // ---- end of premium status, gifts and the first-days offer ----
+  // ---- Latest supporters, special-day and social gifts, promo codes
+  //      (market_latest_supporters.cpp, market_special_day_gifts.cpp, market_promo_codes.cpp) ----
+  // Set in the scene: the grid, whose EasyFindInParent lists the name texts
+  // (each the child of its button); the show-my-name button's group.
+  eng::Ref<eng::Node> latestSupportersGird;
+  eng::Ref<eng::ui::OpacityGroup> show_my_name_latest_supporters_button_canvas_group;
+  float lastSupportersGridRequestTime = -1000;  // game time of the last grid request
+  static constexpr int kSupporterSlots = 9;
+  static constexpr float kSupportersGridSeconds = 5;
+  // The profile site: a supporter's page is this prefix and one path segment.
+  static constexpr const char* kSupporterProfilePrefix = "https://profiles.tolvern.com/u/";
+  static constexpr const char* kSupporterProfileHost = "profiles.tolvern.com";
+  static constexpr const char* kSupportersUrl = "{website}/supporters";
+  enum class ShowRights { None, UsedUp, Waiting, Available };
+  enum class NameReview { Approved, UnderReview, Rejected };
+  static ShowRights ShowMyNameRights(int showable, int shown, const eng::DateTime& last, const eng::DateTime& now);
+  static NameReview ReviewOf(int state);
+  // What a showing of that kind would list; empty for an unset name.
+  static std::string ShowNameText(int show_name_type, const GetUserResultObject& user);
+  // The slot's text: markup is shown as typed, never read.
+  static std::string SupporterSlotText(const ReturnedLatestSupporterObject& supporter, bool parental);
+  // The supporter's page on the profile site; none when it would lead elsewhere.
+  static std::optional<std::string> SupporterProfileUrl(const std::string& public_profile_url);
+  ShowRights CurrentShowMyNameRights() const;
+  // Fire and forget: fetches and draws the grid (at most once in 5 s).
+  void MakeLatestSupportersGrid();
+  eng::Task<> LatestSupportersGridRoutine();
+  void DrawLatestSupportersGrid(const std::vector<ReturnedLatestSupporterObject>* supporters);
+  void InfoBoxAboutLatestSupportersListShowMyName();
+  void OpenShowMyNameConfirmDialog(int show_name_type);
+  void OpenNameUnderReviewDialog();
+  void OpenNameRejectedDialog(int show_name_type);
+  void OpenShowMyNameCooldownDialog();
+  void OpenNoShowMyNameRightsDialog();
+  void OpenShowMyNameRightsUsedDialog();
+  eng::Task<> ShowNameOnLatestSupportersListCall(int show_name_type);
+
+  // Set in the scene: the special-day button, one gem text per social account
+  // (in the claimed list's order) and the social gift box's header.
+  eng::Ref<eng::Node> specialDayGiftButtonParent;
+  std::vector<eng::Ref<eng::Node>> socialAccountVisitGiftsGemTexts;
+  eng::Ref<LocalizedTextParagraph> socialAccountVisitGiftBoxHeaderText;
+  // Windows of the special-day button open at `now`, by their reason codes.
+  static std::vector<std::string> OpenSpecialDayWindows(const eng::DateTime& started, const eng::DateTime& lastClaim,
+                                                        const eng::DateTime& lastBirthdayClaim,
+                                                        const std::string* birthday, const eng::DateTime& now);
+  void CheckSpecialDayGiftAvailability();
+  void ClaimSpecialDayGift();  // the button's action
+  eng::Task<> ClaimSpecialDayGiftCall();
+  void ClaimSocialAccountVisitGift(int social_account_index);  // the social buttons' action
+  eng::Task<> ClaimSocialAccountVisitGiftCall(int social_account_index);
+  void CheckSocialAccountVisitsPanel();
+
+  void OpenRedeemPromoCodeBox();
+  eng::Task<> RedeemPromoCodeCall(std::string promo_code_text);
+  // The rows of a refusal's dialog; none for a code of no dialog.
+  static std::optional<WarningRows> PromoCodeErrorRows(const std::string& server_error_code);
+  void VisitGiftRefs(eng::RefVisitor& v);
+  // ---- end of supporters, gifts and promo codes ----
 
  private:
   std::shared_ptr<eng::StoreBilling> store_;  // the store subscribed to while enabled

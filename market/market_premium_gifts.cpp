@@ -72,6 +72,8 @@ eng::Task<> MarketManagerScript::RecheckPremiumStateRoutine() {
   OnUserPremiumStateReCheck();
   RefreshPremiumDailyGiftsBox();
   StartFirstDaysOfferRoutine();
+  MakeLatestSupportersGrid();
+  CheckSpecialDayGiftAvailability();
   RefreshMarketIconParts();
 }
 

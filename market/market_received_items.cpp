@@ -85,6 +85,7 @@ void MarketManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(scrollDownToGetGiftsTextUnderHeader);
   for (InAppPurchaseTransform& t : inAppPurchaseTransformsList) v(t.button), v(t.priceText), v(t.valueText);
   VisitDailyOfferRefs(v);
+  VisitGiftRefs(v);
 }
 
 std::shared_ptr<const eng::ui::Sprite> MarketManagerScript::CurrencySprite(const std::string& currency_key) const {

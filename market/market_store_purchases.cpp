@@ -133,6 +133,8 @@ void MarketManagerScript::Start() {
   CheckOpenPremiumFeaturesStarter();
   StartFirstDaysOfferRoutine();
   CheckIfMarketOfferItemsExpired();
+  lastSupportersGridRequestTime = -1000;  // the first grid request is never held back
+  CheckSocialAccountVisitsPanel();
 }
 
 void MarketManagerScript::ResendPendingPurchaseClaims() {

@@ -27,6 +27,9 @@
 #include "server/market_offer_routes.h"
 #include "server/picture_routes.h"
 #include "server/premium_gift_routes.h"
+#include "server/promo_code_routes.h"
+#include "server/special_gift_routes.h"
+#include "server/supporter_routes.h"
 #include "server/road_batch_routes.h"
 #include "server/translation_routes.h"
 #include "server/music_routes.h"
@@ -75,6 +78,10 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterLightBulbCabinetRoutes(server, gate);
   RegisterTutorialRoutes(server, gate);
   RegisterBarnRoutes(server, gate);
+  // Latest supporters, special-day and social gifts, promo codes.
+  RegisterSupporterRoutes(server, gate);
+  RegisterSpecialGiftRoutes(server, gate);
+  RegisterPromoCodeRoutes(server, gate);
   return gate;
 }
 

@@ -21,6 +21,8 @@
 #include "server/market_offer_routes.h"
 #include "server/purchase_routes.h"
 #include "server/road_batch_routes.h"
+#include "server/special_gift_routes.h"
+#include "server/supporter_routes.h"
 #include "server/tokens.h"
 #include "server/music_routes.h"
 #include "server/premium_gift_routes.h"
@@ -204,6 +206,8 @@ Reply FirstCall(State& state, const Request& request, const RoadCaller& caller, 
     AddBarnFieldsToAppUser(doc, caller.user_id, farmFields);  // the barn's two save counters
     AddPremiumGiftFieldsToAppUser(record, farmFields);
     AddMarketOfferFieldsToAppUser(doc, caller.user_id, now, farmFields);
+    AddSupporterFieldsToAppUser(record, farmFields);
+    AddGiftFieldsToAppUser(record, farmFields);
   });
   if (!kept) return NotKeptAnswer();
   if (deleted) return ErrorAnswer(403, application::AppAccountDeletedErrorCode, "the app account was deleted");
