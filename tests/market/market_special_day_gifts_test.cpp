@@ -67,6 +67,7 @@ class SpecialDayGiftsTest : public testing_support::MarketSceneTest {
 TEST_F(SpecialDayGiftsTest, AClaimShowsTheYearsCashAsItCameAndClosesTheWindow) {
   data().appUser->pellowvarne_user.time_started = "2020-01-01T00:00:00Z";
   account().SetServerClock(At(2028, 1, 2, 12).ToUnixMs());
+  engine->Step(2);  // the market's start-up recheck has run
   market().CheckSpecialDayGiftAvailability();
   ASSERT_TRUE(ButtonShown());
   EXPECT_TRUE(market().special_day_gift_available);

@@ -4,6 +4,8 @@
 // found again by a restore after a reinstall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -101,10 +103,14 @@ TEST_F(StorePurchasesLoopbackTest, OneTransactionReportedTwiceIsOneEntryOneClaim
   store->nextOutcomes = {eng::ScriptedStoreBilling::Outcome::ReportTwice};
   market().BuyStoreProduct(wire::kGemsSmall);
   ASSERT_TRUE(engine->RunUntil([&] { return !pending().empty(); }, 10));
-  engine->Frame();
-  EXPECT_EQ(pending().size(), 1u);
+  // However soon the claim is answered, the second report never adds an entry.
+  size_t most = 0;
+  ASSERT_TRUE(engine->RunUntil([&] {
+    most = std::max(most, pending().size());
+    return pending().empty();
+  }, 20));
+  EXPECT_EQ(most, 1u);
   EXPECT_EQ(ClientGems(), eng::Decimal(100));
-  ASSERT_TRUE(engine->RunUntil([&] { return pending().empty(); }, 20));
   EXPECT_EQ(ServerGems(), eng::Decimal(100));
   EXPECT_TRUE(Settled());
 }

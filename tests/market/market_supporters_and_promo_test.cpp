@@ -161,7 +161,11 @@ TEST_F(SupportersTest, NameButtonsFollowTheRightsAndTheReviewStates) {
   engine->RunUntil([&] { return Sent(supporters::kListPath) > 0; }, 2);
   engine->RunFor(0.5);
   ASSERT_EQ(Sent(supporters::kShowMyNamePath), 1u);
-  EXPECT_EQ(FieldOf(net->sent()[0].form, supporters::kFieldShowNameType), "0");
+  for (const auto& request : net->sent()) {
+    if (request.url == Url(supporters::kShowMyNamePath)) {
+      EXPECT_EQ(FieldOf(request.form, supporters::kFieldShowNameType), "0");
+    }
+  }
   EXPECT_EQ(data().appUser->last_supporters_total_times_shown, 2);
   EXPECT_FALSE(data().appUser->last_supporters_last_show_time.empty());
   EXPECT_FALSE(hub().displaynotificationmanager->loadingBox->activeSelf());
