@@ -337,7 +337,7 @@ void BuildTopBar(SceneContext& ctx) {
   auto& currency = ctx.Need(account.currencyFunctionsScript, "currencyFunctionsScript");
   eng::Node& top = Bar(b, ctx.Need(ctx.hub.TopPanelTransform, "TopPanelTransform"), "Bar", kTopBarHeight, true,
                        {0.30f, 0.45f, 0.25f, 1});
-  auto& cash = SpreadCounter(b, top, "Cash", "0.00", {-300, 0}, FlatShape::Disc, {0.95f, 0.80f, 0.25f, 1},
+  auto& cash = SpreadCounter(b, top, "Cash", "0.00", {-290, 0}, FlatShape::Disc, {0.95f, 0.80f, 0.25f, 1},
                              currency.cashIconPurchaseSpreadEffect);
   auto& gems = SpreadCounter(b, top, "Gem", "0", {0, 0}, FlatShape::Diamond, {0.30f, 0.75f, 0.95f, 1},
                              currency.gemIconPurchaseSpreadEffect);

@@ -46,6 +46,7 @@ void BuildLightBulbCabinet(SceneContext& ctx);      // light_bulb_cabinet_scene.
 // interface_services_scene.cpp
 void BuildWebview(SceneContext& ctx);
 void BuildInterfaceServices(SceneContext& ctx);
+void BuildMarketPanel(SceneContext& ctx);            // market_panel_scene.cpp
 void BuildDeveloperSettings(SceneContext& ctx);
 void BuildScreenSize(SceneContext& ctx);
 void BuildTextInput(SceneContext& ctx);
@@ -54,6 +55,8 @@ void BuildTranslationSuggestions(SceneContext& ctx);
 void BuildLanguagePage(SceneContext& ctx);           // language_page_scene.cpp
 void BuildMusic(SceneContext& ctx);                  // music_scene.cpp
 void BuildMusicSettingsPanel(SceneContext& ctx);     // music_scene.cpp
+
+void BuildAds(SceneContext& ctx);                     // ads_scene.cpp
 
 // Sibling order is draw order, and creation order is the order of the
 // components' steps, so the list's order is the scene's.
@@ -92,12 +95,15 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"light-bulb cabinet", BuildLightBulbCabinet},
     {"web view", BuildWebview},
     {"interface services", BuildInterfaceServices},
+    {"market panel", BuildMarketPanel},
     {"developer settings", BuildDeveloperSettings},
     {"screen size", BuildScreenSize},
     {"text input", BuildTextInput},
     {"gesture hints", BuildGestureHints},
     {"translation suggestions", BuildTranslationSuggestions},
     {"language page", BuildLanguagePage},
+    // Over the panels: the consent step's question and the cover of a playing ad.
+    {"ads", BuildAds},
 };
 
 }  // namespace sheep::app

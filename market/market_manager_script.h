@@ -34,6 +34,7 @@ struct Sprite;
 
 namespace sheep {
 
+class VerticalLayoutRefresh;
 class BuildingsDatabaseScript;
 class GameSheepObjectScript;
 class MainScript;
@@ -96,6 +97,39 @@ class MarketManagerScript : public eng::Component {
   void CheckIfMarketOfferItemsExpired();
   void DrawMarketDailyOffersGrid();
   // ---- end of what the farm's fetches call ----
+
+  // ---- Market panel (market_panel.cpp) ----
+  enum class MarketPanelPage { IndexPage = 0 };
+  // Set in the scene. The content is a vertical list of the sections, top to
+  // bottom: store products, premium, daily offers, ads and gifts, supporters.
+  eng::Ref<eng::Node> marketPanel, marketPanelContentTransform;
+  eng::Ref<eng::ui::ScrollView> marketPanelScrollRect;
+  eng::Ref<VerticalLayoutRefresh> marketPanelVerticalLayoutRefresh;
+  eng::Ref<eng::Node> marketStoreProductsArea, marketPremiumArea, AreaToSlideDownToDailyMarket, AreaToSlideDownToAds,
+      marketSupportersArea;
+  // The market icon's three looks on the main screen, and the hint under the
+  // panel's header that gifts wait further down.
+  eng::Ref<eng::Node> marketIconGiftPart, marketIconAdPart, marketIconDefaultButton,
+      scrollDownToGetGiftsTextUnderHeader;
+  MarketPanelPage CurrentMarketPanelPage = MarketPanelPage::IndexPage;
+  float adsAreaLastY = 0;
+  bool special_day_gift_available = false;
+  bool premium_gifts_collectable = false;
+
+  static constexpr const char* kMarketOpenSound = "market_open";
+  static constexpr const char* kMarketCloseSound = "market_close";
+
+  // Opens or closes the panel; opening pauses a running game under it.
+  void OpenMarketPanel(bool open);
+  // The market icon's action.
+  void ToggleMarketPanel();
+  // To the top, where the gem packs are.
+  void MarketPanelPositionToGems();
+  // Puts the ads area at the top and keeps it there while the sections above grow.
+  void MarketPanelSlideDownToAds();
+  // The icon's look: a waiting gift first, then waiting ads, else the plain button.
+  void RefreshMarketIconParts();
+  // ---- end of market panel ----
 
   // ---- Item previews (market_item_previews.cpp) ----
   // Scene setting: the preview cell that is cloned for every preview. It
@@ -185,8 +219,6 @@ class MarketManagerScript : public eng::Component {
   // The rows the prompt opens with; `callback` is handed to the purchase.
   WarningRows MissingCurrenciesRows(const std::optional<OrderedCurrencyAmounts>& needed,
                                     std::function<void()> callbackAfterCurrencyPurchaseWithGem);
-  // Shows the market panel; the store pages are not in this build.
-  void OpenMarketPanel(bool open);
 
   // Opens the exchange dialog for cash (0), screws (2), bulbs (3) or planks
   // (4); any other type opens nothing.

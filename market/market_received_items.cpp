@@ -79,6 +79,10 @@ MarketItemViewObject::MarketItemViewObject(std::string name, std::string key,
 void MarketManagerScript::VisitRefs(eng::RefVisitor& v) {
   v(GameObjectAsNormalImagePrototype);
   v(mainscript);
+  v(marketPanel), v(marketPanelContentTransform), v(marketPanelScrollRect), v(marketPanelVerticalLayoutRefresh);
+  v(marketStoreProductsArea), v(marketPremiumArea), v(AreaToSlideDownToDailyMarket), v(AreaToSlideDownToAds);
+  v(marketSupportersArea), v(marketIconGiftPart), v(marketIconAdPart), v(marketIconDefaultButton);
+  v(scrollDownToGetGiftsTextUnderHeader);
   for (InAppPurchaseTransform& t : inAppPurchaseTransformsList) v(t.button), v(t.priceText), v(t.valueText);
 }
 

@@ -36,7 +36,7 @@
 namespace sheep::server {
 
 std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOptions options,
-                                            PurchaseRouteOptions purchases) {
+                                            PurchaseRouteOptions purchases, AdRewardRouteOptions ads) {
   std::shared_ptr<RoadGate> gate = RegisterRoadRoutes(server, options);
   RegisterIdentityRoutes(server, gate);
   RegisterAccountRoutes(server, gate);
@@ -69,6 +69,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterMusicRoutes(server, gate);
   RegisterLightBulbCabinetRoutes(server, gate);
   RegisterTutorialRoutes(server, gate);
+  RegisterAdRewardRoutes(server, gate, std::move(ads));
   return gate;
 }
 

@@ -35,6 +35,7 @@ inline void BuildMarketScene(eng::SceneBuilder& b, std::vector<std::string> webs
   sounds.soundEffectsList = {{"reward", "reward.wav", 1}};
   hub.audioCommonSoundEffectsScript = &sounds;
   hub.MarketPanelTransform = &b.Ui("MarketPanel", &canvas, false);
+  market.marketPanel = hub.MarketPanelTransform;
 }
 
 class MarketSceneTest : public EngineTest {
