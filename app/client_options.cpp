@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "protocol/ads.h"
 #include "protocol/purchases.h"
 
 namespace sheep::app {
@@ -49,7 +50,7 @@ std::string TrimSlash(std::string s) {
 
 std::string ClientUsage() {
   return "usage: sheep_client [--server URL] [--website-servers A,B] [--app-servers A,B]\n"
-         "                    [--identity-server URL] [--ca-file FILE] [--resolve HOST:PORT:127.0.0.1] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH] [--until-script-done]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]] [--store-settings FILE]\n"
+         "                    [--identity-server URL] [--ca-file FILE] [--resolve HOST:PORT:127.0.0.1] [--data-dir DIR] [--seconds N] [--log FILE] [--assets DIR]\n                    [--script FILE] [--until-active PATH] [--until-script-done]\n                    [--no-key-store] [--screenshot FILE [--at SECONDS]] [--store-settings FILE]\n                    [--ads-settings FILE]\n"
          "                    [--mix-music FILE.wav --seconds N]\n";
 }
 
@@ -113,6 +114,8 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args) {
       if (auto v = need(i)) o.logFile = *v;
     } else if (a == "--store-settings") {
       if (auto v = need(i)) o.storeSettingsFile = *v;
+    } else if (a == "--ads-settings") {
+      if (auto v = need(i)) o.adsSettingsFile = *v;
     } else if (a == "--seconds") {
       if (auto v = need(i)) {
         o.seconds = ParseSeconds(*v);
@@ -146,6 +149,17 @@ eng::StoreSettings DefaultStoreSettings() {
 std::optional<eng::StoreSettings> StoreSettingsFor(const ClientOptions& options, std::string& error) {
   if (options.storeSettingsFile.empty()) return DefaultStoreSettings();
   return eng::ReadStoreSettings(options.storeSettingsFile, DefaultStoreSettings(), &error);
+}
+
+eng::AdsSettings DefaultAdsSettings(const ClientOptions& options) {
+  // The ad network calls the first application server, as the ad account names it.
+  const std::string server = options.appServers.empty() ? "" : options.appServers.front();
+  return {protocol::ads::kDefaultVerificationKey, server.empty() ? "" : server + protocol::ads::kVerificationPath};
+}
+
+std::optional<eng::AdsSettings> AdsSettingsFor(const ClientOptions& options, std::string& error) {
+  if (options.adsSettingsFile.empty()) return DefaultAdsSettings(options);
+  return eng::ReadAdsSettings(options.adsSettingsFile, DefaultAdsSettings(options), &error);
 }
 
 }  // namespace sheep::app

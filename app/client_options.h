@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/native/ads_client.h"
 #include "engine/native/store_billing.h"
 
 namespace sheep::app {
@@ -18,6 +19,7 @@ struct ClientOptions {
   std::optional<double> seconds;            // run this long; none: until interrupted
   std::string logFile;                      // also write the log there
   std::string storeSettingsFile;            // the store's products and key (default: the built-in ones)
+  std::string adsSettingsFile;              // the ad network's verification key and address (default: built in)
   std::string scriptFile;                   // timed taps to play
   std::string untilActive;                  // end the run once this object path is shown
   bool untilScriptDone = false;             // end the run once the script's last step has played
@@ -39,6 +41,11 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& args);
 // to. None, with `error` set, when the file cannot be read.
 std::optional<eng::StoreSettings> StoreSettingsFor(const ClientOptions& options, std::string& error);
 eng::StoreSettings DefaultStoreSettings();
+// The ad network the app shows ads from: the key and verification address of
+// --ads-settings, else the key the local server also defaults to and the
+// first application server's verification path. None, with `error` set, when
+// the file cannot be read.
+std::optional<eng::AdsSettings> AdsSettingsFor(const ClientOptions& options, std::string& error);
 std::string ClientUsage();
 
 }  // namespace sheep::app

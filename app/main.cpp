@@ -18,11 +18,14 @@
 #include "engine/audio/audio_system.h"
 #include "engine/base/crypto.h"
 #include "engine/gfx/screen_capture.h"
+#include "engine/native/ads_client.h"
 #include "engine/native/browser.h"
+#include "engine/native/consent_client.h"
 #include "engine/native/device_info.h"
 #include "engine/native/google_sign_in.h"
 #include "engine/native/http_identity_service.h"
 #include "engine/native/key_store_bridge.h"
+#include "engine/native/native_alert.h"
 #include "engine/native/natives.h"
 #include "engine/native/store_billing.h"
 #include "engine/native/push_messaging.h"
@@ -76,9 +79,15 @@ std::optional<std::string> ReadScript(const std::string& file, std::vector<sheep
 }
 
 std::shared_ptr<eng::NativeKits> HeadlessNatives(const sheep::app::ClientOptions& options, eng::DeviceInfo device,
-                                                 eng::StoreSettings store) {
+                                                 eng::StoreSettings store, eng::AdsSettings ads) {
   auto natives = std::make_shared<eng::NativeKits>();
   natives->Set<eng::StoreBilling>(std::make_shared<eng::ScriptedStoreBilling>(std::move(store)));
+  // The ad network calls the app's server over a connection of its own.
+  natives->Set<eng::AdsClient>(std::make_shared<eng::ScriptedAdsClient>(
+      std::move(ads), std::make_shared<eng::CurlTransport>(
+                          eng::CurlTransport::Options{.caFile = options.caFile, .resolve = options.resolve})));
+  natives->Set<eng::ConsentClient>(std::make_shared<eng::ScriptedConsentClient>());
+  natives->Set<eng::NativeAlert>(std::make_shared<eng::ScriptedNativeAlert>());
   // This build is the Android one: a Google account stands in for the device's, and there is no Apple sign-in.
   natives->Set<eng::GoogleSignIn>(
       std::make_shared<eng::StandInGoogleSignIn>(device.uniqueId, "Player", "player@headless.test"));
@@ -194,6 +203,8 @@ int main(int argc, char** argv) {
   if (!device) return CannotStart(reason);
   std::optional<eng::StoreSettings> store = sheep::app::StoreSettingsFor(options, reason);
   if (!store) return CannotStart(reason);
+  std::optional<eng::AdsSettings> ads = sheep::app::AdsSettingsFor(options, reason);
+  if (!ads) return CannotStart(reason);
 
   eng::EngineConfig config;
   // An offline mix runs as fast as it can on a clock of its own.
@@ -201,7 +212,7 @@ int main(int argc, char** argv) {
   config.transport = std::make_shared<eng::CurlTransport>(
       eng::CurlTransport::Options{.caFile = options.caFile, .resolve = options.resolve});
   config.dataFolder = data;  // the engine opens the prefs there
-  config.natives = HeadlessNatives(options, std::move(*device), std::move(*store));
+  config.natives = HeadlessNatives(options, std::move(*device), std::move(*store), std::move(*ads));
   {
     // A phone's draws differ from run to run; tests seed their own.
     std::string seed = eng::crypto::RandomBytes(8);

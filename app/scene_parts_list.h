@@ -61,6 +61,8 @@ void BuildMusic(SceneContext& ctx);                  // music_scene.cpp
 void BuildMusicSettingsPanel(SceneContext& ctx);     // music_scene.cpp
 void BuildBarn(SceneContext& ctx);                   // barn_scene.cpp
 
+void BuildAds(SceneContext& ctx);                     // ads_scene.cpp
+
 // Sibling order is draw order, and creation order is the order of the
 // components' steps, so the list's order is the scene's.
 inline constexpr ScenePart kMainSceneParts[] = {
@@ -110,6 +112,8 @@ inline constexpr ScenePart kMainSceneParts[] = {
     {"translation suggestions", BuildTranslationSuggestions},
     {"language page", BuildLanguagePage},
     {"barn", BuildBarn},
+    // Over the panels: the consent step's question and the cover of a playing ad.
+    {"ads", BuildAds},
 };
 
 }  // namespace sheep::app

@@ -133,12 +133,7 @@ bool AdGemsLeft(const PlayerData& data) {
   auto claims = data.userCurrencyAdRewardClaimInfoList.find(CurrencyFunctionsScript::kGem);
   if (rules == data.currencyAdRewardsStaticInfoList.end() || claims == data.userCurrencyAdRewardClaimInfoList.end())
     return false;
-  auto number = [](const eng::json::Json& record, const char* key) -> int64_t {
-    if (!record.is_object()) return 0;
-    auto it = record.find(key);
-    return it != record.end() && it->is_number() ? it->get<int64_t>() : 0;
-  };
-  return number(claims->second, "claimed_in_time_anchor_period") < number(rules->second, "collectable_times");
+  return claims->second.claimed_in_time_anchor_period < rules->second.collectable_times;
 }
 
 // Gem packs are offered only when gems alone are missing and the store may

@@ -84,8 +84,29 @@ struct ReturnedBulkPurchaseClaimCheck {
 };
 ENG_JSON_FIELDS(ReturnedBulkPurchaseClaimCheck, owned_transactions)
 
-// Filled by the market; kept whole as JSON until it gives them their own fields.
-using CurrencyAdRewardsStaticInfo = eng::json::Json;
-using UserCurrencyAdRewardClaimInfo = eng::json::Json;
+// The rewarded-ad rules of one currency, as the server gives them.
+struct CurrencyAdRewardsStaticInfo {
+  std::string currency_name;
+  int type_id = 0;
+  int frequency_minutes = 0;  // length of a claim period
+  int collectable_times = 0;  // claims a period
+  std::vector<int> collectable_amounts;  // 1st, 2nd, ... claim; later ones take the last
+  bool first_one_free = false;
+};
+ENG_JSON_FIELDS(CurrencyAdRewardsStaticInfo, currency_name, type_id, frequency_minutes, collectable_times,
+                collectable_amounts, first_one_free)
+
+// The player's claims of one currency in the current period; user_id names
+// the player they belong to (empty in saves from before it was kept).
+struct UserCurrencyAdRewardClaimInfo {
+  std::string currency_name;
+  int type_id = 0;
+  int claimed_in_time_anchor_period = 0;
+  std::string last_time_anchor_time;  // server date-time texts
+  std::string next_time_anchor_time;
+  std::string user_id;
+};
+ENG_JSON_FIELDS(UserCurrencyAdRewardClaimInfo, currency_name, type_id, claimed_in_time_anchor_period,
+                last_time_anchor_time, next_time_anchor_time, user_id)
 
 }  // namespace sheep

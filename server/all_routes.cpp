@@ -42,7 +42,7 @@
 namespace sheep::server {
 
 std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOptions options,
-                                            PurchaseRouteOptions purchases) {
+                                            PurchaseRouteOptions purchases, AdRewardRouteOptions ads) {
   std::shared_ptr<RoadGate> gate = RegisterRoadRoutes(server, options);
   RegisterIdentityRoutes(server, gate);
   RegisterAccountRoutes(server, gate);
@@ -82,6 +82,7 @@ std::shared_ptr<RoadGate> RegisterAllRoutes(LocalServer& server, RoadRouteOption
   RegisterSupporterRoutes(server, gate);
   RegisterSpecialGiftRoutes(server, gate);
   RegisterPromoCodeRoutes(server, gate);
+  RegisterAdRewardRoutes(server, gate, std::move(ads));
   return gate;
 }
 

@@ -1,6 +1,7 @@
 // sheep_server: the local stand-in of the game's servers.
 //   sheep_server [--port N] [--state FILE] [--log FILE] [--control] [--app-id ID]...
 //                [--ca-dir DIR [--https-port N] [--tls-name NAME]...] [--store-settings FILE]
+//                [--ads-settings FILE]
 // The first line on stdout is "listening on http://127.0.0.1:PORT"; with
 // --ca-dir the second is "listening on https://127.0.0.1:PORT", whose
 // certificate comes from the CA kept in DIR (clients trust DIR/ca.pem). It
@@ -12,7 +13,9 @@
 // request with another app_id is refused. Without it the server serves the
 // client's, com.tolvern.sheepflock. --store-settings names the store's
 // settings file (JSON), whose store_key checks the purchase receipts; without
-// it the store's default key does.
+// it the store's default key does. --ads-settings names the ads' settings
+// file (JSON), whose ad_verification_key checks the ad network's verification
+// callbacks; without it the default key does.
 #include <pthread.h>
 #include <signal.h>
 
@@ -36,6 +39,7 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: sheep_server [--port N] [--state FILE] [--log FILE] [--control] [--app-id ID]... [--store-settings FILE]\n"
+               "                    [--ads-settings FILE]\n"
                "                    [--ca-dir DIR [--https-port N] [--tls-name NAME]...]\n";
   return 2;
 }
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
   std::string logFile;
   bool control = false;
   sheep::server::PurchaseRouteOptions purchases;
+  sheep::server::AdRewardRouteOptions ads;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -95,6 +100,14 @@ int main(int argc, char** argv) {
         return 2;
       }
       purchases = std::move(*read);
+    } else if (arg == "--ads-settings") {
+      std::string error;
+      std::optional<sheep::server::AdRewardRouteOptions> read = sheep::server::ReadAdRewardSettings(value, &error);
+      if (!read) {
+        std::cerr << "sheep_server: " << error << "\n";
+        return 2;
+      }
+      ads = std::move(*read);
     } else {
       return Usage();
     }
@@ -123,7 +136,7 @@ int main(int argc, char** argv) {
     sheep::server::LocalServer server(state);
     server.SetLogSink(log);
     if (!appIds.empty()) server.SetAppIds(appIds);
-    sheep::server::RegisterAllRoutes(server, {.control = control}, std::move(purchases));
+    sheep::server::RegisterAllRoutes(server, {.control = control}, std::move(purchases), std::move(ads));
     if (control) log("control path open (for tests only)");
     server.Start(port);
     if (!caDir.empty()) server.StartHttps(caDir, httpsPort, tlsNames);

@@ -30,6 +30,8 @@ class SignedInMainSceneTest : public EngineTest {
     engine->world().LoadSceneNow(sheep::app::kMainSceneName);
     engine->Step();
     hub().GetPlayerData().skipAllTutorials = true;
+    // ... and who answered the consent step's age question before.
+    hub().GetPlayerData().under_age_18_state_from_consent_screen = -1;
     hub().SignInPanelTransform->SetActive(false);
     hub().farmManagerScript->OpenMainMenuPanel(true);
     engine->Step();

@@ -195,12 +195,12 @@ TEST_F(GemsExchangeTest, ThePromptListsTheShortfallsInTheCallersOrderAndOffersWh
   for (const Case& c : cases) EXPECT_EQ(Describe(market().MissingCurrenciesRows(c.needed, {})), c.rows) << c.what;
 
   // Ad gems left this period add the ad button where the market button is.
-  data().currencyAdRewardsStaticInfoList["gem"] = eng::json::Json::parse(R"({"collectable_times":3})");
-  data().userCurrencyAdRewardClaimInfoList["gem"] = eng::json::Json::parse(R"({"claimed_in_time_anchor_period":2})");
+  data().currencyAdRewardsStaticInfoList["gem"].collectable_times = 3;
+  data().userCurrencyAdRewardClaimInfoList["gem"].claimed_in_time_anchor_period = 2;
   const std::string onlyGems = Describe(market().MissingCurrenciesRows(OrderedCurrencyAmounts{{"gem", eng::Decimal(9)}}, {}));
   EXPECT_NE(onlyGems.find("4:Watch an ad for free {gem}"), std::string::npos) << onlyGems;
   EXPECT_EQ(onlyGems.find("Buy them for"), std::string::npos) << "no gem pack reaches the shortfall";
-  data().userCurrencyAdRewardClaimInfoList["gem"] = eng::json::Json::parse(R"({"claimed_in_time_anchor_period":3})");
+  data().userCurrencyAdRewardClaimInfoList["gem"].claimed_in_time_anchor_period = 3;
   EXPECT_EQ(Describe(market().MissingCurrenciesRows(OrderedCurrencyAmounts{{"gem", eng::Decimal(9)}}, {})).find("Watch"),
             std::string::npos);
 }
