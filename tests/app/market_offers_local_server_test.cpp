@@ -71,6 +71,7 @@ class MarketOffersLocalServerTest : public testing_support::EngineTest {
 TEST_F(MarketOffersLocalServerTest, TheIconOpensTheMarketWithTheDaysOffersFromTheServer) {
   ASSERT_TRUE(engine->RunUntil([&] { return hub().SignInPanelTransform->activeInHierarchy(); }, 30));
   hub().GetPlayerData().skipAllTutorials = true;
+  hub().GetPlayerData().under_age_18_state_from_consent_screen = -1;  // the age question answered before
   eng::InputScript().TapNode(*hub().signInPanelSocialButtons_android->Find("GuestButton"));
   ASSERT_TRUE(engine->RunUntil([&] { return hub().GetPlayerData().was_signed_in; }, 30));
   const size_t offers = protocol::market_offers::kOffersPerDay;
