@@ -50,10 +50,11 @@ std::optional<int64_t> MsOf(const std::string& text) {
 }
 
 // The day's set: games of any kind and of the day's game type, trash, and one
-// of the farm's actions in turn.
+// of the farm's and the market's actions in turn.
 std::vector<Pick> DailyPicks(int64_t dayIndex) {
   constexpr int kFarmActions[] = {wire::kTypeBuyOrUpgradeBuilding, wire::kTypeChangeBuildingSkin,
-                                  wire::kTypeChangeDecorationSkin, wire::kTypeBuyCertificateStar};
+                                  wire::kTypeChangeDecorationSkin, wire::kTypeBuyCertificateStar,
+                                  wire::kTypeBuyMarketOffer,       wire::kTypeChangeSheepSkin};
   return {{wire::kTypePlayGames, 0, 5},
           {wire::kTypePlayGamesOfType, static_cast<int>(dayIndex % kGameTypes), 3},
           {wire::kTypeClearTrash, 0, 2},

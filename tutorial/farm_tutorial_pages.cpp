@@ -3,6 +3,7 @@
 // only closes the view (the page driver does that).
 #include <memory>
 
+#include "barn_audio/sheeps_inventory_manager_script.h"
 #include "core/main_script.h"
 #include "farm/building_bottom_tile_grid_script.h"
 #include "farm/farm_manager_script.h"
@@ -39,6 +40,8 @@ constexpr TextPair kBarnSheepMore{"Play games to bring more sheep.", "tutorial_b
 constexpr TextPair kFarmHouseSkin{"A new look for the farm house! Tap the farm house.", "tutorial_farm_house_skin"};
 constexpr TextPair kExtraSkin{"A new look for this building! Tap it.", "tutorial_extra_building_skin"};
 constexpr TextPair kFenceSkin{"A new fence! Tap the jumping area.", "tutorial_fence_skin"};
+constexpr TextPair kSheepSkin{"A new look for your sheep! Open your barn.", "tutorial_sheep_skin"};
+constexpr TextPair kSheepSkinChoose{"Tap a sheep to give it its new look.", "tutorial_sheep_skin_choose"};
 constexpr TextPair kTrash{"Trash on your farm! Tap it to clean up.", "tutorial_trash"};
 constexpr TextPair kTrashPremium{"Trash on your farm! Supporters find more gifts in it. Tap it!", "tutorial_trash_premium"};
 constexpr TextPair kTrashMore{"Well done! Keep your farm clean.", "tutorial_trash_more"};
@@ -63,6 +66,19 @@ eng::Node* ExtraTile(const Page& p, size_t index) {
 eng::Node* FarmViewButton(const Page& p) {
   TutorialManagerScript* m = p->manager.get();
   return m ? m->mainMenuPanel_farmViewButton.get() : nullptr;
+}
+
+eng::Node* BarnSheepsButton(const Page& p) {
+  TutorialManagerScript* m = p->manager.get();
+  return m ? m->mainMenuPanel_barnSheepsButton.get() : nullptr;
+}
+
+// The barn panel's first sheep button, once the panel has made them.
+eng::Node* FirstSheepButton(const Page& p) {
+  MainScript* h = p->hub();
+  SheepsInventoryManagerScript* barn = h ? h->sheepsInventoryManagerScript.get() : nullptr;
+  return barn && !barn->createdBarnPanelSheepButtons.empty() ? barn->createdBarnPanelSheepButtons.front().get()
+                                                              : nullptr;
 }
 
 eng::Node* ItemInventoryPanel(const Page& p) {
@@ -305,6 +321,45 @@ eng::Task<> ExtraBuildingSkinPages(Page p) {
   if (p->page <= 1) PointAtTile(p, 0, BuiltExtraBuildingTile(p), 6, 20, kExtraSkin);
   if (p->page == 2) PointAtSkinButton(p, FarmManagerScript::SkinsButtonTag);
   co_return;
+}
+
+eng::Task<> SheepSkinPages(Page p) {
+  MainScript* h = p->hub();
+  auto barnOpen = p->PanelOpen(h ? h->barnSheepsPanelTransform.get() : nullptr);
+  auto chooserOpen = p->PanelOpen(ItemInventoryPanel(p));
+  switch (p->page) {
+    case 0:
+      p->Text(kSheepSkin, kOk);
+      p->GoToNextOnButton();
+      p->Highlight(BarnSheepsButton(p), kMenuButtonMask, kMenuButtonMask);
+      p->Hint(BarnSheepsButton(p), 1);
+      p->WaitThenHide(barnOpen, 2);
+      break;
+    case 1:
+      p->Hint(BarnSheepsButton(p), 1);
+      p->WaitThenReplace(barnOpen, 2);
+      break;
+    case 2:
+      // The panel draws its sheep buttons in the frame it opens.
+      co_await eng::EndOfFrame{};
+      co_await eng::NextFrame{};
+      p->FreeClicks();
+      p->Text(kSheepSkinChoose, kNext);
+      p->GoToNextOnButton();
+      if (eng::Node* first = FirstSheepButton(p)) p->Hint(first, 1);
+      p->WaitThenHide(chooserOpen, 4);
+      break;
+    case 3:
+      if (eng::Node* first = FirstSheepButton(p)) p->Hint(first, 1);
+      p->WaitThenReplace(chooserOpen, 4);
+      p->EndClose();
+      break;
+    case 4:
+      p->EndClose();
+      break;
+    default:
+      break;
+  }
 }
 
 eng::Task<> FenceSkinPages(Page p) {

@@ -35,6 +35,7 @@ const FeatureTutorialScript kScripts[] = {
     {"show_barn_and_sheeps_panel", BarnAndSheepsPanelPages},
     {"change_farm_house_building_skin", FarmHouseSkinPages},
     {"change_extra_building_slot_skin", ExtraBuildingSkinPages},
+    {"change_sheep_skin", SheepSkinPages},
     {"change_fence_skin", FenceSkinPages},
     {"show_collect_trash", CollectTrashPages},
     {"show_farm_certs_panel", FarmCertsPanelPages},

@@ -85,6 +85,7 @@ eng::Task<> ExtraBuildingSlotPages(std::shared_ptr<FeatureTutorialPageClosure> p
 eng::Task<> BarnAndSheepsPanelPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 eng::Task<> FarmHouseSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 eng::Task<> ExtraBuildingSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
+eng::Task<> SheepSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 eng::Task<> FenceSkinPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 eng::Task<> CollectTrashPages(std::shared_ptr<FeatureTutorialPageClosure> p);
 // The music settings panel's info boxes (music_panel_tutorial_pages.cpp).

@@ -90,6 +90,10 @@ struct Scene {
       if (s.building_type == type && s.building_skin_id > 2) return true;
     return false;
   }
+  bool OwnsSheepSkin() const {
+    return data.user_sheep_skins_inventory_result &&
+           !data.user_sheep_skins_inventory_result->user_sheep_skins_inventory_info.empty();
+  }
   bool OwnsFenceSkin() const {
     if (!data.user_decoration_skins_inventory_result) return false;
     for (const auto& s : data.user_decoration_skins_inventory_result->user_decoration_skins_inventory_info)
@@ -161,6 +165,14 @@ const Row kRows[] = {
     {&UserTutorialFinishedStatesResult::change_extra_building_slot_skin, "change_extra_building_slot_skin",
      [](const Scene& s) -> std::optional<int> {
        if (s.OnQuietFarm() && s.FarmHouseBuilt() && s.BuiltExtraBuilding() && s.OwnsBuildingSkin(6)) return 0;
+       return std::nullopt;
+     }},
+    {&UserTutorialFinishedStatesResult::change_sheep_skin, "change_sheep_skin",
+     [](const Scene& s) -> std::optional<int> {
+       if (!s.states.first_farm_house_upgrade || !s.OwnsSheepSkin()) return std::nullopt;
+       if (s.OnMainMenu()) return 0;
+       if (Scene::Active(s.hub.barnSheepsPanelTransform) && !s.DialogOpen() && s.NoPanelBut(&s.hub.barnSheepsPanelTransform))
+         return 2;
        return std::nullopt;
      }},
     {&UserTutorialFinishedStatesResult::change_fence_skin, "change_fence_skin",

@@ -19,6 +19,8 @@
 #include "farm/farm_manager_script.h"
 #include "gameplay/game_play_manager_script.h"
 #include "app/signed_in_main_scene.h"
+#include "barn_audio/sheeps_inventory_manager_script.h"
+#include "protocol/barn.h"
 #include "tutorial/tutorial_manager_script.h"
 
 using namespace sheep;
@@ -205,6 +207,40 @@ TEST_F(FeatureTutorialSceneTest, EachSkinTutorialLeadsToItsBuildingsBoxAndTheSki
     hub().ItemInventoryPanelTransform->SetActive(false);
     CloseDialogs();
   }
+}
+
+// From the main menu's barn button to the first sheep's skin chooser; a tap
+// beside the button is swallowed while the first page shows.
+TEST_F(FeatureTutorialSceneTest, TheSheepSkinTutorialLeadsThroughTheBarnToTheSkinChooser) {
+  PlayerData& data = hub().GetPlayerData();
+  data.user_sheep_skins_inventory_result.emplace().user_sheep_skins_inventory_info.emplace_back(3, "", "", "");
+  // The barn holds four sheep, so the first slot is open.
+  auto& stats = data.general_building_level_info.emplace().building_level_info.barn.building_stats.emplace_back();
+  stats.to_level = 20;
+  stats.base_stats = {{protocol::barn::kStatBarnSheepCapacity, 4}};
+  data.user_decoration_skins_inventory_result.emplace();
+  data.user_placed_decorations_info_result.emplace();
+  states().first_farm_house_upgrade = true;
+  tutorial().CheckToShowAnyTutorial(false);  // as after any call to the server
+  ASSERT_TRUE(engine->RunUntil([&] { return tutorial().currentlyInMenuTutorial; }, 15)) << tutorial().menuTutorialType;
+  ExpectPage("change_sheep_skin", 0, true);
+  eng::Node& barnButton = *tutorial().mainMenuPanel_barnSheepsButton;
+  const eng::Vec2 beside = eng::ui::ScreenCentre(barnButton) + eng::Vec2{0, 300};
+  TapAt(beside);
+  EXPECT_FALSE(hub().barnSheepsPanelTransform->activeSelf());
+  PressNext();
+  Tap(barnButton);
+  ASSERT_TRUE(hub().barnSheepsPanelTransform->activeInHierarchy());
+  engine->RunFor(0.5);
+  ExpectPage("change_sheep_skin", 2, true);
+  PressNext();
+  ExpectPage("change_sheep_skin", 3, false);
+  Tap(*hub().sheepsInventoryManagerScript->createdBarnPanelSheepButtons.front());
+  ASSERT_TRUE(hub().ItemInventoryPanelTransform->activeInHierarchy()) << "the first sheep's skin chooser";
+  engine->RunFor(0.5);
+  EXPECT_TRUE(states().change_sheep_skin);
+  EXPECT_FALSE(tutorial().currentlyInMenuTutorial);
+  EXPECT_FALSE(tutorial().tutorialViewPanelTransform->activeSelf());
 }
 
 TEST_F(FeatureTutorialSceneTest, TheTrashTutorialIsFinishedFromItsFirstPageAndClosesAfterTheLastProp) {

@@ -60,6 +60,7 @@ class TutorialSelectionTest : public testing_support::EngineTest {
     hub().MainPanelTransform->SetActive(true);
     hub().SettingsPanelTransform->SetActive(false);
     hub().MarketPanelTransform->SetActive(false);
+    hub().barnSheepsPanelTransform->SetActive(false);
     hub().FarmCertStarsPanelTransform->SetActive(false);
     hub().lightBulbCabinetScript->broken = false;
     farm().farmCertStarsScript->anyCertificatePurchaseAvailable = false;
@@ -200,13 +201,20 @@ TEST_F(TutorialSelectionTest, TheFirstDueRowStartsAtItsEntryPage) {
          t.data().user_decoration_skins_inventory_result->user_decoration_skins_inventory_info.back().decoration_type = 1;
        },
        "change_fence_skin", 2},
-      {"a sheep skin: its pages are not built, nothing starts",
+      {"a sheep skin, on the main menu",
        [](TutorialSelectionTest& t) {
          t.Done({&S::first_farm_house_upgrade, &S::show_daily_objectives, &S::show_market});
          t.data().user_sheep_skins_inventory_result =
              eng::json::Read<sheep::UserSheepSkinsInventoryResult>(eng::json::Json::parse(R"({"user_sheep_skins_inventory_info":[{"sheep_skin_id":3}]})"));
        },
-       "", 0},
+       "change_sheep_skin", 0},
+      {"a sheep skin, with the barn panel open",
+       [](TutorialSelectionTest& t) {
+         t.Done({&S::first_farm_house_upgrade, &S::show_daily_objectives, &S::show_market});
+         t.data().user_sheep_skins_inventory_result.emplace().user_sheep_skins_inventory_info.emplace_back();
+         t.hub().barnSheepsPanelTransform->SetActive(true);
+       },
+       "change_sheep_skin", 2},
   };
   for (const auto& c : cases) {
     Reset();
