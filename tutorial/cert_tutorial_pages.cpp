@@ -13,10 +13,9 @@ namespace sheep {
 namespace {
 
 using Page = std::shared_ptr<FeatureTutorialPageClosure>;
-
-constexpr TextPair kOk{"OK", "game_error_ok"};
-constexpr TextPair kNext{"Next", "tutorial_next"};
-constexpr TextPair kFinish{"Got it", "tutorial_finish"};
+using tutorial_labels::kOk;
+using tutorial_labels::kNext;
+using tutorial_labels::kFinish;
 
 constexpr TextPair kCertsSign{"Your farm can earn certificate stars.", "tutorial_certs_sign"};
 constexpr TextPair kCertsSignTap{"Tap the stars on the sign to see the certificates.", "tutorial_certs_sign_tap"};

@@ -15,11 +15,11 @@ namespace sheep {
 namespace {
 
 using Page = std::shared_ptr<FeatureTutorialPageClosure>;
+using tutorial_labels::kOk;
+using tutorial_labels::kNext;
+using tutorial_labels::kFinish;
 
 // Labels.
-constexpr TextPair kOk{"OK", "game_error_ok"};  // the dialogs' OK
-constexpr TextPair kNext{"Next", "tutorial_next"};
-constexpr TextPair kFinish{"Got it", "tutorial_finish"};
 constexpr TextPair kLabel1a{"Show me", "tutorial_first_farm_label_a"};
 constexpr TextPair kLabel1b{"Where do I start?", "tutorial_first_farm_label_b"};
 

@@ -17,6 +17,14 @@
 
 namespace sheep {
 
+// The view's button labels the page scripts share.
+namespace tutorial_labels {
+inline constexpr TextPair kOk{"OK", "game_error_ok"};  // the dialogs' OK
+inline constexpr TextPair kNext{"Next", "tutorial_next"};
+inline constexpr TextPair kFinish{"Got it", "tutorial_finish"};
+inline constexpr TextPair kCloseGift{"Close", "dialog_button_close"};  // the received-items box's close label
+}  // namespace tutorial_labels
+
 class MainScript;
 class FarmManagerScript;
 class TutorialManagerScript;

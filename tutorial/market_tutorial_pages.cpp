@@ -12,11 +12,10 @@ namespace sheep {
 namespace {
 
 using Page = std::shared_ptr<FeatureTutorialPageClosure>;
-
-constexpr TextPair kOk{"OK", "game_error_ok"};
-constexpr TextPair kCloseGift{"Close", "dialog_button_close"};  // the received-items box's close label
-constexpr TextPair kNext{"Next", "tutorial_next"};
-constexpr TextPair kFinish{"Got it", "tutorial_finish"};
+using tutorial_labels::kOk;
+using tutorial_labels::kNext;
+using tutorial_labels::kFinish;
+using tutorial_labels::kCloseGift;
 
 constexpr TextPair kMarketButton{"The market is open! Tap here to visit it.", "tutorial_market_button"};
 constexpr TextPair kMarketWelcome{"Welcome to the market: gems, supporter gifts and more.", "tutorial_market_welcome"};

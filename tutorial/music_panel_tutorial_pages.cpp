@@ -13,8 +13,8 @@ namespace sheep {
 namespace {
 
 using Page = std::shared_ptr<FeatureTutorialPageClosure>;
+using tutorial_labels::kOk;
 
-constexpr TextPair kOk{"OK", "game_error_ok"};
 constexpr TextPair kMusicPanelInfo{"Here you set the music as you like it. The info boxes show what each control does.",
                                    "tutorial_music_panel_info"};
 

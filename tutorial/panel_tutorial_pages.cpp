@@ -15,11 +15,10 @@ namespace sheep {
 namespace {
 
 using Page = std::shared_ptr<FeatureTutorialPageClosure>;
-
-constexpr TextPair kOk{"OK", "game_error_ok"};
-constexpr TextPair kCloseGift{"Close", "dialog_button_close"};  // the received-items box's close label
-constexpr TextPair kNext{"Next", "tutorial_next"};
-constexpr TextPair kFinish{"Got it", "tutorial_finish"};
+using tutorial_labels::kOk;
+using tutorial_labels::kNext;
+using tutorial_labels::kFinish;
+using tutorial_labels::kCloseGift;
 
 constexpr TextPair kBuildRoad{"A road can be built! Tap the road machine.", "tutorial_build_road"};
 constexpr TextPair kPlaceDecoration{"A new decoration arrived! Tap the shipping box.", "tutorial_place_decoration"};

@@ -8,7 +8,7 @@
 #include "engine/base/json_fields.h"
 #include "engine/native/consent_client.h"
 #include "engine/native/natives.h"
-#include "engine/platform/files.h"
+#include "engine/native/settings_file.h"
 #include "engine/runtime/engine.h"
 #include "protocol/ads.h"
 
@@ -16,11 +16,6 @@ namespace eng {
 namespace {
 
 namespace wire = protocol::ads;
-
-std::string TextMember(const json::Json& j, const char* key, std::string fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
 
 // Ids of the network's own requests, apart from the engine's.
 std::atomic<uint64_t> g_verificationRequest{uint64_t{1} << 62};
@@ -120,13 +115,11 @@ std::optional<AdsSettings> ReadAdsSettings(const std::filesystem::path& file, co
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  std::optional<std::string> text = files::ReadAll(file);
-  if (!text) return fail("cannot read " + file.string());
-  json::Parsed<json::Json> parsed = json::Parse(*text);
-  if (!parsed.doc || !parsed.doc->is_object()) return fail(file.string() + " is not a JSON object");
+  std::optional<json::Json> object = ReadSettingsObject(file, error);
+  if (!object) return std::nullopt;
   AdsSettings settings = defaults;
-  settings.verificationKey = TextMember(*parsed.doc, wire::kSettingsVerificationKey, defaults.verificationKey);
-  settings.verificationUrl = TextMember(*parsed.doc, wire::kSettingsVerificationUrl, defaults.verificationUrl);
+  settings.verificationKey = SettingsText(*object, wire::kSettingsVerificationKey, defaults.verificationKey);
+  settings.verificationUrl = SettingsText(*object, wire::kSettingsVerificationUrl, defaults.verificationUrl);
   if (settings.verificationKey.empty()) return fail(file.string() + ": the ad verification key is empty");
   return settings;
 }

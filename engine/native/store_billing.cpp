@@ -7,7 +7,7 @@
 #include "engine/base/crypto.h"
 #include "engine/base/json_fields.h"
 #include "engine/native/natives.h"
-#include "engine/platform/files.h"
+#include "engine/native/settings_file.h"
 #include "engine/runtime/engine.h"
 #include "protocol/purchases.h"
 
@@ -16,22 +16,17 @@ namespace {
 
 namespace wire = protocol::purchases;
 
-std::string TextMember(const json::Json& j, const char* key, std::string fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
 std::optional<StoreProduct> ProductOf(const json::Json& j) {
   if (!j.is_object()) return std::nullopt;
   StoreProduct p;
-  p.id = TextMember(j, "id", "");
+  p.id = SettingsText(j, "id", "");
   if (p.id.empty()) return std::nullopt;
-  p.platformId = TextMember(j, "platform_id", p.id);
+  p.platformId = SettingsText(j, "platform_id", p.id);
   auto price = j.find("price");
   if (price == j.end() || !price->is_number()) return std::nullopt;
   p.priceValue = price->get<double>();
-  p.localizedPrice = TextMember(j, "localized_price", "");
-  p.isoCurrencyCode = TextMember(j, "iso_code", "USD");
+  p.localizedPrice = SettingsText(j, "localized_price", "");
+  p.isoCurrencyCode = SettingsText(j, "iso_code", "USD");
   return p;
 }
 
@@ -47,13 +42,11 @@ std::optional<StoreSettings> ReadStoreSettings(const std::filesystem::path& file
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  std::optional<std::string> text = files::ReadAll(file);
-  if (!text) return fail("cannot read " + file.string());
-  json::Parsed<json::Json> parsed = json::Parse(*text);
-  if (!parsed.doc || !parsed.doc->is_object()) return fail(file.string() + " is not a JSON object");
-  const json::Json& doc = *parsed.doc;
+  std::optional<json::Json> object = ReadSettingsObject(file, error);
+  if (!object) return std::nullopt;
+  const json::Json& doc = *object;
   StoreSettings settings = defaults;
-  settings.storeKey = TextMember(doc, wire::kSettingsStoreKey, defaults.storeKey);
+  settings.storeKey = SettingsText(doc, wire::kSettingsStoreKey, defaults.storeKey);
   if (settings.storeKey.empty()) return fail(file.string() + ": the store key is empty");
   if (auto list = doc.find(wire::kSettingsProducts); list != doc.end()) {
     if (!list->is_array()) return fail(file.string() + ": products is not a list");
