@@ -23,8 +23,7 @@ namespace sheep {
 
 namespace {
 
-// Duties of the farm's other features and of the leagues that run at these
-// moments; each fills in when its feature lands.
+// The leagues' tiers, worked out again when the farm's records change.
 void CalculateLeagueTiers(MainScript& hub, bool redraw) {
   if (LeaguesManagerScript* leagues = hub.leaguesManagerScript.get()) leagues->CalculateLeagueTiers(redraw);
 }
