@@ -116,6 +116,8 @@ void AdmobManagerScript::ShowUnderAge18AskPanel() {
 
 void AdmobManagerScript::CloseUnderAge18AskPanel(bool under_18) {
   if (PlayerData* data = Data()) data->under_age_18_state_from_consent_screen = under_18 ? 1 : -1;
+  // Kept at once, so a player who leaves right after answering is not asked again.
+  if (MainScript* hub = mainscript.get()) hub->RequestSave();
   under_age_18_state = under_18 ? 1 : -1;
   if (eng::Node* panel = underAge18AskPanel.get()) panel->SetActive(false);
   if (!consentFormsChecked) RequestConsentInfoUpdate();
