@@ -18,7 +18,7 @@
 #include "farm/building_bottom_tile_grid_script.h"
 #include "farm/farm_manager_script.h"
 #include "gameplay/game_play_manager_script.h"
-#include "app/signed_in_main_scene.h"
+#include "app/feature_tutorial_scene.h"
 #include "barn_audio/sheeps_inventory_manager_script.h"
 #include "protocol/barn.h"
 #include "tutorial/tutorial_manager_script.h"
@@ -27,62 +27,15 @@ using namespace sheep;
 
 namespace {
 
-constexpr const char* kMainPanel = "MainUICanvas/ParentSafeArea/CanvasInnerHolder/MainPanel/";
-
-class FeatureTutorialSceneTest : public testing_support::SignedInMainSceneTest {
+class FeatureTutorialSceneTest : public testing_support::FeatureTutorialSceneBase {
  protected:
   void SetUp() override {
-    SignedInMainSceneTest::SetUp();
-    PlayerData& data = hub().GetPlayerData();
-    data.skipAllTutorials = false;
-    data.user_tutorial_finished_states = UserTutorialFinishedStatesResult{};
-    data.saved_user_buildings_info.emplace();
-    for (int kind : {1, 2, 3, 4, 5}) {
-      auto& r = data.saved_user_buildings_info->user_buildings_info.emplace_back();
-      r.building_type = kind;
-      r.building_skin_id = 1;
-      r.level = 1;
-    }
-    farm().DrawFarmBuildings();
+    FeatureTutorialSceneBase::SetUp();
     engine->RunFor(1);
-  }
-  FarmManagerScript& farm() { return *hub().farmManagerScript; }
-  TutorialManagerScript& tutorial() { return *hub().tutorialManagerScript; }
-  UserTutorialFinishedStatesResult& states() { return *hub().GetPlayerData().user_tutorial_finished_states; }
-  bool ViewShown() {
-    return tutorial().tutorialViewPanelTransform->activeInHierarchy() &&
-           tutorial().tutorialViewPanelAnimator->GetBool(TutorialManagerScript::kTutorialViewOpenFlag);
-  }
-  void Tap(eng::Node& node) {
-    eng::InputScript in;
-    in.TapNode(node);
-    engine->Step(in.framesPending() + 1);
-    engine->RunFor(0.3);
-  }
-  void TapAt(eng::Vec2 at) {
-    eng::InputScript in;
-    in.Tap(at);
-    engine->Step(in.framesPending() + 1);
-    engine->RunFor(0.3);
-  }
-  void PressNext() { Tap(*tutorial().tutorialViewPanelNextButton); }
-  void OpenFarm() {
-    ASSERT_TRUE(eng::InputScript().TapNode(std::string(kMainPanel) + "FarmButton"));
-    engine->RunFor(1.5);
   }
   std::string HitAt(eng::Vec2 at) {
     eng::Node* n = eng::ui::EventSystem::Raycast(at);
     return n ? n->name : "none";
-  }
-  void ExpectPage(const char* name, int page, bool shown) {
-    EXPECT_EQ(tutorial().menuTutorialType, name);
-    EXPECT_EQ(tutorial().menuTutorialPageIndex, page) << name;
-    EXPECT_EQ(ViewShown(), shown) << name << " page " << page;
-  }
-  void CloseDialogs() {
-    for (auto& dialog : hub().tolvernWarningManager->allCreatedCurrentWarnings)
-      if (dialog) eng::World::Current().Destroy(*dialog);
-    engine->Step();
   }
   eng::Node& Tile(const eng::Ref<BuildingBottomTileGridScript>& t) { return t->node(); }
 };

@@ -9,7 +9,7 @@
 #include <string>
 #include <type_traits>
 
-#include "app/signed_in_main_scene.h"
+#include "app/feature_tutorial_scene.h"
 #include "core/main_script.h"
 #include "daily/daily_objectives_manager_script.h"
 #include "engine/anim/animator.h"
@@ -35,24 +35,12 @@ using namespace sheep;
 namespace {
 
 using S = UserTutorialFinishedStatesResult;
-constexpr const char* kMainPanel = "MainUICanvas/ParentSafeArea/CanvasInnerHolder/MainPanel/";
 
-class PanelTutorialSceneTest : public testing_support::SignedInMainSceneTest {
+class PanelTutorialSceneTest : public testing_support::FeatureTutorialSceneBase {
  protected:
   void SetUp() override {
-    SignedInMainSceneTest::SetUp();
-    PlayerData& data = hub().GetPlayerData();
-    data.skipAllTutorials = false;
-    data.user_tutorial_finished_states = UserTutorialFinishedStatesResult{};
-    data.appUser.emplace();
-    data.saved_user_buildings_info.emplace();
-    for (int kind : {1, 2, 3, 4, 5}) {
-      auto& r = data.saved_user_buildings_info->user_buildings_info.emplace_back();
-      r.building_type = kind;
-      r.building_skin_id = 1;
-      r.level = 1;
-    }
-    farm().DrawFarmBuildings();
+    FeatureTutorialSceneBase::SetUp();
+    hub().GetPlayerData().appUser.emplace();
     hub().TopPanelTransform->SetActive(true);  // as the signed-in main panels show it
     // The start-up's notices of the missing servers would lie over the top bar.
     engine->world().FindPath("MainUICanvas/Notifications")->SetActive(false);
@@ -64,33 +52,9 @@ class PanelTutorialSceneTest : public testing_support::SignedInMainSceneTest {
           &S::show_farm_certs_panel, &S::show_daily_objectives, &S::show_market});
     engine->RunFor(6);
   }
-  FarmManagerScript& farm() { return *hub().farmManagerScript; }
   FarmCertStarsScript& certs() { return *farm().farmCertStarsScript; }
-  TutorialManagerScript& tutorial() { return *hub().tutorialManagerScript; }
-  S& states() { return *hub().GetPlayerData().user_tutorial_finished_states; }
   void Done(std::initializer_list<bool S::*> done) {
     for (auto s : done) states().*s = true;
-  }
-  bool ViewShown() {
-    return tutorial().tutorialViewPanelTransform->activeInHierarchy() &&
-           tutorial().tutorialViewPanelAnimator->GetBool(TutorialManagerScript::kTutorialViewOpenFlag);
-  }
-  void Tap(eng::Node& node) {
-    eng::InputScript in;
-    in.TapNode(node);
-    engine->Step(in.framesPending() + 1);
-    engine->RunFor(0.3);
-  }
-  void TapAt(eng::Vec2 at) {
-    eng::InputScript in;
-    in.Tap(at);
-    engine->Step(in.framesPending() + 1);
-    engine->RunFor(0.3);
-  }
-  void PressNext() { Tap(*tutorial().tutorialViewPanelNextButton); }
-  void OpenFarm() {
-    ASSERT_TRUE(eng::InputScript().TapNode(std::string(kMainPanel) + "FarmButton"));
-    engine->RunFor(1.5);
   }
   // The next tutorial shows its page; an outside call starts the rechecks.
   void AwaitTutorial(const char* name, int page) {
@@ -98,11 +62,6 @@ class PanelTutorialSceneTest : public testing_support::SignedInMainSceneTest {
     ASSERT_TRUE(engine->RunUntil([&] { return tutorial().currentlyInMenuTutorial && ViewShown(); }, 15)) << name;
     EXPECT_EQ(tutorial().menuTutorialType, name);
     EXPECT_EQ(tutorial().menuTutorialPageIndex, page) << name;
-  }
-  void ExpectPage(const char* name, int page, bool shown) {
-    EXPECT_EQ(tutorial().menuTutorialType, name);
-    EXPECT_EQ(tutorial().menuTutorialPageIndex, page) << name;
-    EXPECT_EQ(ViewShown(), shown) << name << " page " << page;
   }
   void ExpectEnded(const char* name, bool S::*state) {
     EXPECT_FALSE(tutorial().currentlyInMenuTutorial) << name;
@@ -136,11 +95,6 @@ class PanelTutorialSceneTest : public testing_support::SignedInMainSceneTest {
   }
   float LocalY(const eng::Ref<eng::Node>& scrollView) {
     return scrollView->Get<eng::ui::ScrollView>()->content->transform().localPosition().y;
-  }
-  void CloseDialogs() {
-    for (auto& dialog : hub().tolvernWarningManager->allCreatedCurrentWarnings)
-      if (dialog) eng::World::Current().Destroy(*dialog);
-    engine->Step();
   }
   eng::Node& SignStars() { return *certs().mapCertSignStarCountText; }
 };
