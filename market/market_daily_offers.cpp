@@ -444,10 +444,12 @@ eng::Task<> MarketManagerScript::RedrawDailyOffersWhenIdle() {
   dailyOffersRedrawPending = true;
   eng::Ref<MarketManagerScript> self = this;
   co_await eng::NextFrame{};
-  co_await eng::Until([self] {
+  // Named: it holds a handle (see eng::Until).
+  eng::Until idle{[self] {
     MarketManagerScript* m = self.get();
     return !m || !m->isDrawingDailyOffers || eng::Time::time() - m->dailyOffersDrawStartTime > kDrawOverlapSeconds;
-  });
+  }};
+  co_await idle;
   MarketManagerScript* m = self.get();
   MainScript* hub = m ? m->mainscript.get() : nullptr;
   if (!hub) co_return;

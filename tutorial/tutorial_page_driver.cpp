@@ -98,7 +98,8 @@ void TutorialManagerScript::WaitThenShowMenuTutorialPage(std::function<bool()> c
 
 eng::Task<> TutorialManagerScript::WaitRoutine(std::function<bool()> condition, std::string name, int page,
                                                bool immediate) {
-  co_await eng::Until(std::move(condition));
+  eng::Until shown{std::move(condition)};
+  co_await shown;
   if (menuTutorialType != name || menuTutorialPageIndex >= page) co_return;
   if (!immediate) HideTutorialView();
   StartMenuTutorial(name, page, immediate);

@@ -253,7 +253,7 @@ void NextFrame::await_suspend(std::coroutine_handle<> h) const { Scheduler::Curr
 void Seconds::await_suspend(std::coroutine_handle<> h) const { Scheduler::Current().QueueGameTime(h, s); }
 void RealSeconds::await_suspend(std::coroutine_handle<> h) const { Scheduler::Current().QueueRealTime(h, s); }
 void DelayMs::await_suspend(std::coroutine_handle<> h) const { Scheduler::Current().QueueRealTime(h, ms / 1000.0); }
-void Until::await_suspend(std::coroutine_handle<> h) const {
+void UntilWait::await_suspend(std::coroutine_handle<> h) const {
   std::unique_ptr<std::function<bool()>> owned(pred);
   Scheduler::Current().QueueUntil(h, std::move(*owned));
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace eng {
@@ -130,15 +131,10 @@ struct DelayMs {
   void await_resume() const noexcept {}
 };
 
-// Until a condition holds, tested once a frame; goes on at once if it already does.
-// GCC 12 destroys the temporaries of a co_await expression twice when it
-// stands inside a try block. So this awaiter is trivially destructible (the
-// condition lives on the heap and is handed to the scheduler, or freed when
-// the wait ends without suspending), and inside a try block the condition
-// must capture only trivially destructible things (pointers, numbers).
-struct Until {
-  template <class F>
-  explicit Until(F f) : pred(new std::function<bool()>(std::move(f))) {}
+// The wait behind `Until`: trivially destructible (the condition lives on the
+// heap and is handed to the scheduler, or freed when the wait ends without
+// suspending).
+struct UntilWait {
   std::function<bool()>* pred;
   bool await_ready() const {
     bool holds = false;
@@ -154,6 +150,26 @@ struct Until {
   void await_suspend(std::coroutine_handle<> h) const;  // the scheduler takes the condition
   void await_resume() const noexcept {}
 };
+
+// Until a condition holds, tested once a frame; goes on at once if it already does.
+// GCC 12 destroys a braced or lambda temporary of a co_await expression twice,
+// suspended or not: a handle captured there is let go twice. So a condition
+// awaited in place (`co_await Until{...}`) may capture only trivially
+// destructible things (pointers, numbers); one that holds a handle is made as
+// a named `Until` first and then awaited by name.
+template <class F>
+struct Until {
+  explicit Until(F f) : pred(new std::function<bool()>(std::move(f))) {}
+  std::function<bool()>* pred;
+  UntilWait operator co_await() & { return {pred}; }
+  UntilWait operator co_await() && {
+    static_assert(std::is_trivially_destructible_v<F>,
+                  "a condition awaited in place must capture only pointers and numbers; name the Until first");
+    return {pred};
+  }
+};
+template <class F>
+Until(F) -> Until<F>;
 
 // After the next fixed step.
 struct FixedStep {

@@ -210,9 +210,10 @@ TEST_F(RoutineTest, AFrameWithTenThousandTimersArmedDoesNoPerRoutineWork) {
 }  // namespace
 
 namespace {
-// GCC 12 destroys the temporaries of a co_await expression twice inside a try
-// block. The waits themselves must not care (ASan would report it); what the
-// caller puts in the expression must be trivially destructible there.
+// GCC 12 destroys braced and lambda temporaries of a co_await expression
+// twice, inside try blocks too. The waits themselves must not care (ASan would
+// report it); what the caller puts in the expression must be trivially
+// destructible there.
 TEST_F(RoutineTest, WaitsInsideTryBlocksAreSafe) {
   bool flag = false;
   std::string done;
@@ -239,5 +240,26 @@ TEST_F(RoutineTest, WaitsInsideTryBlocksAreSafe) {
   later.Resolve("later");
   engine->Step(2);
   EXPECT_EQ(done, "resolved+later");
+}
+
+// A condition holding a handle is awaited by name: the handle is let go once,
+// whether the condition holds at once or frames later.
+TEST_F(RoutineTest, ANamedConditionLetsGoOfItsHandleOnce) {
+  for (const bool atOnce : {true, false}) {
+    auto handle = std::make_shared<int>(0);
+    bool flag = atOnce;
+    bool done = false;
+    auto body = [](std::shared_ptr<int> h, bool* f, bool* out) -> Task<> {
+      Until ready{[h, f] { return *f && *h == 0; }};
+      co_await ready;
+      *out = true;
+    };
+    host().StartRoutine(body(handle, &flag, &done));
+    engine->Step(2);
+    flag = true;
+    engine->Step(2);
+    EXPECT_TRUE(done) << atOnce;
+    EXPECT_EQ(handle.use_count(), 1) << atOnce;
+  }
 }
 }  // namespace
