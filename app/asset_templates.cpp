@@ -78,12 +78,14 @@ Node& GemMine(eng::SceneBuilder& b, Node& parent) {
 }  // namespace
 
 // A sheep skin: a body on an animator node whose bone rig moves the legs and
-// head, drawn to fill the entry's rectangle (skin 1's is 205 by 150).
+// head, drawn to fill the entry's rectangle: feet at the origin, centred
+// across, the head's left edge and the tail's right edge on its sides. The
+// figure is laid out on a 250 by 175 grid (x from -140 to 110) and scaled to it.
 eng::Node& BuildSheepSkin(eng::SceneBuilder& b, eng::Node& parent, int id, eng::Vec2 rect) {
-  const float sx = rect.x / 205, sy = rect.y / 150;
+  const float sx = rect.x / 250, sy = rect.y / 175, centre = 15 * sx;
   const eng::Color wool = WoolOf(id), legs{0.20f, 0.18f, 0.18f, 1};
   eng::Node& skin = b.Object("SheepSkin_" + std::to_string(id), &parent, false);
-  eng::Node& animatorNode = Draw(b, skin, {"Animator", {0, 110 * sy, 0}, {190 * sx, 130 * sy}, wool, 20});
+  eng::Node& animatorNode = Draw(b, skin, {"Animator", {centre, 110 * sy, 0}, {190 * sx, 130 * sy}, wool, 20});
   auto& rig = b.Add<eng::SpriteSkin>(animatorNode);
   const Part bones[] = {
       {"walk_1", {-60 * sx, -80 * sy, 0}, {22 * sx, 60 * sy}, legs, 19},
