@@ -11,6 +11,7 @@
 #include "engine/ui/layout.h"
 #include "market/admob_manager_script.h"
 #include "market/market_manager_script.h"
+#include "ui/dialog_labels.h"
 #include "ui/localized_text.h"
 #include "ui/show_countdown_text_script.h"
 
@@ -56,7 +57,7 @@ void BuildAdCover(SceneContext& ctx, AdmobManagerScript& ads) {
   eng::Node& cover = Panel(b, ctx.At(Anchor::Holder), "AdCover", false);
   b.Add<eng::ui::Image>(cover).color = {0, 0, 0, 0.92f};
   eng::ui::Button& close = TextButton(b, cover, "CloseAdButton", "Close", {380, 850}, {220, 110});
-  LocalizeLabel(b, close, "dialog_button_close");
+  LocalizeLabel(b, close, dialog_labels::kClose.key);
   close.onClick.AddPersistent(ads, [](AdmobManagerScript& a) { a.CloseRewardedAdEarly(); });
   ads.foreground_image = &cover;
 }

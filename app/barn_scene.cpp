@@ -10,6 +10,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "tutorial/tutorial_manager_script.h"
+#include "ui/dialog_labels.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/grid_layout_flex_child_size.h"
 #include "ui/localized_text.h"
@@ -77,7 +78,7 @@ void BuildBarnPanel(SceneContext& ctx, Manager& barn) {
   BuildSheepButtonTemplate(b, grid, barn);
 
   eng::ui::Button& close = TextButton(b, panel, "Close", "Close", {0, -850}, {360, 100});
-  LocalizeLabel(b, close, "dialog_button_close");
+  LocalizeLabel(b, close, dialog_labels::kClose.key);
   close.onClick.AddPersistent(barn, [](Manager& m) { m.OpenBarnSheepPanel(false); });
 }
 

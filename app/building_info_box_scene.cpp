@@ -8,6 +8,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "farm/farm_manager_script.h"
+#include "ui/dialog_labels.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/localized_text.h"
 #include "ui/localized_text_paragraph.h"
@@ -63,7 +64,7 @@ void BuildBuildingInfoBox(SceneContext& ctx) {
   farm.buildingSkinChooserPanel_NoItemWarning = &empty.node();
 
   eng::ui::Button& close = TextButton(b, panel, "Close", "Close", {0, -640}, {360, 110});
-  LocalizeLabel(b, close, "dialog_button_close");
+  LocalizeLabel(b, close, dialog_labels::kClose.key);
   eng::Ref<eng::Node> shown = &panel;
   close.onClick.Add([shown] {
     if (eng::Node* p = shown.get()) p->SetActive(false);

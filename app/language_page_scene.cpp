@@ -10,6 +10,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
+#include "ui/dialog_labels.h"
 #include "ui/disable_on_language.h"
 #include "ui/localization_start_helper.h"
 #include "ui/localized_text.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr const char* kLanguageButtonKey = "settings_language_button";
 constexpr const char* kLanguagePageTitleKey = "language_page_title";
-constexpr const char* kLanguagePageCloseKey = "dialog_button_close";
+constexpr const char* kLanguagePageCloseKey = dialog_labels::kClose.key;
 constexpr const char* kTranslationHelpKey = "translation_suggestion_help_header";
 
 // Each language's name in that language, in the order of the language list.

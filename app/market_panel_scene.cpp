@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/layout.h"
 #include "market/market_manager_script.h"
+#include "ui/dialog_labels.h"
 #include "ui/localized_text.h"
 #include "ui/vertical_layout_refresh.h"
 
@@ -55,7 +56,7 @@ void BuildHeader(eng::SceneBuilder& b, eng::Node& window, MarketManagerScript& m
   hint.node().SetActive(false);
   market.scrollDownToGetGiftsTextUnderHeader = &hint.node();
   eng::ui::Button& close = TextButton(b, header, "CloseButton", "Close", {360, 0}, {220, 110});
-  LocalizeLabel(b, close, "dialog_button_close");
+  LocalizeLabel(b, close, dialog_labels::kClose.key);
   close.onClick.AddPersistent(market, [](MarketManagerScript& m) { m.OpenMarketPanel(false); });
 }
 

@@ -12,6 +12,7 @@
 #include "engine/runtime/random_sources.h"
 #include "engine/scene/world.h"
 #include "protocol/website.h"
+#include "ui/dialog_labels.h"
 #include "ui/preset_dialogs.h"
 #include "ui/text_pair.h"
 #include "ui/tolvern_warning_manager.h"
@@ -26,8 +27,8 @@ using Row = TolvernWarningManager_TextObject;
 constexpr TextPair kChoiceHeader{"Delete account", "account_deletion_header"};
 constexpr TextPair kDeleteGameData{"Delete my game data", "account_deletion_app_only_button"};
 constexpr TextPair kDeleteWholeAccount{"Delete my whole account", "account_deletion_complete_button"};
-constexpr TextPair kCancel{"Cancel", "dialog_button_cancel"};
-constexpr TextPair kClose{"Close", "dialog_button_close"};
+using dialog_labels::kCancel;
+using dialog_labels::kClose;
 constexpr TextPair kCommonSecond{
     "The deletion is carried out after a waiting period. Until then you can cancel it on our website.",
     "account_deletion_common_text"};

@@ -11,6 +11,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/scene/node.h"
 #include "protocol/website.h"
+#include "ui/dialog_labels.h"
 #include "ui/tolvern_warning_manager.h"
 #include "ui/set_shown.h"
 
@@ -34,7 +35,7 @@ constexpr const char* kLogOutGuestText =
     "sign-in method to it on our website.";
 constexpr const char* kLogOutGuestTextKey = "settings_logout_text_guest";
 constexpr const char* kCancelLabel = "Cancel";
-constexpr const char* kCancelLabelKey = "dialog_button_cancel";
+constexpr const char* kCancelLabelKey = dialog_labels::kCancel.key;
 
 bool Shown(const eng::Ref<eng::Node>& node) { return node.get() && node->activeSelf(); }
 

@@ -21,6 +21,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/sprite.h"
+#include "ui/dialog_labels.h"
 
 namespace sheep {
 
@@ -91,7 +92,7 @@ class DailyQuestionsBoxScript : public eng::Component {
   static constexpr const char* kMoreSettingsText = "More settings";
   static constexpr const char* kMoreSettingsKey = "daily_question_settings_more";
   static constexpr const char* kDismissText = "Close";
-  static constexpr const char* kDismissKey = "dialog_button_close";
+  static constexpr const char* kDismissKey = dialog_labels::kClose.key;
   static constexpr const char* kSettingsNotSavedText = "Your privacy choice could not be saved";
   static constexpr const char* kSettingsNotSavedKey = "daily_question_settings_not_saved";
   static constexpr const char* kClickSound = "button_click";

@@ -26,6 +26,7 @@
 #include "farm/jumping_area_manager_script.h"
 #include "market/market_manager_script.h"
 #include "protocol/farm.h"
+#include "ui/dialog_labels.h"
 #include "ui/localization_start_helper.h"
 #include "ui/text_pair.h"
 #include "ui/tolvern_warning_manager.h"
@@ -52,7 +53,6 @@ constexpr TextPair kAwardLimit{"Earn more certificate awards to upgrade this bui
 constexpr TextPair kUnderConstruction{"Under construction.", "building_info_under_construction"};
 constexpr TextPair kHighestLevel{"This building has reached its highest level.", "building_info_highest_level"};
 constexpr TextPair kFinishHeader{"Finish the construction now?", "building_info_finish_header"};
-constexpr TextPair kFinishCancel{"Cancel", "dialog_button_cancel"};
 // The header and button of the farm's building dialogs.
 constexpr TextPair kBuildingDialogHeader{"Building", "building_upgrade_dialog_header"};
 constexpr TextPair kBuildingDialogOk{"OK", "building_upgrade_ok"};
@@ -388,7 +388,7 @@ void FarmManagerScript::OpenFinishUpgradeWithGemsPrompt(int building_type, int b
                                        f->FinishUpgradeBuildingWithGemCall(kind, slot, needed_gems);
                                    },
                                    true, nullptr));
-  rows.emplace_back(Row(TextType::GrayButton, kFinishCancel.english, kFinishCancel.key, {}, [self, kind, slot] {
+  rows.emplace_back(Row(TextType::GrayButton, dialog_labels::kCancel.english, dialog_labels::kCancel.key, {}, [self, kind, slot] {
     if (FarmManagerScript* f = self.get()) f->OpenBuildingInfoBox(kind, slot);
   }, true));
   dialogs->OpenCustomWarning(std::move(rows), TolvernWarningManager::kStylePlain, false, {});

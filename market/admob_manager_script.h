@@ -22,6 +22,7 @@
 #include "engine/scene/node.h"
 #include "engine/ui/graphic.h"
 #include "market/market_records.h"
+#include "ui/dialog_labels.h"
 
 namespace sheep {
 
@@ -113,7 +114,7 @@ class AdmobManagerScript : public eng::Component {
   static constexpr const char* kNotReadyText = "Ads cannot be shown right now. Please try again later.";
   static constexpr const char* kNotReadyTextKey = "ads_not_ready_text";
   static constexpr const char* kCloseButton = "Close";
-  static constexpr const char* kCloseButtonKey = "dialog_button_close";
+  static constexpr const char* kCloseButtonKey = dialog_labels::kClose.key;
   static constexpr const char* kCloseEarlyTitle = "Close the ad?";
   static constexpr const char* kCloseEarlyMessage = "You will not get the reward if you close the ad now.";
   static constexpr const char* kCloseEarlyConfirm = "Close";

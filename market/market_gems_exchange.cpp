@@ -12,6 +12,7 @@
 #include "market/market_manager_script.h"
 #include "protocol/market.h"
 #include "tutorial/tutorial_manager_script.h"
+#include "ui/dialog_labels.h"
 #include "ui/display_notification_manager.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/localization_manager.h"
@@ -32,7 +33,7 @@ constexpr const char* kExchangeHeaderKey = "market_exchange_header";
 constexpr const char* kExchangeText = "Choose how much you want to get for your gems.";
 constexpr const char* kExchangeTextKey = "market_exchange_text";
 constexpr const char* kCancelButton = "Cancel";
-constexpr const char* kCancelButtonKey = "dialog_button_cancel";
+constexpr const char* kCancelButtonKey = dialog_labels::kCancel.key;
 constexpr const char* kUnitSeparator = " x ";
 // Missing-currency prompt.
 constexpr const char* kMissingHeader = "Not enough currencies";
@@ -50,7 +51,7 @@ constexpr const char* kWatchAdButton = "Watch an ad for free {gem}";
 constexpr const char* kWatchAdButtonKey = "market_missing_currencies_watch_ad";
 constexpr const char* kGemPlaceholder = "{gem}";
 constexpr const char* kCloseButton = "Close";
-constexpr const char* kCloseButtonKey = "dialog_button_close";
+constexpr const char* kCloseButtonKey = dialog_labels::kClose.key;
 
 constexpr ModularApiCallOptions kExchangeOptions{.auto_add_to_failed_requests = false,
                                                  .show_internal_and_request_errors = true,

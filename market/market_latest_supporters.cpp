@@ -13,6 +13,7 @@
 #include "engine/runtime/engine.h"
 #include "market/market_manager_script.h"
 #include "protocol/supporters.h"
+#include "ui/dialog_labels.h"
 #include "ui/display_notification_manager.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/grid_layout_change_height.h"
@@ -41,17 +42,17 @@ constexpr TextPair kChooseName{"Choose the name to show:", "supporters_choose_na
 constexpr TextPair kUnderReviewHeading{"Still being checked:", "supporters_under_review_heading"};
 constexpr TextPair kRejectedHeading{"Not accepted:", "supporters_rejected_heading"};
 constexpr TextPair kLower{"The list shows the newest supporters first.", "supporters_info_lower"};
-constexpr TextPair kClose{"Close", "dialog_button_close"};
+using dialog_labels::kClose;
 constexpr TextPair kConfirmText{"This name will be shown on the list:", "supporters_confirm_text"};
 constexpr TextPair kConfirmNote{"A showing is used at once.", "supporters_confirm_note"};
 constexpr TextPair kConfirmButton{"Show it", "supporters_confirm_button"};
-constexpr TextPair kBack{"Back", "dialog_button_back"};
+using dialog_labels::kBack;
 constexpr TextPair kUnderReviewTitle{"Name under review", "supporters_under_review_title"};
 constexpr TextPair kUnderReviewNote{"Please try again later.", "supporters_under_review_note"};
 constexpr TextPair kRejectedTitle{"Name not accepted", "supporters_rejected_title"};
 constexpr TextPair kRejectedText{"This name cannot be shown. You may change it on the website.",
                                  "supporters_rejected_text"};
-constexpr TextPair kOk{"OK", "dialog_button_ok"};
+using dialog_labels::kOk;
 constexpr TextPair kChangeName{"Change my name", "supporters_change_name"};
 constexpr TextPair kCooldownTitle{"Please wait", "supporters_cooldown_title"};
 constexpr TextPair kCooldownText{"A name can be shown once every 2 days.", "supporters_cooldown_text"};

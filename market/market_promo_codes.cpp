@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "market/market_manager_script.h"
 #include "protocol/promo_codes.h"
+#include "ui/dialog_labels.h"
 #include "ui/display_notification_manager.h"
 #include "ui/easy_find_in_parent.h"
 #include "ui/text_pair.h"
@@ -26,12 +27,12 @@ constexpr TextPair kText{"Type your promo code:", "promo_code_text"};
 constexpr TextPair kHint{"Promo code", "promo_code_input_hint"};
 constexpr TextPair kLower{"Each code can be redeemed once.", "promo_code_lower"};
 constexpr TextPair kRedeem{"Redeem", "promo_code_redeem_button"};
-constexpr TextPair kCancel{"Cancel", "dialog_button_cancel"};
+using dialog_labels::kCancel;
 constexpr TextPair kMissingHeader{"No promo code", "promo_code_missing_header"};
 constexpr TextPair kMissingText{"Please type a promo code first.", "promo_code_missing_text"};
 constexpr TextPair kPremiumItem{"Premium membership", "market_premium_header"};
 constexpr TextPair kErrorHeader{"The code did not work", "promo_code_error_header"};
-constexpr TextPair kOk{"OK", "dialog_button_ok"};
+using dialog_labels::kOk;
 constexpr const char* kReceivedKind = "promo_code";  // header kind and sound name; the default header
 
 struct ErrorText {

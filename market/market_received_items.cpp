@@ -5,6 +5,7 @@
 #include "core/main_script.h"
 #include "engine/core/log.h"
 #include "market/market_manager_script.h"
+#include "ui/dialog_labels.h"
 
 namespace sheep {
 
@@ -17,7 +18,7 @@ constexpr const char* kLeagueRewardHeaderKey = "market_league_reward_header";
 constexpr const char* kReceivedHeader = "You received";
 constexpr const char* kReceivedHeaderKey = "market_received_items_header";
 constexpr const char* kCloseButton = "Close";
-constexpr const char* kCloseButtonKey = "dialog_button_close";
+constexpr const char* kCloseButtonKey = dialog_labels::kClose.key;
 
 Row HeaderRow(const std::string& headerKind) {
   if (headerKind == MarketManagerScript::kHeaderKindPurchase)

@@ -13,6 +13,7 @@
 #include "engine/async/task.h"
 #include "engine/core/signal.h"
 #include "engine/scene/node.h"
+#include "ui/dialog_labels.h"
 #include "ui/text_pair.h"
 
 namespace sheep {
@@ -22,7 +23,7 @@ namespace tutorial_labels {
 inline constexpr TextPair kOk{"OK", "game_error_ok"};  // the dialogs' OK
 inline constexpr TextPair kNext{"Next", "tutorial_next"};
 inline constexpr TextPair kFinish{"Got it", "tutorial_finish"};
-inline constexpr TextPair kCloseGift{"Close", "dialog_button_close"};  // the received-items box's close label
+inline constexpr TextPair kCloseGift = dialog_labels::kClose;  // the received-items box's close label
 }  // namespace tutorial_labels
 
 class MainScript;

@@ -1,3 +1,4 @@
+#include "ui/dialog_labels.h"
 #include "ui/preset_dialogs.h"
 
 #include <functional>
@@ -25,7 +26,7 @@ constexpr TextPair kAccountPageText{
     "preset_text_account_page"};
 constexpr TextPair kResetButton{"Reset and sign out", "preset_button_reset_sign_out"};
 constexpr TextPair kAccountPageButton{"Open account page", "preset_button_open_account_page"};
-constexpr TextPair kCloseButton{"Close", "dialog_button_close"};
+using dialog_labels::kClose;
 constexpr TextPair kNotNowButton{"Not now", "dialog_button_not_now"};
 constexpr TextPair kLaterButton{"Later", "dialog_button_later"};
 // Opens two notices with different keys, so each can be translated on its own.
@@ -152,7 +153,7 @@ WarningRows WebPagesBlockedNoticeRows(eng::Ref<MainScript> hub) {
                   "preset_web_pages_blocked_text_1"}),
           Normal({"Ask a parent if you need this page.", "preset_web_pages_blocked_text_2"}),
           UserIdentityRow(hub.get()),
-          CloseOnly(TextType::GrayButton, kCloseButton)};
+          CloseOnly(TextType::GrayButton, kClose)};
 }
 
 WarningRows PurchasesBlockedNoticeRows(eng::Ref<MainScript> hub) {
@@ -160,7 +161,7 @@ WarningRows PurchasesBlockedNoticeRows(eng::Ref<MainScript> hub) {
           Normal({"Your parental settings do not allow purchases in the game.", ""}),
           Normal({"Ask a parent if you want to buy something.", ""}),
           UserIdentityRow(hub.get()),
-          CloseOnly(TextType::GrayButton, kCloseButton)};
+          CloseOnly(TextType::GrayButton, kClose)};
 }
 
 WarningRows AppAccountWebPageNoticeRows(eng::Ref<MainScript> hub) {
@@ -171,7 +172,7 @@ WarningRows AppAccountWebPageNoticeRows(eng::Ref<MainScript> hub) {
           SupportLinkRow(),
           UserIdentityRow(hub.get()),
           Button(TextType::WhiteButton, kAccountPageButton, {}, false, kAppAccountPage),
-          CloseOnly(TextType::GrayButton, kCloseButton)};
+          CloseOnly(TextType::GrayButton, kClose)};
 }
 
 WarningRows AccountWebPageNoticeRows(eng::Ref<MainScript> hub) {
@@ -181,7 +182,7 @@ WarningRows AccountWebPageNoticeRows(eng::Ref<MainScript> hub) {
           SupportLinkRow(),
           UserIdentityRow(hub.get()),
           Button(TextType::WhiteButton, kAccountPageButton, {}, false, kAccountPage),
-          CloseOnly(TextType::GrayButton, kCloseButton)};
+          CloseOnly(TextType::GrayButton, kClose)};
 }
 
 struct Preset {
