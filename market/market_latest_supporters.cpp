@@ -344,21 +344,20 @@ void MarketManagerScript::OpenShowMyNameCooldownDialog() {
        false, false);
 }
 
-void MarketManagerScript::OpenNoShowMyNameRightsDialog() {
-  Open(*this,
+namespace {
+// The rules with why no showing is left, and how to earn more.
+void OpenNoShowingLeft(MarketManagerScript& m, TextPair why) {
+  Open(m,
        {TextRow(TextType::HeaderText, kHeadingNoRights), TextRow(TextType::NormalText, kRulesText),
-        TextRow(TextType::NormalText, kNoRightsText), TextRow(TextType::NormalText, kEarnMore),
+        TextRow(TextType::NormalText, why), TextRow(TextType::NormalText, kEarnMore),
         Button(TextType::GrayButton, kClose, {})},
        false, false);
 }
+}  // namespace
 
-void MarketManagerScript::OpenShowMyNameRightsUsedDialog() {
-  Open(*this,
-       {TextRow(TextType::HeaderText, kHeadingNoRights), TextRow(TextType::NormalText, kRulesText),
-        TextRow(TextType::NormalText, kRightsUsedText), TextRow(TextType::NormalText, kEarnMore),
-        Button(TextType::GrayButton, kClose, {})},
-       false, false);
-}
+void MarketManagerScript::OpenNoShowMyNameRightsDialog() { OpenNoShowingLeft(*this, kNoRightsText); }
+
+void MarketManagerScript::OpenShowMyNameRightsUsedDialog() { OpenNoShowingLeft(*this, kRightsUsedText); }
 
 // ---- The showing ----
 
