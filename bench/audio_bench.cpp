@@ -12,7 +12,6 @@
 #include "core/add_manager.h"
 #include "core/main_script.h"
 #include "engine/audio/audio_system.h"
-#include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
 #include "run_times_reporter.h"
@@ -79,9 +78,7 @@ BENCHMARK(BM_MusicFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  eng::Log::SetEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!StartBenchmarks(&argc, argv)) return 1;
   RunTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (g_timesRealTime > 0)

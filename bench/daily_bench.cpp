@@ -6,7 +6,6 @@
 
 #include "core/player_data.h"
 #include "daily/daily_questions_box_script.h"
-#include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "main_scene_fixture.h"
 #include "run_times_reporter.h"
@@ -50,9 +49,7 @@ BENCHMARK(BM_OpenBoxWithAYearOfAnswers)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  eng::Log::SetEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!StartBenchmarks(&argc, argv)) return 1;
   MainSceneBenchFixture fixture("daily_bench", 1);
   g_fixture = &fixture;
   RunTimesReporter reporter;

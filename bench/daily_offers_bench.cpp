@@ -10,7 +10,6 @@
 
 #include "core/main_script.h"
 #include "core/player_data.h"
-#include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
 #include "main_scene_fixture.h"
@@ -103,9 +102,7 @@ BENCHMARK(BM_DrawDailyOffersGrid)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  eng::Log::SetEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!StartBenchmarks(&argc, argv)) return 1;
   Fixture fixture;
   g_fixture = &fixture;
   RunTimesReporter reporter;

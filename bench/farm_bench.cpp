@@ -17,7 +17,6 @@
 #include "app/main_scene.h"
 #include "core/main_script.h"
 #include "engine/anim/sprite_renderer.h"
-#include "engine/core/log.h"
 #include "engine/gfx/world_draw_list.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
@@ -200,9 +199,7 @@ BENCHMARK(BM_GenerateFarmGround)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  eng::Log::SetEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!StartBenchmarks(&argc, argv)) return 1;
   Fixture fixture;
   g_fixture = &fixture;
   RunTimesReporter reporter;

@@ -18,7 +18,6 @@
 #include "app/client_options.h"
 #include "app/main_scene.h"
 #include "core/main_script.h"
-#include "engine/core/log.h"
 #include "engine/gfx/world_draw_list.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
@@ -155,9 +154,7 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  eng::Log::SetEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!StartBenchmarks(&argc, argv)) return 1;
   Fixture fixture;
   g_fixture = &fixture;
   for (const TypeRun& run : kTypeRuns)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
+
 class RunTimesReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -17,3 +19,11 @@ class RunTimesReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::string, double> times;
 };
+
+// The start of every bench program: the game's log off, so it does not mix
+// with the report, and the arguments read; false when one is unknown.
+inline bool StartBenchmarks(int* argc, char** argv) {
+  eng::Log::SetEnabled(false);
+  benchmark::Initialize(argc, argv);
+  return !benchmark::ReportUnrecognizedArguments(*argc, argv);
+}

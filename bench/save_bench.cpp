@@ -17,7 +17,6 @@
 #include "core/save_system.h"
 #include "engine/base/crypto.h"
 #include "engine/base/json_fields.h"
-#include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "run_times_reporter.h"
 
@@ -171,9 +170,7 @@ BENCHMARK(BM_LoadManyEntries)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  eng::Log::SetEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!StartBenchmarks(&argc, argv)) return 1;
   std::printf("player data JSON: %zu bytes\n", F().jsonBytes);
   RunTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

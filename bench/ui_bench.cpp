@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -161,9 +160,7 @@ BENCHMARK(BM_Rewrap1000RowList)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  eng::Log::SetEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!StartBenchmarks(&argc, argv)) return 1;
   Fixture fixture;
   g_fixture = &fixture;
   RunTimesReporter reporter;
